@@ -12,7 +12,8 @@ namespace vapron::fortran {
 
 // ---- output -------------------------------------------------------------------------------
 // Each writer returns exactly w characters, right-aligned; a value that does not fit is w
-// asterisks, as a Fortran run-time writes it.
+// asterisks, as a Fortran run-time writes it. Digits are rounded to nearest from the exact
+// binary value, an exact decimal tie away from zero; an exact zero has no sign.
 
 std::string format_i(long long value, int w);                 // Iw
 std::string format_f(double value, int w, int d);             // Fw.d
@@ -48,7 +49,8 @@ class RecordSource {
 // comment). Reals accept E, D or Q exponents in either case. The read continues onto further
 // records while items remain; the rest of the last record used is ignored.
 ReadStatus read_list(RecordSource& source, std::span<const ListItem> items);
-// The same on a single text (an internal read): running out of text is end_of_file.
+// The same on a single text (an internal read; each line is a record): running out of text is
+// end_of_file.
 ReadStatus read_list(std::string_view text, std::span<const ListItem> items);
 
 // Characters first_col..first_col+width-1 (1-based) of a record, blank-padded to width when
