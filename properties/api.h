@@ -93,4 +93,186 @@ void MINP(int n, std::span<const double> x, std::span<const double> y, double& x
 // text with its first n characters upper-cased (n is limited to 0..255).
 PathText UPPER_CASE(const PathText& text, int n);
 
+// ---- ideal-gas properties -------------------------------------------------------------------
+// Each slot's model is chosen by the first two characters of its cp0_code: "CP" the
+// heat-capacity model, "PH" the Helmholtz-form model; any other code contributes 0. A pure
+// composition gives the component's value alone. phi0(itau, idel) is tau^itau delta^idel
+// d^(itau+idel) alpha0 / d tau^itau d delta^idel; D is used only by the pair (0,0).
+
+// cp0 in J/(mol K); a Helmholtz-form slot gives r (1 - phi0(2,0)) with the current gas constant.
+double IDEAL_GAS_CP_MIXTURE(double t, const double* x);
+double IDEAL_GAS_CP_COMPONENT(int icomp, double t);
+// Sum of x_i times the integral of cp0 dT (J/mol) or of cp0/T dT (J/(mol K)) from each slot's
+// reference temperature to t; only heat-capacity slots contribute.
+double IDEAL_GAS_CP_INTEGRAL_MIXTURE(double t, const double* x);
+double IDEAL_GAS_CP_OVER_T_INTEGRAL_MIXTURE(double t, const double* x);
+// The mixture value adds x_i ln x_i at (0,0); fractions outside (1e-10, 1.0000000001] are
+// left out.
+double IDEAL_HELMHOLTZ_MIXTURE(int itau, int idel, double t, double d, const double* x);
+double IDEAL_HELMHOLTZ_COMPONENT(int icomp, int itau, int idel, double t, double d);
+
+// ---- heat-capacity (CPP) ideal-gas model ---------------------------------------------------
+
+// Reads the section body from unit nread into slot icomp and empties every slot's cache.
+// nread <= 0 asks for built-in data, which hold no fluid: ierr = 1. A malformed or truncated
+// section, or term counts that are negative or exceed 20 together, give ierr = 101 and leave
+// the slot without terms.
+void SETCPP(int nread, int icomp, const FixedText<12>& hcas, int& ierr, ErrorText& herr);
+// cp0 (J/(mol K)) and its integrals from the reference temperature: of cp0 dT (J/mol) and of
+// cp0/T dT (J/(mol K)). 0 for t <= 0.
+double CPP_CP0(int icomp, double t);
+double CPP_CP0_INTEGRAL(int icomp, double t);
+double CPP_CP0_OVER_T_INTEGRAL(int icomp, double t);
+// phi0(itau, idel) of the slot, zero at the reference temperature and density; pairs outside
+// the contract give 0 and warning 99 through the message tidy.
+double PH0CPP(int icomp, int itau, int idel, double t, double d);
+
+// ---- Helmholtz-form (PH0) ideal-gas model --------------------------------------------------
+
+// Reads the section body from unit nread into slot icomp and empties every slot's cache.
+// nread <= 0 asks for built-in data, which hold no fluid: ierr = 1. A malformed or truncated
+// section, or term counts that are negative or exceed 10 together, give ierr = 101 and leave
+// the slot without terms.
+void SETPH0(int nread, int icomp, const FixedText<12>& hcas, int& ierr, ErrorText& herr);
+// phi0(itau, idel) of the slot at tau = tz/T, delta = D/rhoz; a "PHG" slot scales every result
+// by 8.31451/8.314472. Pairs outside the contract give 0 and warning 99 through the message
+// tidy.
+double PH0PH0(int icomp, int itau, int idel, double t, double d);
+
+// ---- Helmholtz-explicit equation of state -------------------------------------------------
+
+// Reads the data block of an FEQ, FEK or FEX section from unit nread (positioned on its first
+// line) into slot icomp and builds its exponent tables; empties the evaluation cache of every
+// slot. ierr = 1 for nread <= 0, a count beyond 56 terms (20 special), an unreadable value or an
+// end of file inside the block.
+void SETFEQ(int nread, int icomp, const FixedText<12>& hcas, int& ierr, ErrorText& herr);
+// Rebuilds the distinct-exponent tables of slot icomp from its term arrays.
+void BUILD_FEQ_EXPONENT_TABLES(int icomp);
+// A(itau, idel) = delta^idel tau^itau d^(itau+idel) alphar / (d tau^itau d delta^idel) for
+// the pairs (0,0)..(0,3), (1,0)..(1,2), (2,0)..(2,2), (3,0); 0 for delta <= 1e-10, tau <= 0 or
+// another pair. Keeps the last state of each slot.
+double FEQ_RESIDUAL_HELMHOLTZ(int icomp, int itau, int idel, double tau, double delta);
+void FEQ_REDUCING_PARAMETERS(int icomp, double& tred, double& dred);
+void FEQ_CRITICAL_PARAMETERS(int icomp, double& tc, double& pc, double& dc);
+
+// ---- 32-term BWR equation of state ----------------------------------------------------------
+
+// Reads the data block of a BWR section from unit nread into slot icomp. ierr = 1 for
+// nread <= 0 (no built-in data), an unreadable value or an end of file; 104 when the reducing
+// values differ from the critical ones or the counts are not 32 and 1.
+void SETBWR(int nread, int icomp, const FixedText<12>& hcas, int& ierr, ErrorText& herr);
+// A(itau, idel) of slot icomp for (0,0), (0,1), (0,2), (0,3), (1,0), (1,1), (2,0); 0 otherwise.
+double BWR_RESIDUAL_HELMHOLTZ(int icomp, int itau, int idel, double tau, double delta);
+// Tc (K), critical pressure (kPa) and critical density (mol/L) of slot icomp.
+void BWR_REDUCING_PARAMETERS(int icomp, double& tred, double& pred, double& dred);
+// Closed forms at t (K) and rho (mol/L): pressure (kPa) and its derivatives, residual
+// Helmholtz energy (J/mol) and its temperature derivatives.
+double BWR_PRESSURE_COMPONENT(int icomp, double t, double rho);
+double BWR_DP_DRHO_COMPONENT(int icomp, double t, double rho);
+double BWR_D2P_DRHO2_COMPONENT(int icomp, double t, double rho);
+double BWR_DP_DT_COMPONENT(int icomp, double t, double rho);
+double BWR_HELMHOLTZ_COMPONENT(int icomp, double t, double rho);
+double BWR_DA_DT_COMPONENT(int icomp, double t, double rho);
+double BWR_D2A_DT2_COMPONENT(int icomp, double t, double rho);
+
+// ---- fluid setup ----------------------------------------------------------------------------
+// Names are blank-padded; compositions are 20 mole fractions, component i at index i - 1.
+
+// Makes components 1..nc (1..20) the fluid of the engine from their fluid files (".fld" is
+// added to a name without extension; a name beginning "BDATA" asks for built-in data, which
+// hold no fluid), with the mixing-parameter file hfmix and the reference state hrf (a code
+// beginning "OT" becomes "DEF"). nc = -1 returns the version: ierr = 91112, herr "9.1.1.12".
+// A call for the setup in effect (same count, names, codes, mixture file and reference state,
+// no SETMOD since) reads no file. Errors 101-106 of the fluid files, 113 and 114 of the
+// component count; warnings -103, -105.
+void SETUP(int nc, std::span<const PathText, 20> hfiles, const PathText& hfmix, ModelCode& hrf,
+           int& ierr, ErrorText& herr);
+// SETUP with the nc names in one text, separated by "|". ierr = 1 when a name is missing, 2
+// when one is longer than 255 characters; both returned as built.
+void SETUP0(int nc, std::string_view hfiles_line, const PathText& hfmix, ModelCode& hrf,
+            int& ierr, ErrorText& herr);
+
+// Requests the models of the next SETUP for one property kind htype ("EOS", "ETA"/"VIS", "TCX",
+// "STN", in either case): the mixture code hmix and component codes hcomp (1..nc). htype "KDV"
+// resets every code to the fluid files' defaults and overwrites hcomp with "KDV"; the first
+// call after a SETUP does that reset before its request. ierr = 113 for nc outside 1..20.
+void SETMOD(int nc, const ModelCode& htype, const ModelCode& hmix,
+            std::span<ModelCode, 20> hcomp, int& ierr, ErrorText& herr);
+// SETMOD for the equation of state: "FEK" for components 1..nc when iflag = 1, else the
+// defaults; the flag is kept for the mixing-parameter reader.
+void SELECT_FEK_MODELS(int nc, int iflag, int& ierr, ErrorText& herr);
+
+// The stored description ("code + text") of one kind of model of a slot: htype "EOS", "CP0",
+// "ETA", "VSK", "TCX", "TKK", "STN", "DE ", "MLT", "SBL", "PS ", "PL ", "DL ", "DV " (and their
+// lower-case forms). An unknown htype leaves hdesc; hmodel is always its first three
+// characters.
+void GET_MODEL_DESCRIPTION(int icomp, const ModelCode& htype, ModelCode& hmodel,
+                           FixedText<255>& hdesc);
+
+// The reference state of every component (mode ixflag 1), or of the mixture x0 (mode 2).
+// Until the flashes exist it records the code and mode and leaves every offset at zero.
+void SETREF(ModelCode& hrf, int ixflag, const double* x0, double h0, double s0, double t0,
+            double p0, int& ierr, ErrorText& herr);
+
+// ---- saved-state reset ----------------------------------------------------------------------
+
+// Invalidates every remembered last-call value of the property routines (saturation cache and
+// re-entry guards, Helmholtz evaluation state, reference-state composition) and clears the
+// preset pure component.
+void RESET_SAVED_STATE_ALL();
+// The same, then icomp (0..20, else 0) becomes the preset pure component.
+void RESET_SAVED_STATE(int icomp);
+// Sets nc alone. False, and nothing changed, for n outside 1..20.
+bool SET_COMPONENT_COUNT(int n);
+
+// ---- component constants and composition conversions ----------------------------------------
+
+// Constants of slot icomp (zeros for |icomp| > nc): molar mass, triple point, normal boiling
+// point, critical point, critical compressibility, acentric factor, dipole moment; rgas is
+// the gas constant in effect, not the slot's own.
+void COMPONENT_CONSTANTS(int icomp, double& wmm, double& ttrp, double& tnbp, double& tc,
+                         double& pc, double& dc, double& zc, double& acf, double& dip,
+                         double& rgas);
+// Short name, long name and CAS number ("not defined" for |icomp| > nc). A reference fluid
+// (icomp < 0) has blank short name and CAS number and its file name without folders.
+void COMPONENT_NAMES(int icomp, FixedText<12>& hnam, FixedText<80>& hn80, FixedText<12>& hcasn);
+// Molar mass (g/mol) of x, not normalised.
+double MIXTURE_MOLAR_MASS(const double* x);
+// Conversions of components 1..nc; wmix is the molar mass of the composition (g/mol).
+void MOLE_TO_MASS_FRACTIONS(const double* x, double* w, double& wmix);
+void MASS_TO_MOLE_FRACTIONS(const double* w, double* x, double& wmix);
+// Molar to mass quality with the phase compositions and molar masses; a quality outside
+// -1e-8..1.00000001 passes unconverted with warning -19 (the compositions still convert).
+void QMASS(double qmol, const double* xl, const double* xv, double& qkg, double* xlkg,
+           double* xvkg, double& wliq, double& wvap, int& ierr, ErrorText& herr);
+void QMOLE(double qkg, const double* xlkg, const double* xvkg, double& qmol, double* xl,
+           double* xv, double& wliq, double& wvap, int& ierr, ErrorText& herr);
+
+// ---- composition services -------------------------------------------------------------------
+
+// The slot that x stands for as a pure fluid: 1 when nc = 1, the preset pure component, or
+// the first component with |x_i - 1| < 1e-12; 0 for a mixture.
+int PURE_COMPONENT_INDEX(const double* x);
+// Stores (and returns) the gas constant of x: that of the pure component, else the
+// mole-fraction sum; 8.314472 when that is below 1e-10.
+void SET_MIXTURE_GAS_CONSTANT(const double* x);
+void MIXTURE_GAS_CONSTANT(const double* x, double& r);
+// Critical point of x (K, kPa, mol/L); Tc <= 0 becomes 100 K, Pc and Dc <= 0 become 0.
+void CRITICAL_PARAMETERS(const double* x, double& tc, double& pc, double& dc, int& ierr,
+                         ErrorText& herr);
+// The highest-temperature (MAXT) and highest-pressure (MAXP) point of the traced envelope of x,
+// the critical point for a pure fluid; ierr = 1 when no envelope was traced for x.
+void MAXT(const double* x, double& t, double& p, double& d, int& ierr, ErrorText& herr);
+void MAXP(const double* x, double& t, double& p, double& d, int& ierr, ErrorText& herr);
+
+// ---- model dispatch -------------------------------------------------------------------------
+// A(itau, idel) of the residual Helmholtz energy and the reducing values by the model code of
+// a slot (eos_code) or of the whole fluid (heos). Residuals are 0 for delta <= 1e-10; a slot
+// whose code names no model gives -9.99e99 and reducing values 9.99e99; a mixture whose heos
+// names no mixture model gives 0 and leaves the reducing values unwritten.
+double RESIDUAL_HELMHOLTZ_COMPONENT(int icomp, int itau, int idel, double tau, double delta);
+double RESIDUAL_HELMHOLTZ_MIXTURE(int itau, int idel, double tau, double delta, const double* x);
+void REDUCING_PARAMETERS_COMPONENT(int icomp, double& tred, double& dred);
+void REDUCING_PARAMETERS_MIXTURE(const double* x, double& tred, double& dred);
+
 }  // namespace vapron

@@ -5,7 +5,8 @@
 namespace vapron {
 namespace {
 
-// The state of the records when the library is loaded, before any setup.
+// The state of the records when the library is loaded, before any setup: this program runs no
+// other routine first.
 TEST(Storage, InitialValues) {
   EXPECT_EQ(component_selection.nc, 0);
   EXPECT_EQ(current_gas_constant.r, 0.0);

@@ -1,0 +1,40 @@
+// Evaluators of the mixture subsystem that the model dispatch and the composition services
+// call: the extended-corresponding-states, "QUI" and Peng-Robinson equations of state, the
+// multi-fluid and AGA8 mixture models, and the mixture critical point. An empty entry means
+// that the model is not built yet: its codes dispatch as codes that match no model.
+#pragma once
+
+#include "platform/fixed_text.h"
+
+namespace vapron {
+
+// A(itau, idel) of slot icomp, or of composition x (20 mole fractions).
+using ComponentResidual = double (*)(int icomp, int itau, int idel, double tau, double delta);
+using MixtureResidual = double (*)(int itau, int idel, double tau, double delta,
+                                   const double* x);
+// Reducing values; the three-output form also gives a reducing pressure.
+using ComponentReducing = void (*)(int icomp, double& tred, double& dred);
+using ComponentReducingWithPressure = void (*)(int icomp, double& tred, double& pred,
+                                               double& dred);
+using MixtureReducing = void (*)(const double* x, double& tred, double& dred);
+
+struct MixtureModels {
+  ComponentResidual qui_residual = nullptr;       // QUI_RESIDUAL_HELMHOLTZ
+  ComponentReducing qui_reducing = nullptr;       // QUI_REDUCING_PARAMETERS
+  ComponentResidual ecs_residual = nullptr;       // ECS_RESIDUAL_HELMHOLTZ
+  ComponentReducingWithPressure ecs_reducing = nullptr;  // ECS_REDUCING_PARAMETERS
+  ComponentResidual pr_residual = nullptr;        // PR_RESIDUAL_HELMHOLTZ
+  ComponentReducingWithPressure pr_reducing = nullptr;   // PR_REDUCING_PARAMETERS
+  MixtureResidual pr_mixture_residual = nullptr;  // PR_RESIDUAL_HELMHOLTZ_MIXTURE
+  MixtureReducing pr_mixture_reducing = nullptr;  // PR_MIXTURE_REDUCING_PARAMETERS
+  MixtureResidual hmx_residual = nullptr;         // HMX_DEPARTURE_TERM
+  MixtureReducing hmx_reducing = nullptr;         // HMX_REDUCING_PARAMETERS
+  MixtureResidual aga_residual = nullptr;         // AGA8_RESIDUAL_HELMHOLTZ
+  // CRTHMX (x; Tc, Pc, Dc, ierr, herr).
+  void (*critical_point)(const double* x, double& tc, double& pc, double& dc, int& ierr,
+                         ErrorText& herr) = nullptr;
+};
+
+inline MixtureModels mixture_models;
+
+}  // namespace vapron

@@ -1,0 +1,33 @@
+// The phase envelope of the current mixture as the tracer left it: the composition it was
+// traced for and its extreme points. Setup and the saved-state resets clear its flags.
+#pragma once
+
+#include <array>
+
+#include "properties/storage.h"
+
+namespace vapron {
+
+struct PhaseEnvelopeTable {
+  int envelope_ready = 0;  // non-zero once an envelope is stored
+  std::array<double, kMaxComponents> envelope_z{};  // the composition it belongs to
+};
+
+struct EnvelopePoint {
+  double t = 0.0;  // K
+  double p = 0.0;  // kPa
+  double d = 0.0;  // mol/L
+};
+
+struct PhaseEnvelopeExtremes {
+  EnvelopePoint maxcondentherm;    // highest temperature
+  int maxcondentherm_failed = 0;   // 1: the tracer did not locate it
+  EnvelopePoint maxcondenbar;      // highest pressure
+  int maxcondenbar_failed = 0;
+  int critical_point_known = 0;    // the envelope's mixture critical point was located
+};
+
+inline PhaseEnvelopeTable phase_envelope_table;
+inline PhaseEnvelopeExtremes phase_envelope_extremes;
+
+}  // namespace vapron

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "properties/api.h"
+#include "properties/eos/feq_model.h"
+#include "properties/saturation/phase_envelope.h"
+#include "properties/saturation/saturation_cache.h"
+#include "properties/setup/reference_state.h"
+#include "properties/storage.h"
+
+namespace vapron {
+namespace {
+
+// Fills every remembered value that the resets clear, and the two they must leave.
+void remember_everything() {
+  SaturationCallCache& s = saturation_call_cache;
+  s.satt_cache_valid = kTrue;
+  s.satp_cache_valid = kTrue;
+  s.saturation_nested = 1;
+  s.flash_nested = 1;
+  s.satt_last.t = 250.0;
+  s.satt_last.z[19] = 1.0;
+  s.satp_last.pure_index = 2;
+  s.density_end_points.fill(1.0);
+  s.enthalpy_end_points.fill(1.0);
+  s.entropy_end_points.fill(1.0);
+  special_mixture_flags.energy_switch = 1;
+  special_mixture_flags.envelope_trace_flag = 1;
+  phase_envelope_extremes.critical_point_known = 1;
+  feq_evaluation_cache.last_tau[-30] = 1.5;
+  feq_evaluation_cache.last_delta[20] = 0.5;
+  reference_state_cache.refstate_composition.fill(0.5);
+  reference_state_cache.refstate_done = 1;
+  component_constants.tcrit[1] = 400.0;
+}
+
+void expect_cleared() {
+  const SaturationCallCache& s = saturation_call_cache;
+  EXPECT_EQ(s.satt_cache_valid, kFalse);
+  EXPECT_EQ(s.satp_cache_valid, kFalse);
+  EXPECT_EQ(s.saturation_nested, 0);
+  EXPECT_EQ(s.flash_nested, 0);
+  EXPECT_EQ(s.satt_last.t, 0.0);
+  EXPECT_EQ(s.satt_last.z[19], 0.0);
+  EXPECT_EQ(s.satp_last.pure_index, 0);
+  EXPECT_EQ(s.density_end_points[1], 0.0);
+  // Of the enthalpy end points only the first four go.
+  EXPECT_EQ(s.enthalpy_end_points[3], 0.0);
+  EXPECT_EQ(s.enthalpy_end_points[4], 1.0);
+  EXPECT_EQ(s.entropy_end_points[7], 0.0);
+  EXPECT_EQ(special_mixture_flags.energy_switch, 0);
+  EXPECT_EQ(special_mixture_flags.envelope_trace_flag, 0);
+  EXPECT_EQ(phase_envelope_extremes.critical_point_known, 0);
+  EXPECT_EQ(feq_evaluation_cache.last_tau[-30], 0.0);
+  EXPECT_EQ(feq_evaluation_cache.last_delta[20], 0.0);
+  EXPECT_EQ(reference_state_cache.refstate_composition[19], 0.0);
+  // Fluid data and the completed reference state stay.
+  EXPECT_EQ(reference_state_cache.refstate_done, 1);
+  EXPECT_EQ(component_constants.tcrit[1], 400.0);
+}
+
+TEST(SavedStateReset, AllClearsThePresetPureComponent) {
+  remember_everything();
+  component_selection.preset_pure_index = 3;
+  RESET_SAVED_STATE_ALL();
+  expect_cleared();
+  EXPECT_EQ(component_selection.preset_pure_index, 0);
+}
+
+TEST(SavedStateReset, OneComponentBecomesThePresetPureComponent) {
+  const struct {
+    int icomp, preset;
+  } cases[] = {{1, 1}, {20, 20}, {0, 0}, {21, 0}, {25, 0}, {-1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.icomp);
+    remember_everything();
+    component_selection.preset_pure_index = 7;
+    RESET_SAVED_STATE(c.icomp);
+    expect_cleared();
+    EXPECT_EQ(component_selection.preset_pure_index, c.preset);
+  }
+}
+
+TEST(SavedStateReset, ComponentCountAlone) {
+  remember_everything();
+  EXPECT_TRUE(SET_COMPONENT_COUNT(3));
+  EXPECT_EQ(component_selection.nc, 3);
+  EXPECT_EQ(saturation_call_cache.satt_cache_valid, kTrue);
+  // Every composition loop runs over 20 places: a larger count is refused.
+  for (int n : {0, 21, -1}) {
+    EXPECT_FALSE(SET_COMPONENT_COUNT(n));
+    EXPECT_EQ(component_selection.nc, 3);
+  }
+}
+
+}  // namespace
+}  // namespace vapron
