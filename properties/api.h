@@ -275,4 +275,224 @@ double RESIDUAL_HELMHOLTZ_MIXTURE(int itau, int idel, double tau, double delta, 
 void REDUCING_PARAMETERS_COMPONENT(int icomp, double& tred, double& dred);
 void REDUCING_PARAMETERS_MIXTURE(const double* x, double& tred, double& dred);
 
+// ---- named-variable access -----------------------------------------------------------------
+
+// Reads (iset other than 1) or writes (iset = 1) one named variable of the engine for slot
+// icomp (or the pair icomp, jcomp): texts through hstr, integers through ilng, reals through
+// dbl, arrays through arr. The name is compared exactly, case included, up to a NUL after its
+// first character. A read first blanks hstr and zeroes ilng and dbl. Every write (also of an
+// unknown name) empties the slot's ideal-gas caches and calls RESET_SAVED_STATE_ALL; a write of
+// a Helmholtz term count or exponent rebuilds the slot's exponent tables. ierr = 2 when
+// |icomp| or |jcomp| > 20, an index or count lies outside its table, or arr is shorter than
+// the variable; nothing is read or written then. ierr = 1 for an unknown name. Messages are
+// returned as built.
+void PASSCMN(std::string_view hvr, int iset, int icomp, int jcomp, PathText& hstr, int& ilng,
+             double& dbl, std::span<double> arr, int& ierr, ErrorText& herr);
+
+// ---- formula parser, state finder and composition normaliser ---------------------------------
+
+// Numbers of atoms of C, H, O, N, S, He, Ar, Cl and F in the chemical formula hfm, or in the
+// formula line of slot icomp when hfm is blank ("{...}" selects the part in braces, "!" starts
+// a comment). ierr = 2 for an element outside the nine, 1 for an element named twice.
+void SPECIES(int icomp, std::string_view hfm, double& c, double& h, double& o, double& n,
+             double& s, double& he, double& ar, double& cl, double& f, int& ierr,
+             ErrorText& herr);
+// The density d at which the property hprop ("P " pressure, "A " residual Helmholtz energy of
+// component 1, "A8" density deviation between the mixture model in effect and AGA8), or its
+// nderiv-th density derivative, equals b. hcodes names what a and b are ("T", "P", "D"; any
+// other letter: not stored); t starts at 300 K. On convergence p is the pressure at d (not
+// for "A "); value is the property at the last density. ierr = 1 when 50 steps do not
+// converge; an error of CRITICAL_PARAMETERS stays in the pair while the search runs on.
+void ROOTFIND(double a, double b, const double* x, double spare, const FixedText<2>& hcodes,
+              const FixedText<2>& hprop, int nderiv, double& t, double& p, double& d,
+              double& value, int& ierr, ErrorText& herr);
+// Divides x(1..nc) by its sum, unless the sum is 0.
+void NORMALIZE_COMPOSITION(double* x);
+
+// ---- range checks and model limits -----------------------------------------------------------
+// Keys "EOS", "TRP", "STN", "TCX", "ETA" (upper or lower case; any other key is "EOS"). ierr is
+// the sum of the violation codes (1 temperature, 2 density, 4 pressure, 8 composition, 16
+// melting or solid), positive when one of them is an error, negative when all are warnings.
+
+// Limits of composition x for the key, and the tests of (t, d, p, x). t = -1 skips the
+// temperature tests; d = 0 and p = 0 pass. When no range is violated but the melting-line
+// evaluation failed, its error pair is returned.
+void CHECK_LIMITS(const ModelCode& htyp, double t, double d, double p, const double* x,
+                  double& tmin, double& tmax, double& dmax, double& pmax, int& ierr,
+                  ErrorText& herr);
+// The limits of CHECK_LIMITS alone.
+void MODEL_LIMITS(const ModelCode& htyp, const double* x, double& tmin, double& tmax,
+                  double& dmax, double& pmax);
+// Limits and tests for slot icomp (|icomp| <= 20); t = 0 skips the lower-temperature test.
+void CHECK_LIMITS_COMPONENT(const ModelCode& htyp, int icomp, double t, double d, double p,
+                            double& tmin, double& tmax, double& dmax, double& pmax, int& ierr,
+                            ErrorText& herr);
+
+// ---- mixture file ----------------------------------------------------------------------------
+
+// Reads the mixture file hmxnme (".mix", mixture folders) and sets its ncc components up with
+// SETUP; hfiles receive the names with the folder of hfmix in front, x the composition
+// (normalised, warning -103, when it does not sum to one). Warning -102 when the file carries
+// binary parameters (ignored). ierr = 101 when the file cannot be opened or read, holds a
+// count outside 1..20, or names a component file by an absolute path or with "..".
+void SETMIX(const PathText& hmxnme, const PathText& hfmix, ModelCode& hrf, int& ncc,
+            std::span<PathText, 20> hfiles, double* x, int& ierr, ErrorText& herr);
+
+// ---- virial coefficients --------------------------------------------------------------------
+// Zero-density coefficients of x at t (K) from the model in effect, by the reduced residual
+// derivatives at one small probe density: B in L/mol, C in (L/mol)^2, each temperature
+// derivative with a further 1/K. 0 for t <= 0 (the gas constant is then not stored). With
+// heos "BWR" the closed forms of slot 1 give B, dB/dT and C; the other coefficients are 0.
+
+void SECOND_VIRIAL_TX(double t, const double* x, double& b);
+void SECOND_VIRIAL_DT_TX(double t, const double* x, double& dbdt);
+void SECOND_VIRIAL_DT2_TX(double t, const double* x, double& d2bdt2);
+void THIRD_VIRIAL_TX(double t, const double* x, double& c);
+void THIRD_VIRIAL_DT_TX(double t, const double* x, double& dcdt);
+void THIRD_VIRIAL_DT2_TX(double t, const double* x, double& d2cdt2);
+// The zero-density third density derivative of alphar, (L/mol)^3: twice the fourth virial
+// coefficient.
+void FOURTH_VIRIAL_TX(double t, const double* x, double& d3);
+// B12 of a two-component setup; 0 for another count or a mole fraction <= 0.
+void CROSS_SECOND_VIRIAL_TX(double t, const double* x, double& b12);
+// Coefficients of w^2 / w0^2 = 1 + betaa D + gammaa D^2 + ..., L/mol and (L/mol)^2.
+void ACOUSTIC_SECOND_VIRIAL_TX(double t, const double* x, double& betaa);
+void ACOUSTIC_THIRD_VIRIAL_TX(double t, const double* x, double& gammaa);
+// B, C and twice the fourth virial coefficient of a Helmholtz-explicit pure fluid, expanded
+// term by term about zero density; zeros for a mixture, t <= 0 or another model.
+void FEQ_VIRIAL_COEFFICIENTS(double t, const double* x, double& b, double& c, double& d3);
+
+// ---- density solver -------------------------------------------------------------------------
+
+// Density d (mol/L) at t (K), p (kPa) and x on the branch kph asks for: 1 liquid, 2 vapour;
+// -1 and -2 force the liquid or vapour branch; another value lets the d passed in choose the
+// branch below the critical point (at least Dc: liquid). kguess 1 starts from the d passed in
+// (when positive), 0 from the solver's own start, any other value from 1 mol/L. Below 1e-8 kPa
+// a vapour is the ideal gas p / (r t). ierr = 200 when the critical point of x is not known,
+// 201 for illegal input (t <= 0, p < 0, p = 0 for a liquid, or no phase choice below the
+// critical point), 202 and 203 when the liquid or vapour iteration fails (d is then the last
+// stable density met, or the last iterate).
+void TPRHO(double t, double p, const double* x, int kph, int kguess, double& d, int& ierr,
+           ErrorText& herr);
+
+// ---- heating values ---------------------------------------------------------------------------
+
+// Gross and net molar heating values (J/mol) of x at t from the components' gross heating
+// values at 298.15 K; d is not read. ierr = 2 when a component has none, or the formula
+// parser's error; a composition that stands for one component gives that component's values.
+void HEAT(double t, double d, const double* x, double& hg, double& hn, int& ierr,
+          ErrorText& herr);
+// Molar enthalpy of formation (J/mol) at 298.15 K; t and d are not read. Errors as HEAT.
+void HEATFORM(double t, double d, const double* x, double& hf, int& ierr, ErrorText& herr);
+// Species j: 0 liquid water, 1 water vapour, 2 oxygen, 3 carbon dioxide, 4 nitrogen, 5 sulfur
+// dioxide. h = h(t1) - h(t2) (J/mol) for t2 >= 0, else h(t1) on the species' own reference
+// (the vapour relative to the liquid at the triple point, the gases above 0 K). 0 for another
+// j, or for liquid water above 647.096 K. Stores the species' gas constant as the current one.
+void COMBUSTION_PRODUCT_ENTHALPY(int j, double t1, double t2, double& h);
+
+// ---- pressure and its derivatives -----------------------------------------------------------
+// Functions of t (K), d (mol/L) and x (20 mole fractions) without an error pair: 0 for t <= 0.
+// Each stores the gas constant of x; with heos "BWR" the closed forms of slot 1 answer for
+// every composition. kPa, J/mol (kPa L/mol), J L/mol^2 and kPa/K.
+
+void PRESSURE_TDX(double t, double d, const double* x, double& p);
+void DP_DRHO_TDX(double t, double d, const double* x, double& dpdd);
+// 2 B r t at d <= 1e-8 mol/L.
+void D2P_DRHO2_TDX(double t, double d, const double* x, double& d2pdd2);
+void DP_DT_TDX(double t, double d, const double* x, double& dpdt);
+// Slot icomp alone (its BWR closed forms when its model is "BWR"), with the gas constant in
+// effect; nothing is stored.
+void DP_DRHO_COMPONENT(int icomp, double t, double d, double& dpdd);
+void DP_DT_COMPONENT(int icomp, double t, double d, double& dpdt);
+
+// ---- energies, entropy and heat capacities --------------------------------------------------
+// J/mol and J/(mol K), less the reference offsets of SETREF (those of slot 1 with heos "BWR");
+// zeros for t <= 0.
+
+void ENTROPY_TDX(double t, double d, const double* x, double& s);
+void INTERNAL_ENERGY_TDX(double t, double d, const double* x, double& e);
+void ENTHALPY_TDX(double t, double d, const double* x, double& h);
+void HEAT_CAPACITIES_TDX(double t, double d, const double* x, double& cv, double& cp);
+// Slot icomp alone, with the gas constant in effect; nothing is stored.
+void HEAT_CAPACITIES_COMPONENT(int icomp, double t, double d, double& cv, double& cp);
+void HELMHOLTZ_GIBBS_TDX(double t, double d, const double* x, double& a, double& g);
+// Residual Helmholtz energy and Gd = ar + r t phi01 + r t ln d, by which two density roots of
+// one t, p and x compare as their Gibbs energies do; no offsets. Gd is -9999960 for d <= 0.
+void RESIDUAL_HELMHOLTZ_GIBBS_TDX(double t, double d, const double* x, double& ar,
+                                  double& gd);
+// The ideal gas at t and d: pressure, energies, entropy, heat capacities, speed of sound (0
+// unless cv > 0), Helmholtz and Gibbs energy.
+void IDEAL_GAS_PROPERTIES_TDX(double t, double d, const double* x, double& p, double& e,
+                              double& h, double& s, double& cv, double& cp, double& w,
+                              double& a, double& g);
+
+// ---- isotherm extremum search ---------------------------------------------------------------
+
+// Golden-section search between d1 and d2 (nsteps steps) for the density of the maximum
+// (lmax) or minimum of the enthalpy ('H'), internal energy ('E') or entropy ('S') along the
+// isotherm t; dopt is the middle of the last interval, fopt the best value found. The two
+// unnamed arguments are not used; ierr is always 0.
+void ISOTHERM_EXTREMUM_SEARCH(double d1, double d2, int nsteps, bool lmax, const double* x,
+                              double t, double, double, char kind, double& dopt, double& fopt,
+                              int& ierr);
+
+// ---- property sets of temperature, density and composition ----------------------------------
+
+// p, e, h, s, cv, cp, w (m/s; 0 unless cv > 0) and the Joule-Thomson coefficient (K/kPa). The
+// gas constant of x is stored also for t <= 0.
+void PROPERTIES_TDX(double t, double d, const double* x, double& p, double& e, double& h,
+                    double& s, double& cv, double& cp, double& w, double& hjt);
+// The set above with Z, hjt, A, G, kappa (1/kPa; -9999990 at zero density without a positive
+// pressure), beta (1/K), dP/dD, d2P/dD2, dP/dT, dD/dT, dD/dP, d2P/dT2, d2P/dT dD and dcv/dT
+// (the last three 0 with heos "BWR"); last is always -9999990.
+void ALL_PROPERTIES_TDX(double t, double d, const double* x, double& p, double& e, double& h,
+                        double& s, double& cv, double& cp, double& w, double& z, double& hjt,
+                        double& a, double& g, double& kappa, double& beta, double& dpdd,
+                        double& d2pdd2, double& dpdt, double& dddt, double& dddp,
+                        double& d2pdt2, double& d2pdtdd, double& dcvdt, double& last);
+
+// ---- derived coefficients, supercompressibility and thermodynamic curvature -----------------
+
+// kappa and beta as ALL_PROPERTIES_TDX gives them; the isentropic and isothermal expansion
+// coefficients (d/p)(dP/dD)_s and (d/p)(dP/dD)_T (ideal-gas forms for p <= 0), the adiabatic
+// compressibility (1/kPa; -9999990 unless d > 0 and w > 0), the adiabatic and isothermal bulk
+// moduli (kPa), (dh/dP)_T (J/(mol kPa)), the internal pressure (kPa) and v (dh/dv)_P (J/mol).
+void EXPANSION_COEFFICIENTS_TDX(double t, double d, const double* x, double& kappa,
+                                double& beta, double& ks, double& kt, double& betas,
+                                double& bulk_s, double& bulk_t, double& delta_t, double& pint,
+                                double& q);
+// sqrt(Zs / Z) of the metered state (t, d, p) against the standard state 60 F and 14.73 psia
+// (sqrt(Zs) for p <= 0). ierr = 1 when no vapour density is found at the standard state, 2
+// when the metered state gives no real factor (t <= 0 or d < 0 with p > 0); fpv = 0 then.
+void SUPERCOMPRESSIBILITY_FACTOR(double t, double d, double p, const double* x, double& fpv,
+                                 int& ierr, ErrorText& herr);
+// The Ruppeiner curvature (L) from the derivatives of alpha0 + alphar by the mixture dispatch;
+// 0 below 1e-8 mol/L and for t <= 0; the gas constant is neither read nor stored. ierr = 1
+// where it has no value (d2alpha/dtau2 = 0 or dP/dD = 0); curv = 0 then.
+void THERMODYNAMIC_CURVATURE_TDX(double t, double d, const double* x, double& curv, int& ierr,
+                                 ErrorText& herr);
+
+// ---- residual properties and state derivatives ----------------------------------------------
+// An output that has no finite value (zero density, or a vanishing denominator at a spinodal
+// or where dP/dT = 0) is -9999960.
+
+// The real-fluid values less the ideal gas at the same t and d: P - d r t, e, h, s, cv, cp,
+// A, G; the BWR closed forms do not answer here.
+void RESIDUAL_PROPERTIES_TDX(double t, double d, const double* x, double& pr, double& er,
+                             double& hr, double& sr, double& cvr, double& cpr, double& ar,
+                             double& gr);
+void DRHO_DP_TDX(double t, double d, const double* x, double& dddp);
+void DRHO_DT_TDX(double t, double d, const double* x, double& dddt);
+// First and second derivatives among p, d and t through the mixture dispatch; for t <= 0 the
+// outputs keep the caller's values.
+void PVT_DERIVATIVES_TDX(double t, double d, const double* x, double& dpdd, double& dpdt,
+                         double& d2pdd2, double& d2pdt2, double& d2pdtdd, double& dddp,
+                         double& dddt, double& d2ddp2, double& d2ddt2, double& d2ddpdt,
+                         double& dtdp, double& dtdd, double& d2tdp2, double& d2tdd2,
+                         double& d2tdpdd);
+// (dh/dT)_D, (dh/dT)_P, (dh/dD)_T, (dh/dD)_P, (dh/dP)_T, (dh/dP)_D.
+void ENTHALPY_DERIVATIVES_TDX(double t, double d, const double* x, double& dhdt_d,
+                              double& dhdt_p, double& dhdd_t, double& dhdd_p, double& dhdp_t,
+                              double& dhdp_d);
+
 }  // namespace vapron

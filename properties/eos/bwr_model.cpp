@@ -249,7 +249,8 @@ double BWR_PRESSURE_COMPONENT(int icomp, double t, double rho) {
 
 double BWR_DP_DRHO_COMPONENT(int icomp, double t, double rho) {
   if (!valid(icomp)) return 0.0;
-  if (rho < 1e-10 || t <= 0.0) return current_gas_constant.r * t;
+  // The zero-density limit is the model's own R T, whatever the composition's gas constant.
+  if (rho < 1e-10 || t <= 0.0) return 100.0 * bwr_model_data.r_bwr[icomp] * t;
   const Functions a = temperature_functions(icomp, t, 0);
   return 100.0 * (a[1] + dot(a, density_basis(icomp, rho).dp));
 }

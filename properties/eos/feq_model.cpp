@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "platform/fortran_format.h"
 #include "properties/api.h"
@@ -61,30 +62,44 @@ double delta_power(double delta, double l) {
   return std::pow(delta, l);
 }
 
-// e^x inside the window of the term exponents, where neither overflow nor underflow can occur:
-// x = (64 k + j) ln2/64 + r with |r| <= ln2/128, e^x = 2^k 2^(j/64) e^r, and e^r from its Taylor
-// polynomial of degree 5 (truncation below 4e-17). Within two units in the last place.
-const std::array<double, 64> kExp2Steps = [] {
-  std::array<double, 64> steps{};
-  for (int j = 0; j < 64; ++j) steps[j] = static_cast<double>(std::exp2(j / 64.0L));
+// e^x inside the window of the term exponents, where it can neither overflow nor underflow:
+// x = (256 k + j) ln2/256 + r with |r| <= ln2/512, so e^x = 2^k 2^(j/256) (1 + q) with q from
+// the Taylor polynomial of e^r - 1 of degree 4 (truncation below 4e-17). Within 1.5 units in
+// the last place, and about twice as fast as the library function, which must handle every x.
+const std::array<double, 256> kExp2Steps = [] {
+  std::array<double, 256> steps{};
+  for (int j = 0; j < 256; ++j) steps[j] = static_cast<double>(std::exp2(j / 256.0L));
   return steps;
 }();
 
 double window_exp(double x) {
-  constexpr double kStepsPerLn2 = 92.33248261689366;          // 64 / ln 2
-  constexpr double kStepHigh = 6.93147180369123816490e-01 / 64;  // n kStepHigh is exact
-  constexpr double kStepLow = 1.90821492927058770002e-10 / 64;
+  constexpr double kStepsPerLn2 = 369.3299304675746;              // 256 / ln 2
+  constexpr double kStepHigh = 6.93147180369123816490e-01 / 256;  // n kStepHigh is exact
+  constexpr double kStepLow = 1.90821492927058770002e-10 / 256;
   constexpr double kRound = 6755399441055744.0;  // 1.5 2^52: adding it rounds to an integer
-  const double nd = (x * kStepsPerLn2 + kRound) - kRound;
-  const auto n = static_cast<std::int64_t>(nd);
+  const double z = x * kStepsPerLn2 + kRound;    // n in its low bits
+  const double nd = z - kRound;
+  const auto n = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(z) -
+                                           std::bit_cast<std::uint64_t>(kRound));
   const double r = (x - nd * kStepHigh) - nd * kStepLow;
-  const double p = 1.0 + r * (1.0 + r * (1.0 / 2 + r * (1.0 / 6 + r * (1.0 / 24 + r / 120))));
-  const auto two_k = std::bit_cast<double>(static_cast<std::uint64_t>((n >> 6) + 1023) << 52);
-  return two_k * (kExp2Steps[static_cast<std::size_t>(n & 63)] * p);
+  const double r2 = r * r;
+  const double q = r + r2 * (0.5 + r * (1.0 / 6) + r2 * (1.0 / 24));
+  const double step = kExp2Steps[static_cast<std::size_t>(n & 255)];
+  const auto two_k = std::bit_cast<double>(static_cast<std::uint64_t>((n >> 8) + 1023) << 52);
+  return two_k * (step + step * q);
 }
 
 double term_from_exponent(double a, double e) {
   return e > kLowestExponent && e < kHighestExponent ? a * window_exp(e) : 0.0;
+}
+
+// Set once (0,1), (0,2), (1,0), (1,1) and (2,0), which property calls ask for together, have
+// been computed in one pass over the terms; they wait in the result cells until the next
+// refresh.
+SlotArray<bool> first_and_second_orders_ready(false);
+
+bool is_first_or_second_order(int cell) {
+  return cell == 1 || cell == 2 || cell == 4 || cell == 5 || cell == 8;
 }
 
 void clear_cache(int s) {
@@ -100,6 +115,95 @@ void clear_cache(int s) {
 
 // ---- special terms ------------------------------------------------------------------------
 
+// x^i d^i/dx^i (c w^p), i = 1..3, where w moves with x (sx = x) or against it (sx = -x). No
+// power is formed where the falling factorial p (p - 1) .. vanishes.
+double scaled_exponent_derivative(int i, double c, double p, double sx, double w) {
+  double k = c * p, xi = sx;
+  for (int m = 1; m < i; ++m) {
+    k *= p - m;
+    xi *= sx;
+  }
+  return k == 0.0 ? 0.0 : k * xi * power(w, p - i);
+}
+
+// x^n d^n/dx^n (x^e exp(E)) / (x^e exp(E)), n = 0..3, from s_i = x^i d^iE/dx^i.
+double exp_power_factor(int n, double e, double s1, double s2, double s3) {
+  const double h = e + s1;
+  switch (n) {
+    case 0: return 1.0;
+    case 1: return h;
+    case 2: return h * h - e + s2;
+    default: return h * h * h + 2.0 * e + s3 + 3.0 * h * (s2 - e);
+  }
+}
+
+// A non-analytic term is a F(tau) G(delta) H(tau, delta) with F = tau^t exp(-D tau1^n),
+// G = delta^d exp(-C delta1^n) and H = Delta^b. Its factors f[i] = tau^i F^(i) / F,
+// g[j] = delta^j G^(j) / G and h[p][q] = tau^p delta^q (d^(p+q) H / dtau^p ddelta^q) / H give
+// the factor of every pair by the product rule, with no division by the term value. The
+// refresh forms the first and second orders; the third orders, which fewer calls ask for, are
+// completed from the kept quantities once per state when first needed.
+struct NonAnalyticFactors {
+  std::array<double, 4> f{1.0}, g{1.0};
+  std::array<std::array<double, 4>, 4> h{{{1.0}}};
+  std::array<double, 16> pair{};  // the factor of cell 4 itau + idel
+  // Partial derivatives of Delta divided by Delta (those of order three in tau, or of two in
+  // tau with delta, vanish), and what the third in delta is formed from: theta, its first two
+  // delta derivatives, the second of B |delta1|^(2 ae), 1 / Delta and sign(delta1) / |delta1|.
+  double xt = 0.0, xtt = 0.0, xd = 0.0, xdd = 0.0, xtd = 0.0, xtdd = 0.0;
+  double theta = 0.0, th1 = 0.0, th2 = 0.0, w2 = 0.0, inv = 0.0, signed_inv_ad = 0.0;
+};
+SlotArray<std::array<NonAnalyticFactors, kMaxFeqSpecialTerms>> non_analytic_factors;
+SlotArray<bool> third_orders_ready(false);
+
+// Factor (I, J) of a non-analytic term: the sum over p <= I, q <= J of
+// C(I, p) C(J, q) f[I-p] g[J-q] h[p][q].
+template <int I, int J>
+double product_rule(const NonAnalyticFactors& x) {
+  constexpr double kBinomial[4][4] = {{1.0}, {1.0, 1.0}, {1.0, 2.0, 1.0}, {1.0, 3.0, 3.0, 1.0}};
+  double sum = 0.0;
+  for (int p = 0; p <= I; ++p)
+    for (int q = 0; q <= J; ++q)
+      sum += kBinomial[I][p] * kBinomial[J][q] * x.f[I - p] * x.g[J - q] * x.h[p][q];
+  return sum;
+}
+
+template <int I, int J>
+void store_pair(NonAnalyticFactors& x) {
+  x.pair[4 * I + J] = product_rule<I, J>(x);
+}
+
+// x^i d^iE/dx^i, i = 1..3, of the exponent E = c w^n of F (x = tau, w = 1 - tau) or G
+// (x = delta, w = delta - 1).
+struct PsiExponent {
+  double e, c;
+  int n;
+  double sx, w;
+  double scaled(int i) const { return scaled_exponent_derivative(i, c, n, sx, w); }
+};
+
+PsiExponent tau_exponent(int s, int j, int k, double tau) {
+  const FeqModelData& m = feq_model_data;
+  return {m.tifeq[s][k], -m.crt6[s][j], static_cast<int>(m.dlif[s][k]), -tau,
+          m.special_term_state[s][j].tau_difference};
+}
+
+PsiExponent delta_exponent(int s, int j, int k, double delta) {
+  const FeqModelData& m = feq_model_data;
+  return {m.difeq[s][k], -m.crt5[s][j], static_cast<int>(m.dlif[s][k]), delta,
+          m.special_term_state[s][j].delta_difference};
+}
+
+void first_and_second_factors(std::array<double, 4>& out, const PsiExponent& x) {
+  const double s1 = x.scaled(1);
+  out[1] = exp_power_factor(1, x.e, s1, 0.0, 0.0);
+  out[2] = exp_power_factor(2, x.e, s1, x.scaled(2), 0.0);
+}
+
+double third_factor(const PsiExponent& x) {
+  return exp_power_factor(3, x.e, x.scaled(1), x.scaled(2), x.scaled(3));
+}
+
 // Refreshes the state of special term j (term k) and returns what it adds to
 // t ln tau + d ln delta in the exponent of its value.
 double refresh_gaussian(int s, int j, int k, double tau, double delta) {
@@ -112,8 +216,8 @@ double refresh_gaussian(int s, int j, int k, double tau, double delta) {
   st.tau_difference = v;
   st.delta_part = m.crt2[s][j] * power(u, l);
   st.tau_part = m.crt3[s][j] * power(v, mt);
-  st.gauss_delta_factor = l == 0.0 ? 0.0 : l * m.crt2[s][j] * delta * power(u, l - 1.0);
-  st.gauss_tau_factor = mt == 0.0 ? 0.0 : mt * m.crt3[s][j] * tau * power(v, mt - 1.0);
+  st.gauss_delta_factor = scaled_exponent_derivative(1, m.crt2[s][j], l, delta, u);
+  st.gauss_tau_factor = scaled_exponent_derivative(1, m.crt3[s][j], mt, tau, v);
   return st.delta_part + st.tau_part;
 }
 
@@ -145,27 +249,60 @@ double refresh_non_analytic(int s, int j, int k, double tau, double delta) {
     return -std::numeric_limits<double>::infinity();
   }
   const double ln_delta = std::log(big_delta);
-  const double dd = sign * (2.0 * A * theta / beta * root / ad + 2.0 * B * ae * dist / ad);
-  const double ddd = 2.0 * (A / beta) * (A / beta) * (root / ad) * (root / ad) +
-                     2.0 * B * ae * (2.0 * ae - 1.0) * dist / (ad * ad) +
-                     (1.0 / beta - 1.0) * (2.0 * A * theta / beta) * root / (ad * ad);
-  const double inv = 1.0 / big_delta;
   st.delta_b = std::exp(b * ln_delta);
-  st.delta_b_d = b * inv * dd;
-  st.delta_b_dd = b * (inv * ddd + (b - 1.0) * inv * inv * dd * dd);
-  st.delta_b_t = -2.0 * theta * b * inv;
-  st.delta_b_tt = b * (2.0 * inv + 4.0 * theta * theta * (b - 1.0) * inv * inv);
-  st.delta_b_td = b * ((b - 1.0) * inv * inv * (-2.0 * theta) * dd -
-                       sign * (2.0 * A / beta) * (root / ad) * inv);
+
+  NonAnalyticFactors& x = non_analytic_factors[s][j];
+  first_and_second_factors(x.f, tau_exponent(s, j, k, tau));
+  first_and_second_factors(x.g, delta_exponent(s, j, k, delta));
+
+  // Partial derivatives in delta of theta and of B |delta1|^(2 ae), then those of Delta.
+  const double inv = 1.0 / big_delta, inv_ad = 1.0 / ad, e = 2.0 * ae, rb = 1.0 / beta;
+  const double th1 = sign * A * rb * root * inv_ad;
+  const double th2 = A * rb * (rb - 1.0) * root * inv_ad * inv_ad;
+  const double w1 = sign * e * B * dist * inv_ad;
+  const double w2 = e * (e - 1.0) * B * dist * inv_ad * inv_ad;
+  x.xt = -2.0 * theta * inv;
+  x.xtt = 2.0 * inv;
+  x.xd = (2.0 * theta * th1 + w1) * inv;
+  x.xdd = (2.0 * th1 * th1 + 2.0 * theta * th2 + w2) * inv;
+  x.xtd = -2.0 * th1 * inv;
+  x.xtdd = -2.0 * th2 * inv;
+  x.theta = theta;
+  x.th1 = th1;
+  x.th2 = th2;
+  x.w2 = w2;
+  x.inv = inv;
+  x.signed_inv_ad = sign * inv_ad;
+
+  // Derivatives of Delta^b over Delta^b by the chain rule.
+  const double b2 = b * (b - 1.0);
+  st.delta_b_d = b * x.xd;
+  st.delta_b_dd = b * x.xdd + b2 * x.xd * x.xd;
+  st.delta_b_t = b * x.xt;
+  st.delta_b_tt = b * x.xtt + b2 * x.xt * x.xt;
+  st.delta_b_td = b * x.xtd + b2 * x.xt * x.xd;
+  x.h[0][1] = delta * st.delta_b_d;
+  x.h[0][2] = delta * delta * st.delta_b_dd;
+  x.h[1][0] = tau * st.delta_b_t;
+  x.h[2][0] = tau * tau * st.delta_b_tt;
+  x.h[1][1] = tau * delta * st.delta_b_td;
+  store_pair<0, 1>(x);
+  store_pair<0, 2>(x);
+  store_pair<1, 0>(x);
+  store_pair<1, 1>(x);
+  store_pair<2, 0>(x);
   return st.delta_part + st.tau_part + (m.feq_skip_delta_factor[s] != kFalse ? 0.0 : b * ln_delta);
 }
 
 // ---- refresh --------------------------------------------------------------------------------
 
-void refresh(int s, double tau, double delta, bool same_tau, bool same_delta) {
+// The evaluations stay out of line, so that a cache hit remains a short call.
+[[gnu::noinline]] void refresh(int s, double tau, double delta, bool same_tau, bool same_delta) {
   const FeqModelData& m = feq_model_data;
   FeqEvaluationCache& c = feq_evaluation_cache;
   c.result_valid[s].fill('0');
+  first_and_second_orders_ready[s] = false;
+  third_orders_ready[s] = false;
   if (!same_tau) {
     c.last_tau[s] = tau;
     const double ln_tau = std::log(tau);
@@ -208,8 +345,9 @@ void refresh(int s, double tau, double delta, bool same_tau, bool same_delta) {
 }
 
 // ---- derivatives ------------------------------------------------------------------------------
-// Each term contributes T_k times a factor; factors of order 1..3 in one variable, mixed pairs
-// by the product of the single-variable factors.
+// Each term contributes T_k times a factor. Power, exponential and Gaussian terms separate in
+// tau and delta, so their mixed pairs are products of single-variable factors; non-analytic
+// terms do not separate and take the product rule over their parts.
 
 template <int I>
 double power_tau_factor(double t) {
@@ -247,38 +385,43 @@ double interleaved_sum(int n, F f) {
   return (s0 + s1) + (s2 + s3);
 }
 
+// What the loops over power and exponential terms read of one slot: T_k, t_k, d_k, l_k and
+// X_k = g_k delta^l_k.
+struct PowerTerms {
+  explicit PowerTerms(int s)
+      : value(feq_evaluation_cache.term_value[s]),
+        t(feq_model_data.tifeq[s]),
+        d(feq_model_data.difeq[s]),
+        l(feq_model_data.dlif[s]),
+        g_delta_l(feq_evaluation_cache.g_delta_l[s]),
+        l_map(feq_model_data.l_map[s]),
+        count(normal_count(s)) {}
+  double x(int k) const { return g_delta_l[l_map[k]]; }
+
+  const FeqTermValues &value, &t, &d, &l, &g_delta_l;
+  const FeqTermIndexes& l_map;
+  int count;
+};
+
 template <int I, int J>
-double power_terms_sum(int s, int ne) {
-  const FeqModelData& m = feq_model_data;
-  const FeqEvaluationCache& c = feq_evaluation_cache;
-  const FeqTermValues& value = c.term_value[s];
-  const FeqTermValues& t = m.tifeq[s];
-  const FeqTermValues& d = m.difeq[s];
-  const FeqTermValues& l = m.dlif[s];
-  const FeqTermValues& gl = c.g_delta_l[s];
-  const FeqTermIndexes& lm = m.l_map[s];
-  return interleaved_sum(ne, [&](int k) {
-    const double w =
-        value[k] * power_tau_factor<I>(t[k]) * power_delta_factor<J>(d[k], l[k], gl[lm[k]]);
+double power_terms_sum(const PowerTerms& p) {
+  return interleaved_sum(p.count, [&](int k) {
+    const double w = p.value[k] * power_tau_factor<I>(p.t[k]) *
+                     power_delta_factor<J>(p.d[k], p.l[k], p.x(k));
     if constexpr (I > 0 && J > 0)
-      return std::abs(value[k]) > kSmallTerm ? w : 0.0;
+      return std::abs(p.value[k]) > kSmallTerm ? w : 0.0;
     else
       return w;
   });
 }
 
-// Factor of order n in one variable x of a Gaussian term exp(c w^p) x^e with w = x - centre:
-// h = e + first, first = p c x w^(p-1).
+// Factor of order n in one variable x of a Gaussian term exp(c w^p) x^e with w = x - centre,
+// first = p c x w^(p-1) from the refresh.
 double gaussian_factor(int n, double e, double first, double c, double p, double x, double w) {
   if (n == 0) return 1.0;
-  const double h = e + first;
-  if (n == 1) return h;
-  const double k2 = c * p * (p - 1.0);
-  const double s2 = k2 == 0.0 ? 0.0 : k2 * x * x * power(w, p - 2.0);
-  if (n == 2) return h * h - e + s2;
-  const double k3 = k2 * (p - 2.0);
-  const double s3 = k3 == 0.0 ? 0.0 : k3 * x * x * x * power(w, p - 3.0);
-  return h * h * h + 2.0 * e + s3 + 3.0 * h * (s2 - e);
+  const double s2 = n >= 2 ? scaled_exponent_derivative(2, c, p, x, w) : 0.0;
+  const double s3 = n == 3 ? scaled_exponent_derivative(3, c, p, x, w) : 0.0;
+  return exp_power_factor(n, e, first, s2, s3);
 }
 
 double gaussian_contribution(int s, int j, int k, int itau, int idel, double tau, double delta) {
@@ -293,85 +436,106 @@ double gaussian_contribution(int s, int j, int k, int itau, int idel, double tau
   return value * ft * fd;
 }
 
-// The non-analytic factors (their third orders are 0).
-double non_analytic_contribution(int s, int j, int k, int itau, int idel, double tau,
-                                 double delta) {
+// The third orders of the non-analytic factors at the last refresh.
+void complete_third_orders(int s) {
   const FeqModelData& m = feq_model_data;
-  const FeqSpecialTermState& st = m.special_term_state[s][j];
-  const double value = feq_evaluation_cache.term_value[s][k];
-  if (value == 0.0 || itau == 3 || idel == 3) return 0.0;
-  const double t = m.tifeq[s][k], d = m.difeq[s][k];
-  const int n = static_cast<int>(m.dlif[s][k]);
-  const double C = m.crt5[s][j], D = m.crt6[s][j];
-  const double d1 = st.delta_difference, t1 = st.tau_difference;
-  const double e_d = -n * C * integer_power(d1, n - 1);
-  const double e_dd = -n * (n - 1) * C * integer_power(d1, n - 2);
-  const double e_t = n * D * integer_power(t1, n - 1);
-  const double e_tt = -n * (n - 1) * D * integer_power(t1, n - 2);
-  const double p_d = d / delta + e_d, p_t = t / tau + e_t;
-  const double r1 = st.delta_b_d, r2 = st.delta_b_dd, s1 = st.delta_b_t, s2 = st.delta_b_tt;
+  const double tau = feq_evaluation_cache.last_tau[s], delta = feq_evaluation_cache.last_delta[s];
+  const int ne = normal_count(s), ns = special_count(s, ne);
+  for (int j = 0; j < ns; ++j) {
+    const int k = ne + j;
+    if (is_gaussian(s, j) || feq_evaluation_cache.term_value[s][k] == 0.0) continue;
+    NonAnalyticFactors& x = non_analytic_factors[s][j];
+    x.f[3] = third_factor(tau_exponent(s, j, k, tau));
+    x.g[3] = third_factor(delta_exponent(s, j, k, delta));
 
-  const double fd1 = d + delta * e_d + delta * r1;
-  if (itau == 1 && idel == 1)
-    return value * ((t + tau * e_t) * fd1 + tau * delta * (st.delta_b_td + p_d * s1));
-  if (itau > 0 && idel > 0 && !(std::abs(value) > kSmallTerm)) return 0.0;
-  double f = 1.0;
-  if (idel == 1) f *= fd1;
-  if (idel == 2)
-    f *= delta * delta * (p_d * p_d - d / (delta * delta) + e_dd + 2.0 * p_d * r1 + r2);
-  if (itau == 1) f *= t + tau * e_t + tau * s1;
-  if (itau == 2) f *= tau * tau * (p_t * p_t - t / (tau * tau) + e_tt + 2.0 * p_t * s1 + s2);
-  return value * f;
+    // d3 theta / ddelta3 and d3 (B |delta1|^(2 ae)) / ddelta3 from the second derivatives.
+    const double rb = 1.0 / m.crt3[s][j], e = 2.0 * m.crt8[s][j];
+    const double th3 = x.th2 * (rb - 2.0) * x.signed_inv_ad;
+    const double w3 = x.w2 * (e - 2.0) * x.signed_inv_ad;
+    const double xddd = (6.0 * x.th1 * x.th2 + 2.0 * x.theta * th3 + w3) * x.inv;
+
+    // b1..b4: the falling factorials of b.
+    const double b1 = m.crt2[s][j], b2 = b1 * (b1 - 1.0), b3 = b2 * (b1 - 2.0),
+                 b4 = b3 * (b1 - 3.0);
+    const double xt = x.xt, xtt = x.xtt, xd = x.xd, xdd = x.xdd, xtd = x.xtd, xtdd = x.xtdd;
+    const double h_ddd = b1 * xddd + 3.0 * b2 * xd * xdd + b3 * xd * xd * xd;
+    const double h_ttt = 3.0 * b2 * xt * xtt + b3 * xt * xt * xt;
+    const double h_tdd = b1 * xtdd + b2 * (2.0 * xtd * xd + xdd * xt) + b3 * xt * xd * xd;
+    const double h_ttd = b2 * (xtt * xd + 2.0 * xtd * xt) + b3 * xt * xt * xd;
+    const double h_ttdd = b2 * (xtt * xdd + 2.0 * xtd * xtd + 2.0 * xtdd * xt) +
+                          b3 * (xtt * xd * xd + 4.0 * xtd * xt * xd + xdd * xt * xt) +
+                          b4 * xt * xt * xd * xd;
+    const double tau2 = tau * tau, delta2 = delta * delta;
+    x.h[0][3] = delta2 * delta * h_ddd;
+    x.h[3][0] = tau2 * tau * h_ttt;
+    x.h[1][2] = tau * delta2 * h_tdd;
+    x.h[2][1] = tau2 * delta * h_ttd;
+    x.h[2][2] = tau2 * delta2 * h_ttdd;
+    store_pair<0, 3>(x);
+    store_pair<1, 2>(x);
+    store_pair<2, 1>(x);
+    store_pair<2, 2>(x);
+    store_pair<3, 0>(x);
+  }
+  third_orders_ready[s] = true;
 }
 
-double derivative(int s, int itau, int idel) {
+// The factors hold whether or not the value carries Delta^b.
+double non_analytic_contribution(int s, int j, int k, int itau, int idel) {
+  const double value = feq_evaluation_cache.term_value[s][k];
+  if (value == 0.0) return 0.0;  // dropped, perhaps without finite factors
+  return value * non_analytic_factors[s][j].pair[4 * itau + idel];
+}
+
+double special_terms_sum(int s, int itau, int idel) {
   const FeqEvaluationCache& c = feq_evaluation_cache;
   const double tau = c.last_tau[s], delta = c.last_delta[s];
   const int ne = normal_count(s), ns = special_count(s, ne);
   double sum = 0.0;
-  switch (4 * itau + idel) {
-    case 0:
-      sum = power_terms_sum<0, 0>(s, ne);
-      break;
-    case 1:
-      sum = power_terms_sum<0, 1>(s, ne);
-      break;
-    case 2:
-      sum = power_terms_sum<0, 2>(s, ne);
-      break;
-    case 3:
-      sum = power_terms_sum<0, 3>(s, ne);
-      break;
-    case 4:
-      sum = power_terms_sum<1, 0>(s, ne);
-      break;
-    case 5:
-      sum = power_terms_sum<1, 1>(s, ne);
-      break;
-    case 6:
-      sum = power_terms_sum<1, 2>(s, ne);
-      break;
-    case 8:
-      sum = power_terms_sum<2, 0>(s, ne);
-      break;
-    case 9:
-      sum = power_terms_sum<2, 1>(s, ne);
-      break;
-    case 10:
-      sum = power_terms_sum<2, 2>(s, ne);
-      break;
-    case 12:
-      sum = power_terms_sum<3, 0>(s, ne);
-      break;
-    default:
-      break;
-  }
   for (int j = 0; j < ns; ++j) {
     const int k = ne + j;
     sum += is_gaussian(s, j) ? gaussian_contribution(s, j, k, itau, idel, tau, delta)
-                             : non_analytic_contribution(s, j, k, itau, idel, tau, delta);
+                             : non_analytic_contribution(s, j, k, itau, idel);
   }
   return sum;
+}
+
+// The third orders and the mixed pairs above the second, one at a time.
+[[gnu::noinline]] double higher_order(int s, int itau, int idel) {
+  if (!third_orders_ready[s]) complete_third_orders(s);
+  const PowerTerms p(s);
+  double sum = 0.0;
+  switch (4 * itau + idel) {
+    case 0: sum = power_terms_sum<0, 0>(p); break;
+    case 3: sum = power_terms_sum<0, 3>(p); break;
+    case 6: sum = power_terms_sum<1, 2>(p); break;
+    case 9: sum = power_terms_sum<2, 1>(p); break;
+    case 10: sum = power_terms_sum<2, 2>(p); break;
+    case 12: sum = power_terms_sum<3, 0>(p); break;
+    default: break;
+  }
+  return sum + special_terms_sum(s, itau, idel);
+}
+
+[[gnu::noinline]] void first_and_second_orders(int s) {
+  const PowerTerms p(s);
+  double a01 = 0.0, a02 = 0.0, a10 = 0.0, a11 = 0.0, a20 = 0.0;
+  for (int k = 0; k < p.count; ++k) {
+    const double v = p.value[k], x = p.x(k);
+    const double f01 = power_delta_factor<1>(p.d[k], p.l[k], x);
+    a01 += v * f01;
+    a02 += v * power_delta_factor<2>(p.d[k], p.l[k], x);
+    a10 += v * power_tau_factor<1>(p.t[k]);
+    a20 += v * power_tau_factor<2>(p.t[k]);
+    a11 += std::abs(v) > kSmallTerm ? v * power_tau_factor<1>(p.t[k]) * f01 : 0.0;
+  }
+  auto& r = feq_evaluation_cache.result[s];
+  r[0][1] = a01 + special_terms_sum(s, 0, 1);
+  r[0][2] = a02 + special_terms_sum(s, 0, 2);
+  r[1][0] = a10 + special_terms_sum(s, 1, 0);
+  r[1][1] = a11 + special_terms_sum(s, 1, 1);
+  r[2][0] = a20 + special_terms_sum(s, 2, 0);
+  first_and_second_orders_ready[s] = true;
 }
 
 // Index of x among the first n entries of table within the tolerance, or -1.
@@ -566,10 +730,13 @@ double FEQ_RESIDUAL_HELMHOLTZ(int icomp, int itau, int idel, double tau, double 
     refresh(s, tau, delta, same_tau, same_delta);
     if (cell == 0) return c.result[s][0][0];
   }
-  const double value = derivative(s, itau, idel);
-  c.result[s][itau][idel] = value;
+  if (is_first_or_second_order(cell)) {
+    if (!first_and_second_orders_ready[s]) first_and_second_orders(s);
+  } else {
+    c.result[s][itau][idel] = higher_order(s, itau, idel);
+  }
   c.result_valid[s][cell] = '1';
-  return value;
+  return c.result[s][itau][idel];
 }
 
 void FEQ_REDUCING_PARAMETERS(int icomp, double& tred, double& dred) {

@@ -30,6 +30,12 @@ struct MixtureModels {
   MixtureResidual hmx_residual = nullptr;         // HMX_DEPARTURE_TERM
   MixtureReducing hmx_reducing = nullptr;         // HMX_REDUCING_PARAMETERS
   MixtureResidual aga_residual = nullptr;         // AGA8_RESIDUAL_HELMHOLTZ
+  // PR_MODEL_SWITCH (iflag): iflag -1 asks whether the Peng-Robinson model is in effect and
+  // receives 1 or 0.
+  void (*pr_model_switch)(int& iflag) = nullptr;
+  // PR_DENSITY_ESTIMATE (T, P, x; Dl, Dv): the liquid and vapour densities of the equation.
+  void (*pr_density_estimate)(double t, double p, const double* x, double& dl,
+                              double& dv) = nullptr;
   // CRTHMX (x; Tc, Pc, Dc, ierr, herr).
   void (*critical_point)(const double* x, double& tc, double& pc, double& dc, int& ierr,
                          ErrorText& herr) = nullptr;

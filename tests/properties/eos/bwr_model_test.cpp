@@ -93,7 +93,7 @@ Real second_derivative(F f, Real x, Real h) {
   return (-f(x + 2 * h) + 16 * f(x + h) - 30 * f(x) + 16 * f(x - h) - f(x - 2 * h)) / (12 * h * h);
 }
 
-class BwrModel : public DataBlocks {
+class BwrEos : public DataBlocks {
  protected:
   void SetUp() override {
     DataBlocks::SetUp();
@@ -106,7 +106,7 @@ class BwrModel : public DataBlocks {
   const Coefficients c_ = parse_fixture();
 };
 
-TEST_F(BwrModel, ReaderFillsTheRecordsOfTheSlot) {
+TEST_F(BwrEos, ReaderFillsTheRecordsOfTheSlot) {
   const BwrModelData& m = bwr_model_data;
   const ComponentConstants& cc = component_constants;
   EXPECT_EQ(m.bwr_b[1][0], 1.0e-3);
@@ -136,7 +136,7 @@ TEST_F(BwrModel, ReaderFillsTheRecordsOfTheSlot) {
   EXPECT_EQ(dr, 5.0);
 }
 
-TEST_F(BwrModel, ClosedFormsMatchTheThirtyTwoTermForm) {
+TEST_F(BwrEos, ClosedFormsMatchTheThirtyTwoTermForm) {
   struct State {
     double t, rho;
   };
@@ -169,7 +169,7 @@ TEST_F(BwrModel, ClosedFormsMatchTheThirtyTwoTermForm) {
   }
 }
 
-TEST_F(BwrModel, ResidualHelmholtzPairsAreTheReducedDerivatives) {
+TEST_F(BwrEos, ResidualHelmholtzPairsAreTheReducedDerivatives) {
   auto bwr = [](int itau, int idel, double tau, double delta) {
     return BWR_RESIDUAL_HELMHOLTZ(1, itau, idel, tau, delta);
   };
@@ -195,7 +195,7 @@ TEST_F(BwrModel, ResidualHelmholtzPairsAreTheReducedDerivatives) {
   }
 }
 
-TEST_F(BwrModel, ZeroDensityLimits) {
+TEST_F(BwrEos, ZeroDensityLimits) {
   current_gas_constant.r = 8.0;  // a mixture's value: the model keeps its own
   for (double delta : {1e-6, 1e-9}) {
     const double a01 = BWR_RESIDUAL_HELMHOLTZ(1, 0, 1, 1.2, delta);
@@ -207,13 +207,18 @@ TEST_F(BwrModel, ZeroDensityLimits) {
     EXPECT_NEAR(a00, b_rho, 1e-5 * std::abs(b_rho));
   }
   EXPECT_EQ(BWR_RESIDUAL_HELMHOLTZ(1, 0, 1, 1.2, 1e-10), 0.0);
-  EXPECT_EQ(BWR_DP_DRHO_COMPONENT(1, 300.0, 0.0), 8.0 * 300.0);
+  // dP/drho tends to the model's R T, on both sides of the cut-off at 1e-10 mol/L.
+  const double rt = static_cast<double>(100.0L * c_.r * 300.0L);
+  for (double rho : {0.0, 5e-11, 1e-9}) {
+    SCOPED_TRACE(rho);
+    EXPECT_NEAR(BWR_DP_DRHO_COMPONENT(1, 300.0, rho), rt, 1e-7 * rt);
+  }
   EXPECT_EQ(BWR_D2P_DRHO2_COMPONENT(1, 300.0, 0.0), 0.0);
   EXPECT_EQ(BWR_PRESSURE_COMPONENT(1, 0.0, 1.0), 0.0);
   EXPECT_EQ(BWR_HELMHOLTZ_COMPONENT(1, -1.0, 1.0), 0.0);
 }
 
-TEST_F(BwrModel, RefusesInconsistentAndBrokenBlocks) {
+TEST_F(BwrEos, RefusesInconsistentAndBrokenBlocks) {
   const std::vector<std::string> good = lines_of(read_text(data_file("bwr_fixture.dat")));
   const std::string tag = "[SETUP warning 104] error in specification of BWR model:  ";
   const std::string temperature = tag +

@@ -80,11 +80,7 @@ const auto slot1 = [](int itau, int idel, double tau, double delta) {
   return feq(itau, idel, tau, delta);
 };
 
-bool exact_for_non_analytic(Pair p) {
-  return p.itau + p.idel <= 2;  // third orders of those terms are 0 or products
-}
-
-class FeqModel : public DataBlocks {
+class FeqEos : public DataBlocks {
  protected:
   void SetUp() override {
     DataBlocks::SetUp();
@@ -103,42 +99,97 @@ std::string small_block(const std::string& counts, const std::vector<std::string
          counts + "\n" + joined(terms);
 }
 
+// A fixture block without its non-analytic terms.
+std::string without_non_analytic_terms(const std::string& fixture) {
+  const std::vector<std::string> lines = lines_of(read_text(data_file(fixture)));
+  const std::vector<double> counts = numbers(lines[14]);
+  const int ne = static_cast<int>(counts[0]), ns = static_cast<int>(counts[2]);
+  std::vector<std::string> kept(lines.begin(), lines.begin() + 15 + ne);
+  int gaussian = 0;
+  for (int j = 0; j < ns; ++j) {
+    const std::string& line = lines[15 + ne + j];
+    if (numbers(line)[9] != 0.0) continue;
+    kept.push_back(line);
+    ++gaussian;
+  }
+  kept[14] = std::to_string(ne) + " 4 " + std::to_string(gaussian) + " 12 0 0";
+  return joined(kept);
+}
+
 // ---- term types against the published formulas and finite differences ----------------------
 
-TEST_F(FeqModel, EveryPairOfEveryTermTypeMatchesFiniteDifferences) {
+// The non-analytic terms of CO2 (special terms 6..8) and water (4..5) alone, each in a block of
+// its own.
+std::string non_analytic_term(const std::string& fixture, int special) {
+  const std::vector<std::string> lines = lines_of(read_text(data_file(fixture)));
+  const int ne = static_cast<int>(numbers(lines[14])[0]);
+  return small_block("0 4 1 12 0 0", {lines[15 + ne + special - 1]});
+}
+
+TEST_F(FeqEos, EveryPairOfEveryTermTypeMatchesFiniteDifferences) {
+  using States = std::vector<std::pair<double, double>>;  // (tau, delta)
   struct Case {
-    const char* fixture;
-    bool non_analytic;
-    std::vector<std::pair<double, double>> states;  // (tau, delta)
+    const char* name;
+    std::string block;
+    States states;
+    double tau_step = 1e-4, delta_step = 1e-4;  // relative
+    double tolerance = 1e-9;
   };
+  const States states = {{1.25, 0.06}, {1.3, 2.4}, {0.85, 1.1}};
+  const States co2 = {{1.3, 0.1}, {1.2, 2.4}, {0.9, 1.25}};
+  // Within 1e-3 of the critical point the distance factor varies on that scale in tau, which
+  // asks for a small step there, while the large cancelling Gaussian terms of the fluids
+  // round their differences in delta, which asks for a larger one.
+  const States near_critical = {{0.9995, 1.0008}, {1.0007, 0.9993}, {1.0004, 1.0009},
+                                {0.9991, 0.9992}};
+  // A non-analytic term alone: far from the critical point, where the delta parts of its
+  // distance function weigh most, and near it.
+  States one_term = {{0.9, 1.25}, {1.1, 0.7}, {1.3, 0.1}, {1.2, 2.4}};
+  one_term.insert(one_term.end(), near_critical.begin(), near_critical.end());
   const Case cases[] = {
-      {"feq_r134a.dat", false, {{1.25, 0.06}, {1.3, 2.4}, {0.85, 1.1}}},  // polynomial, exp
-      {"feq_r114.dat", false, {{1.25, 0.06}, {1.3, 2.4}, {0.85, 1.1}}},   // exponential, g != 1
-      {"feq_r125.dat", false, {{1.25, 0.06}, {1.3, 2.4}, {0.85, 1.1}}},   // exp(-delta^l - tau^m)
-      {"feq_co2.dat", true, {{1.3, 0.1}, {1.2, 2.4}, {0.9, 1.25}}},       // Gaussian, non-analytic
-      {"feq_water.dat", true, {{1.294192, 2.6025621}, {2.0, 0.01}, {0.9, 1.3}}},
+      {"r134a: polynomial and exponential", read_text(data_file("feq_r134a.dat")), states},
+      {"r114: exponential with g != 1", read_text(data_file("feq_r114.dat")), states},
+      {"r125: exp(-delta^l - tau^m)", read_text(data_file("feq_r125.dat")), states},
+      {"co2: Gaussian", without_non_analytic_terms("feq_co2.dat"), co2},
+      {"co2: Gaussian and non-analytic", read_text(data_file("feq_co2.dat")), co2},
+      {"co2 near the critical point", read_text(data_file("feq_co2.dat")), near_critical, 1e-6,
+       1e-4, 5e-8},
+      {"water", read_text(data_file("feq_water.dat")),
+       {{1.294192, 2.6025621}, {2.0, 0.01}, {0.9, 1.3}}},
+      {"water near the critical point", read_text(data_file("feq_water.dat")), near_critical,
+       1e-6, 1e-4, 5e-8},
+      {"co2: first non-analytic term", non_analytic_term("feq_co2.dat", 6), one_term, 1e-6,
+       1e-6, 1e-8},
+      {"co2: second non-analytic term", non_analytic_term("feq_co2.dat", 7), one_term, 1e-6,
+       1e-6, 1e-8},
+      {"co2: third non-analytic term", non_analytic_term("feq_co2.dat", 8), one_term, 1e-6,
+       1e-6, 1e-8},
+      {"water: first non-analytic term", non_analytic_term("feq_water.dat", 4), one_term, 1e-6,
+       1e-6, 1e-8},
+      {"water: second non-analytic term", non_analytic_term("feq_water.dat", 5), one_term, 1e-6,
+       1e-6, 1e-8},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.fixture);
-    load(c.fixture);
-    const BlockTerms terms = parse_block(read_text(data_file(c.fixture)));
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(read_text_block(SETFEQ, c.block, 1).ierr, 0);
+    const BlockTerms terms = parse_block(c.block);
     for (auto [tau, delta] : c.states) {
       SCOPED_TRACE(testing::Message() << "tau " << tau << ", delta " << delta);
       const double expected = static_cast<double>(published_alphar(terms, tau, delta));
       EXPECT_NEAR(feq(0, 0, tau, delta), expected, 1e-13 * std::max(1.0, std::abs(expected)));
       for (Pair p : kAllPairs) {
-        if (c.non_analytic && !exact_for_non_analytic(p)) continue;
         SCOPED_TRACE(testing::Message() << "pair " << p.itau << "," << p.idel);
         const double value = feq(p.itau, p.idel, tau, delta);
-        const double fd = pair_from_lower(slot1, p.itau, p.idel, tau, delta, 1e-4);
-        EXPECT_NEAR(value, fd, 1e-9 * std::max(1.0, std::abs(value)));
+        const double step = p.idel > 0 ? c.delta_step : c.tau_step;  // the variable differenced
+        const double fd = pair_from_lower(slot1, p.itau, p.idel, tau, delta, step);
+        EXPECT_NEAR(value, fd, c.tolerance * std::max(1.0, std::abs(value)));
       }
     }
   }
 }
 
 // Published values at given states: alphar of water at 500 K and 838.025 kg/m3, and pressures.
-TEST_F(FeqModel, ReproducesPublishedCheckValues) {
+TEST_F(FeqEos, ReproducesPublishedCheckValues) {
   load("feq_water.dat");
   EXPECT_NEAR(feq(0, 0, 647.096 / 500.0, 838.025 / 322.0), -3.42693206, 5e-9);
 
@@ -168,46 +219,48 @@ TEST_F(FeqModel, ReproducesPublishedCheckValues) {
 
 // ---- non-analytic terms ---------------------------------------------------------------------
 
-TEST_F(FeqModel, NonAnalyticTermsGiveProductsForMixedHigherPairsAndNoThirdOrders) {
-  const std::vector<std::string> co2 = lines_of(read_text(data_file("feq_co2.dat")));
-  const std::string first_non_analytic = co2[15 + 34 + 5];
-  load("feq_co2.dat", 2);
+// While the flag is set a non-analytic term's value leaves Delta^b out, and every pair carries
+// the factor of the whole term: A(i, j) / A(0, 0) stays that of a Delta^b psi delta.
+TEST_F(FeqEos, WithoutTheDistanceFactorEveryPairKeepsTheFactorOfTheWholeTerm) {
+  struct Case {
+    const char* fixture;
+    int special;
+  };
+  for (const Case& c : {Case{"feq_co2.dat", 6}, Case{"feq_co2.dat", 8}, Case{"feq_water.dat", 5}}) {
+    SCOPED_TRACE(testing::Message() << c.fixture << ", special term " << c.special);
+    const std::string block = non_analytic_term(c.fixture, c.special);
+    const std::vector<double> v = parse_block(block).special[0];
+    for (auto [tau, delta] : {std::pair{0.9, 1.25}, std::pair{1.1, 0.7}, {0.9995, 1.0008}}) {
+      SCOPED_TRACE(testing::Message() << "tau " << tau << ", delta " << delta);
+      ASSERT_EQ(read_text_block(SETFEQ, block, 1).ierr, 0);
+      ASSERT_EQ(feq_model_data.feq_skip_delta_factor[1], kFalse);
+      std::vector<double> whole;
+      for (Pair p : kAllPairs) whole.push_back(feq(p.itau, p.idel, tau, delta));
+      const double whole_value = feq(0, 0, tau, delta);
 
-  // One term alone: its mixed higher pairs are products of its single-variable factors.
-  ASSERT_EQ(read_text_block(SETFEQ, small_block("0 4 1 12 0 0", {first_non_analytic}), 1).ierr, 0);
-  EXPECT_EQ(feq_model_data.feq_skip_delta_factor[1], kFalse);
-  for (auto [tau, delta] : {std::pair{0.9, 1.25}, std::pair{1.1, 0.7}}) {
-    const double a00 = feq(0, 0, tau, delta);
-    EXPECT_EQ(feq(3, 0, tau, delta), 0.0);
-    EXPECT_EQ(feq(0, 3, tau, delta), 0.0);
-    EXPECT_NEAR(feq(1, 2, tau, delta), feq(1, 0, tau, delta) * feq(0, 2, tau, delta) / a00,
-                1e-12 * std::abs(feq(1, 2, tau, delta)));
-    EXPECT_NEAR(feq(2, 1, tau, delta), feq(2, 0, tau, delta) * feq(0, 1, tau, delta) / a00,
-                1e-12 * std::abs(feq(2, 1, tau, delta)));
-    EXPECT_NEAR(feq(2, 2, tau, delta), feq(2, 0, tau, delta) * feq(0, 2, tau, delta) / a00,
-                1e-12 * std::abs(feq(2, 2, tau, delta)));
-  }
-
-  // The whole equation: third orders are those of the other terms alone.
-  std::vector<std::string> without = co2;
-  without.erase(without.begin() + 15 + 34 + 5, without.begin() + 15 + 34 + 8);
-  without[14] = "34  4  5  12  0  0";
-  ASSERT_EQ(read_text_block(SETFEQ, joined(without), 1).ierr, 0);
-  for (auto [tau, delta] : {std::pair{0.9, 1.25}, std::pair{1.3, 2.2}}) {
-    EXPECT_NEAR(feq(3, 0, tau, delta, 2), feq(3, 0, tau, delta, 1),
-                1e-13 * std::abs(feq(3, 0, tau, delta, 1)));
-    EXPECT_NEAR(feq(0, 3, tau, delta, 2), feq(0, 3, tau, delta, 1),
-                1e-13 * std::abs(feq(0, 3, tau, delta, 1)));
+      feq_model_data.feq_skip_delta_factor[1] = kTrue;
+      invalidate_feq_evaluation_states();
+      const double value = feq(0, 0, tau, delta);
+      const double psi =
+          std::exp(-v[8] * (delta - 1) * (delta - 1) - v[9] * (tau - 1) * (tau - 1));
+      EXPECT_NEAR(value, v[0] * delta * psi, 1e-14 * std::abs(value));
+      for (std::size_t i = 0; i < std::size(kAllPairs); ++i) {
+        const Pair p = kAllPairs[i];
+        SCOPED_TRACE(testing::Message() << "pair " << p.itau << "," << p.idel);
+        const double factor = whole[i] / whole_value;
+        EXPECT_NEAR(feq(p.itau, p.idel, tau, delta) / value, factor, 1e-13 * std::abs(factor));
+      }
+    }
   }
 }
 
-TEST_F(FeqModel, NonAnalyticTermsStayFiniteAtTauAndDeltaOfOne) {
+TEST_F(FeqEos, NonAnalyticTermsStayFiniteAtTauAndDeltaOfOne) {
   load("feq_co2.dat");
   // Exactly at 1 the differences become +1e-10, where the distance factor is negligible.
   const BlockTerms terms = parse_block(read_text(data_file("feq_co2.dat")));
   EXPECT_NEAR(feq(0, 0, 1.0, 1.0), static_cast<double>(published_alphar(terms, 1.0, 1.0)), 1e-13);
   const double near = 1.0 + 1e-10;
-  for (Pair p : {Pair{0, 0}, Pair{0, 1}, Pair{0, 2}, Pair{1, 0}, Pair{1, 1}, Pair{2, 0}}) {
+  for (Pair p : kAllPairs) {
     SCOPED_TRACE(testing::Message() << "pair " << p.itau << "," << p.idel);
     const double at_one = feq(p.itau, p.idel, 1.0, 1.0);
     ASSERT_TRUE(std::isfinite(at_one));
@@ -217,7 +270,7 @@ TEST_F(FeqModel, NonAnalyticTermsStayFiniteAtTauAndDeltaOfOne) {
 
 // ---- reader and exponent tables --------------------------------------------------------------
 
-TEST_F(FeqModel, ReaderFillsTheRecordsOfTheSlot) {
+TEST_F(FeqEos, ReaderFillsTheRecordsOfTheSlot) {
   current_gas_constant.r = 1.0;
   load("feq_r134a.dat");
   const FeqModelData& m = feq_model_data;
@@ -260,7 +313,7 @@ TEST_F(FeqModel, ReaderFillsTheRecordsOfTheSlot) {
   EXPECT_EQ(current_gas_constant.r, 8.0);
 }
 
-TEST_F(FeqModel, ExponentTablesShareWithinTheTolerance) {
+TEST_F(FeqEos, ExponentTablesShareWithinTheTolerance) {
   const FeqModelData& m = feq_model_data;
   // Four values per term give g = 1, five values the fifth; t within 1e-10 shares an entry.
   ASSERT_EQ(read_text_block(SETFEQ,
@@ -307,7 +360,7 @@ TEST_F(FeqModel, ExponentTablesShareWithinTheTolerance) {
   EXPECT_EQ(feq(0, 0, 1.2, 0.5), 0.0);
 }
 
-TEST_F(FeqModel, DistanceFactorFlagNeedsAllThreeNonAnalyticParameters) {
+TEST_F(FeqEos, DistanceFactorFlagNeedsAllThreeNonAnalyticParameters) {
   const std::string na = "-0.66 0.0 1.0 2.0 2.0 0.875 0.3 0.7 10.0 275.0 ";
   struct Case {
     std::string b_and_a;
@@ -333,14 +386,17 @@ TEST_F(FeqModel, DistanceFactorFlagNeedsAllThreeNonAnalyticParameters) {
 
 // ---- evaluation cache and term window ----------------------------------------------------------
 
-TEST_F(FeqModel, CacheAnswersRepeatedStatesUntilInvalidated) {
+TEST_F(FeqEos, CacheAnswersRepeatedStatesUntilInvalidated) {
   load("feq_r134a.dat");
   const FeqEvaluationCache& c = feq_evaluation_cache;
   const double tau = 1.2, delta = 0.8;
   const double a00 = feq(0, 0, tau, delta);
   EXPECT_EQ(std::string(c.result_valid[1].data(), 16), "1000000000000000");
   const double a01 = feq(0, 1, tau, delta);
-  EXPECT_EQ(c.result_valid[1][1], '1');
+  EXPECT_EQ(std::string(c.result_valid[1].data(), 16), "1100000000000000");
+  feq(1, 1, tau, delta);
+  feq(3, 0, tau, delta);
+  EXPECT_EQ(std::string(c.result_valid[1].data(), 16), "1100010000001000");
 
   // Inputs the evaluator refuses change nothing.
   EXPECT_EQ(feq(0, 0, tau, 1e-10), 0.0);
@@ -375,7 +431,7 @@ TEST_F(FeqModel, CacheAnswersRepeatedStatesUntilInvalidated) {
   EXPECT_EQ(c.last_delta[1], 0.0);
 }
 
-TEST_F(FeqModel, TermsOutsideTheExponentWindowAreDropped) {
+TEST_F(FeqEos, TermsOutsideTheExponentWindowAreDropped) {
   struct Case {
     const char* term;  // a t d l
     double tau, delta, expected;
@@ -397,7 +453,7 @@ TEST_F(FeqModel, TermsOutsideTheExponentWindowAreDropped) {
 
 // ---- refused blocks -----------------------------------------------------------------------
 
-TEST_F(FeqModel, RefusesCountsBeyondTheTablesAndBrokenBlocks) {
+TEST_F(FeqEos, RefusesCountsBeyondTheTablesAndBrokenBlocks) {
   const std::string term = "0.5 1.0 2.0 1.0";
   const std::string special = "0.1 1.0 3.0 2.0 2.0 -20.0 -150.0 1.2 1.0 0 0 0";
   struct Case {

@@ -1,0 +1,22 @@
+// The entry points that the library exports to its host, with C linkage and every argument
+// by pointer as the host passes it; each text is followed at the end by its length, by value.
+#pragma once
+
+#if defined(__GNUC__)
+#define VAPRON_EXPORT __attribute__((visibility("default")))
+#else
+#define VAPRON_EXPORT
+#endif
+
+extern "C" {
+
+// Reads or writes one named variable of the property engine (see vapron::PASSCMN). At most
+// 255 characters of hstr and herr are read or written, fewer when their lengths are shorter;
+// arr must hold as many values as the variable has. A null pointer other than arr refuses the
+// call with ierr = 2 (with ierr null nothing is done). On Windows hosts the same entry is known
+// by its standard-call name "_PASSCMN@52".
+VAPRON_EXPORT void PASSCMN(const char* hvr, const int* iset, const int* icomp, const int* jcomp,
+                           char* hstr, int* ilng, double* dbl, double* arr, int* ierr,
+                           char* herr, int hvr_length, int hstr_length, int herr_length);
+
+}  // extern "C"

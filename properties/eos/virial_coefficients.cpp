@@ -1,0 +1,178 @@
+// Virial coefficients of the model in effect: the reduced residual derivatives at one small
+// probe density, divided by the matching power of that density. Temperature derivatives come
+// from the tau-derivatives of the model, never from differences in temperature.
+#include <array>
+
+#include "properties/api.h"
+#include "properties/storage.h"
+
+namespace vapron {
+namespace {
+
+// Probe densities (mol/L): low enough that the next virial term is below the rounding of the
+// one sought, high enough that delta stays above the dispatch's 1e-10 cut-off.
+constexpr double kProbe = 1e-8;
+constexpr double kThirdProbe = 1e-6;
+constexpr double kFourthProbe = 1e-4;
+constexpr double kBwrThirdProbe = 1e-4;
+
+// Entries 1 and 2 take the unit compositions of the cross coefficient; the others stay 0.
+std::array<double, kMaxComponents> cross_virial_work_composition{};
+
+// T <= 0 has no coefficients and leaves the gas constant alone.
+bool start(double t, const double* x) {
+  if (t <= 0.0) return false;
+  SET_MIXTURE_GAS_CONSTANT(x);
+  return true;
+}
+
+bool bwr_fluid() { return eos_model_codes.heos == "BWR"; }
+
+// phi^r(itau, idel) of x at t and the probe density dp.
+double probe_residual(double t, const double* x, int itau, int idel, double dp) {
+  const int i = PURE_COMPONENT_INDEX(x);
+  if (i > 0) {
+    const double dred = reducing_parameters.rhoz[i];
+    if (dred <= 0.0) return 0.0;
+    return RESIDUAL_HELMHOLTZ_COMPONENT(i, itau, idel, reducing_parameters.tz[i] / t, dp / dred);
+  }
+  double tred = 0.0, dred = 0.0;
+  REDUCING_PARAMETERS_MIXTURE(x, tred, dred);
+  if (dred <= 0.0) return 0.0;
+  return RESIDUAL_HELMHOLTZ_MIXTURE(itau, idel, tred / t, dp / dred, x);
+}
+
+double r() { return current_gas_constant.r; }
+
+// d2/dT2 of a term tau-derivatives of which are a1 = tau d/dtau and a2 = tau^2 d2/dtau2.
+double second_temperature_derivative(double a2, double a1, double t) {
+  return (a2 + 2.0 * a1) / (t * t);
+}
+
+}  // namespace
+
+void SECOND_VIRIAL_TX(double t, const double* x, double& b) {
+  b = 0.0;
+  if (!start(t, x)) return;
+  if (bwr_fluid()) {
+    b = (BWR_PRESSURE_COMPONENT(1, t, kProbe) / (kProbe * r() * t) - 1.0) / kProbe;
+    return;
+  }
+  b = probe_residual(t, x, 0, 1, kProbe) / kProbe;
+}
+
+void SECOND_VIRIAL_DT_TX(double t, const double* x, double& dbdt) {
+  dbdt = 0.0;
+  if (!start(t, x)) return;
+  if (bwr_fluid()) {
+    const double p = BWR_PRESSURE_COMPONENT(1, t, kProbe);
+    const double dpdt = BWR_DP_DT_COMPONENT(1, t, kProbe);
+    dbdt = (dpdt - p / t) / (kProbe * kProbe * t * r());
+    return;
+  }
+  dbdt = -probe_residual(t, x, 1, 1, kProbe) / (kProbe * t);
+}
+
+void SECOND_VIRIAL_DT2_TX(double t, const double* x, double& d2bdt2) {
+  d2bdt2 = 0.0;
+  if (!start(t, x) || bwr_fluid()) return;
+  d2bdt2 = second_temperature_derivative(probe_residual(t, x, 2, 1, kProbe),
+                                         probe_residual(t, x, 1, 1, kProbe), t) /
+           kProbe;
+}
+
+void THIRD_VIRIAL_TX(double t, const double* x, double& c) {
+  c = 0.0;
+  if (!start(t, x)) return;
+  if (bwr_fluid()) {
+    const double dp = kBwrThirdProbe;
+    const double p = BWR_PRESSURE_COMPONENT(1, t, dp);
+    const double dpdd = BWR_DP_DRHO_COMPONENT(1, t, dp);
+    c = ((dpdd - 2.0 * p / dp) / (r() * t) + 1.0) / (dp * dp);
+    return;
+  }
+  c = probe_residual(t, x, 0, 2, kThirdProbe) / (kThirdProbe * kThirdProbe);
+}
+
+void THIRD_VIRIAL_DT_TX(double t, const double* x, double& dcdt) {
+  dcdt = 0.0;
+  if (!start(t, x) || bwr_fluid()) return;
+  dcdt = -probe_residual(t, x, 1, 2, kProbe) / (kProbe * kProbe * t);
+}
+
+void THIRD_VIRIAL_DT2_TX(double t, const double* x, double& d2cdt2) {
+  d2cdt2 = 0.0;
+  if (!start(t, x) || bwr_fluid()) return;
+  d2cdt2 = second_temperature_derivative(probe_residual(t, x, 2, 2, kProbe),
+                                         probe_residual(t, x, 1, 2, kProbe), t) /
+           (kProbe * kProbe);
+}
+
+// At one probe the result would carry 6 B5 Dp, which at low temperatures exceeds the
+// coefficient itself; a smaller probe loses the third-order sums of Gaussian terms to rounding.
+// Three probes and Richardson extrapolation remove the terms in Dp and Dp^2.
+void FOURTH_VIRIAL_TX(double t, const double* x, double& d3) {
+  d3 = 0.0;
+  if (!start(t, x) || bwr_fluid()) return;
+  auto at = [&](double dp) { return probe_residual(t, x, 0, 3, dp) / (dp * dp * dp); };
+  d3 = (8.0 * at(kFourthProbe) - 6.0 * at(2.0 * kFourthProbe) + at(4.0 * kFourthProbe)) / 3.0;
+}
+
+void CROSS_SECOND_VIRIAL_TX(double t, const double* x, double& b12) {
+  b12 = 0.0;
+  if (component_selection.nc != 2 || x[0] <= 0.0 || x[1] <= 0.0) return;
+  double bmix = 0.0, b1 = 0.0, b2 = 0.0;
+  SECOND_VIRIAL_TX(t, x, bmix);
+  std::array<double, kMaxComponents>& w = cross_virial_work_composition;
+  w[0] = 1.0;
+  w[1] = 0.0;
+  SECOND_VIRIAL_TX(t, w.data(), b1);
+  w[0] = 0.0;
+  w[1] = 1.0;
+  SECOND_VIRIAL_TX(t, w.data(), b2);
+  b12 = (bmix - x[1] * x[1] * b2 - x[0] * x[0] * b1) * 0.5 / x[0] / x[1];
+}
+
+namespace {
+
+// B, dB/dT, d2B/dT2 and gamma0 = cp0 / (cp0 - R) of x at t.
+struct AcousticInputs {
+  double b = 0.0, b1 = 0.0, b2 = 0.0, g = 0.0;
+};
+
+AcousticInputs acoustic_inputs(double t, const double* x) {
+  AcousticInputs a;
+  SECOND_VIRIAL_TX(t, x, a.b);
+  SECOND_VIRIAL_DT_TX(t, x, a.b1);
+  SECOND_VIRIAL_DT2_TX(t, x, a.b2);
+  const double cp0 = IDEAL_GAS_CP_MIXTURE(t, x);
+  a.g = cp0 / (cp0 - r());
+  return a;
+}
+
+}  // namespace
+
+void ACOUSTIC_SECOND_VIRIAL_TX(double t, const double* x, double& betaa) {
+  betaa = 0.0;
+  if (!start(t, x)) return;
+  const AcousticInputs a = acoustic_inputs(t, x);
+  const double g = a.g;
+  betaa = 2.0 * a.b + t * (2.0 * (g - 1.0) * a.b1 + t * ((g - 1.0) * (g - 1.0) / g) * a.b2);
+}
+
+void ACOUSTIC_THIRD_VIRIAL_TX(double t, const double* x, double& gammaa) {
+  gammaa = 0.0;
+  if (!start(t, x)) return;
+  double c = 0.0, c1 = 0.0, c2 = 0.0;
+  THIRD_VIRIAL_TX(t, x, c);
+  THIRD_VIRIAL_DT_TX(t, x, c1);
+  THIRD_VIRIAL_DT2_TX(t, x, c2);
+  const AcousticInputs a = acoustic_inputs(t, x);
+  const double g = a.g;
+  const double q = a.b + (2.0 * g - 1.0) * t * a.b1 + (g - 1.0) * t * t * a.b2;
+  gammaa = ((1.0 + 2.0 * g) * c + (g * g - 1.0) * t * c1 +
+            0.5 * (g - 1.0) * (g - 1.0) * t * t * c2 + (g - 1.0) * q * q) /
+           g;
+}
+
+}  // namespace vapron

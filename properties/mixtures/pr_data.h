@@ -1,0 +1,32 @@
+// The Peng-Robinson model's data: per-component constants and coefficients, and the binary
+// parameters of each ordered pair of components. The host may read and write them by name.
+#pragma once
+
+#include <array>
+
+#include "properties/storage.h"
+
+namespace vapron {
+
+inline constexpr int kPrCoefficients = 20;
+inline constexpr int kPrBinaryValues = 6;
+
+struct PrComponentData {
+  SlotArray<double> pcpr;    // kPa
+  SlotArray<double> rhocpr;  // mol/L
+  SlotArray<double> tcpr;    // K
+  SlotArray<double> acnpr;   // acentric factor
+  // Slots 0..20 only, slot s at index s.
+  std::array<std::array<double, kPrCoefficients>, kMaxComponents + 1> prcoef{};
+};
+
+struct PrBinaryParameters {
+  // Pair (i, j), each 1..20, at [i - 1][j - 1].
+  std::array<std::array<std::array<double, kPrBinaryValues>, kMaxComponents>, kMaxComponents>
+      fprkij{};
+};
+
+inline PrComponentData pr_component_data;
+inline PrBinaryParameters pr_binary_parameters;
+
+}  // namespace vapron
