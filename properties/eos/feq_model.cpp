@@ -24,7 +24,7 @@ constexpr double kTableTolerance = 1e-10;
 // Terms whose exponent E leaves (-200, 100) are dropped.
 constexpr double kLowestExponent = -200.0;
 constexpr double kHighestExponent = 100.0;
-constexpr double kSmallTerm = 1e-20;
+constexpr double kExponentTolerance = 1e-20;  // l taken as 0, 1, 2, 3 or 4 within this
 constexpr double kNearOne = 1e-10;  // closest approach of a non-analytic term to tau, delta = 1
 
 // Cells of the supported pairs (itau, idel), cell = 4 itau + idel.
@@ -56,9 +56,9 @@ double integer_power(double x, int n) {
 
 // delta^l of the exponential factors, by multiplication for l = 1..4.
 double delta_power(double delta, double l) {
-  if (std::abs(l) < kSmallTerm) return 0.0;
+  if (std::abs(l) < kExponentTolerance) return 0.0;
   for (int n = 1; n <= 4; ++n)
-    if (std::abs(l - n) < kSmallTerm) return integer_power(delta, n);
+    if (std::abs(l - n) < kExponentTolerance) return integer_power(delta, n);
   return std::pow(delta, l);
 }
 
@@ -406,12 +406,8 @@ struct PowerTerms {
 template <int I, int J>
 double power_terms_sum(const PowerTerms& p) {
   return interleaved_sum(p.count, [&](int k) {
-    const double w = p.value[k] * power_tau_factor<I>(p.t[k]) *
-                     power_delta_factor<J>(p.d[k], p.l[k], p.x(k));
-    if constexpr (I > 0 && J > 0)
-      return std::abs(p.value[k]) > kSmallTerm ? w : 0.0;
-    else
-      return w;
+    return p.value[k] * power_tau_factor<I>(p.t[k]) *
+           power_delta_factor<J>(p.d[k], p.l[k], p.x(k));
   });
 }
 
@@ -428,7 +424,6 @@ double gaussian_contribution(int s, int j, int k, int itau, int idel, double tau
   const FeqModelData& m = feq_model_data;
   const FeqSpecialTermState& st = m.special_term_state[s][j];
   const double value = feq_evaluation_cache.term_value[s][k];
-  if (itau > 0 && idel > 0 && !(std::abs(value) > kSmallTerm)) return 0.0;
   const double ft = gaussian_factor(itau, m.tifeq[s][k], st.gauss_tau_factor, m.crt3[s][j],
                                     m.crt1[s][j], tau, st.tau_difference);
   const double fd = gaussian_factor(idel, m.difeq[s][k], st.gauss_delta_factor, m.crt2[s][j],
@@ -527,7 +522,7 @@ double special_terms_sum(int s, int itau, int idel) {
     a02 += v * power_delta_factor<2>(p.d[k], p.l[k], x);
     a10 += v * power_tau_factor<1>(p.t[k]);
     a20 += v * power_tau_factor<2>(p.t[k]);
-    a11 += std::abs(v) > kSmallTerm ? v * power_tau_factor<1>(p.t[k]) * f01 : 0.0;
+    a11 += v * power_tau_factor<1>(p.t[k]) * f01;
   }
   auto& r = feq_evaluation_cache.result[s];
   r[0][1] = a01 + special_terms_sum(s, 0, 1);

@@ -21,7 +21,7 @@ using FeqSpecialValues = std::array<double, kMaxFeqSpecialTerms>;
 // factors l crt2 delta u^(l-1) and m crt3 tau v^(m-1). Non-analytic terms: delta - 1 and
 // 1 - tau (kept at least 1e-10 from 0), the exponent parts of psi, Delta^b, and the
 // derivatives of Delta^b divided by Delta^b (d/ddelta, d/dtau, d2/dtau ddelta, d2/dtau2,
-// d2/ddelta2), which are all the derivatives need.
+// d2/ddelta2); the third orders are formed from them at the first request.
 struct FeqSpecialTermState {
   double delta_difference = 0.0, tau_difference = 0.0;
   double tau_part = 0.0, delta_part = 0.0;

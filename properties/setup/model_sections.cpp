@@ -13,8 +13,10 @@
 namespace vapron {
 
 LongText description_entry(const ModelCode& code, const SectionDescription& description) {
-  return LongText(std::string(code.full()) + std::string(description.full()) +
-                  message_characters.null_char);
+  std::string text(code.full());
+  text += description.full();
+  text += message_characters.null_char;
+  return LongText(text);
 }
 
 void report_section_failure(std::string_view word, const ModelCode& code, int icomp,

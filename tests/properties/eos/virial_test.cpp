@@ -260,10 +260,8 @@ TEST(Virials, CrossCoefficientOfOneFluidTwiceIsItsOwn) {
 
 // w^2 / w0^2 = 1 + betaa D + gammaa D^2 + ..., with w from the property set at small densities.
 TEST(Virials, AcousticCoefficientsDescribeTheSpeedOfSound) {
-  // The evaluator leaves every term below 1e-20 out of its mixed pairs, which at the 1e-8
-  // mol/L probe of dC/dT and d2C/dT2 drops whole d = 2 terms for most fluids; these have none
-  // that matter here.
-  for (const char* fluid : {"r1234zee", "r227ea", "r12"}) {
+  // Fluids of every term kind; tiny terms at the zero-density probe must keep their mixed pairs.
+  for (const char* fluid : {"r1234zee", "r227ea", "r12", "argon", "water", "butane", "co2"}) {
     SCOPED_TRACE(fluid);
     ASSERT_TRUE(set_up(fluid));
     const double t = 1.1 * component_constants.tcrit[1];
@@ -283,6 +281,33 @@ TEST(Virials, AcousticCoefficientsDescribeTheSpeedOfSound) {
     ACOUSTIC_THIRD_VIRIAL_TX(t, kPure.data(), gammaa);
     EXPECT_NEAR(betaa, beta_fd, 1e-6 * std::abs(betaa));
     EXPECT_NEAR(gammaa, gamma_fd, 1e-3 * std::abs(gammaa));
+  }
+}
+
+TEST(Virials, TemperatureDerivativesOfCMatchFiniteDifferences) {
+  for (const char* fluid : {"water", "butane", "argon", "co2", "r134a"}) {
+    SCOPED_TRACE(fluid);
+    ASSERT_TRUE(set_up(fluid));
+    for (double reduced : {0.8, 1.3, 2.5}) {
+      // C comes from a probe at 1e-6 mol/L and carries the fourth coefficient's share of it
+      // (up to about 2e-5 relative in its T dependence); dC/dT and d2C/dT2 come from the
+      // tau derivatives at 1e-8 mol/L.
+      const double t = reduced * component_constants.tcrit[1], h = 1e-2 * t;
+      auto c_at = [&](double tt) {
+        double c = 0.0;
+        THIRD_VIRIAL_TX(tt, kPure.data(), c);
+        return c;
+      };
+      double dc = 0.0, d2c = 0.0;
+      THIRD_VIRIAL_DT_TX(t, kPure.data(), dc);
+      THIRD_VIRIAL_DT2_TX(t, kPure.data(), d2c);
+      const double c_m2 = c_at(t - 2 * h), c_m = c_at(t - h), c0 = c_at(t), c_p = c_at(t + h),
+                   c_p2 = c_at(t + 2 * h);
+      const double dc_fd = (c_m2 - 8 * c_m + 8 * c_p - c_p2) / (12 * h);
+      const double d2c_fd = (-c_m2 + 16 * c_m - 30 * c0 + 16 * c_p - c_p2) / (12 * h * h);
+      EXPECT_NEAR(dc, dc_fd, 1e-4 * std::abs(dc) + 1e-12);
+      EXPECT_NEAR(d2c, d2c_fd, 5e-3 * std::abs(d2c) + 1e-12);
+    }
   }
 }
 
