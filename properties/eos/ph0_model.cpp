@@ -29,77 +29,76 @@ Ph0Groups groups_of(int i) {
   return {e[0], e[1], e[2], e[3], e[4]};
 }
 
-// tau^itau d^itau alpha0 / d tau^itau of the temperature terms, itau = 0..3; the (0,0) value
-// includes ln delta.
-double tau_derivative(int i, int itau, double tau, double delta) {
+// Constant and linear terms are common, and pow gives exactly these values for them.
+double power(double tau, double b) {
+  if (b == 0.0) return 1.0;
+  if (b == 1.0) return tau;
+  return std::pow(tau, b);
+}
+
+using Ph0Pairs = std::array<double, kPh0CachedPairs>;
+
+// Adds a term a ln f(y), y = b tau, f = cosh or sinh, given ln f, g = f'/f and h = dg/dy: its
+// scaled derivatives are a ln f, a y g, a y^2 h and -2 a y^3 g h. ln f is formed without
+// overflow, so (0,0) needs no cut-off (one at y would drop the -ln 2 of the asymptote and make
+// the value jump); where cosh or sinh overflows, h is 0 and so are the higher derivatives.
+void add_log_hyperbolic(double a, double y, double ln_f, double g, double h, Ph0Pairs& s) {
+  const double ay = a * y;
+  s[0] += a * ln_f;
+  s[1] += ay * g;
+  if (y < kHyperbolicLimit) s[2] += ay * y * h;
+  s[3] -= 2.0 * ay * y * y * g * h;
+}
+
+// tau^itau d^itau alpha0 / d tau^itau for itau = 0..3 in one pass over the terms, each term's
+// transcendental functions taken once; the (0,0) value includes ln delta.
+Ph0Pairs tau_derivatives(int i, double tau, double delta) {
   const IdealGasHelmholtzData& data = ideal_gas_helmholtz_data;
   const Ph0Groups g = groups_of(i);
   const auto& a = data.ph0_coefficient[i];
   const auto& b = data.ph0_parameter[i];
-  double sum = 0.0;
-  switch (itau) {
-    case 0:
-      sum = std::log(delta);
-      for (int k = 0; k < g.log_end; ++k) sum += a[k] * b[k] * std::log(tau);
-      for (int k = g.log_end; k < g.power_end; ++k) sum += a[k] * std::pow(tau, b[k]);
-      for (int k = g.power_end; k < g.planck_end; ++k)
-        sum += a[k] * std::log1p(-std::exp(b[k] * tau));
-      // ln cosh and ln sinh are formed without overflow, so no cut-off is needed (a cut-off at
-      // y would drop the -ln 2 of their asymptote and make the value jump).
-      for (int k = g.planck_end; k < g.cosh_end; ++k) sum += a[k] * ideal_gas::log_cosh(b[k] * tau);
-      for (int k = g.cosh_end; k < g.sinh_end; ++k) sum += a[k] * ideal_gas::log_sinh(b[k] * tau);
-      return sum;
-    case 1:
-      for (int k = 0; k < g.log_end; ++k) sum += a[k] * b[k] / tau;
-      for (int k = g.log_end; k < g.power_end; ++k) sum += a[k] * b[k] * std::pow(tau, b[k] - 1);
-      for (int k = g.power_end; k < g.planck_end; ++k) {
-        const double e = std::exp(b[k] * tau);
-        sum -= a[k] * b[k] * e / (1.0 - e);
-      }
-      for (int k = g.planck_end; k < g.cosh_end; ++k) sum += a[k] * b[k] * std::tanh(b[k] * tau);
-      for (int k = g.cosh_end; k < g.sinh_end; ++k) sum += a[k] * b[k] / std::tanh(b[k] * tau);
-      return tau * sum;
-    case 2:
-      for (int k = 0; k < g.log_end; ++k) sum -= a[k] * b[k] / (tau * tau);
-      for (int k = g.log_end; k < g.power_end; ++k)
-        sum += a[k] * b[k] * (b[k] - 1) * std::pow(tau, b[k] - 2);
-      for (int k = g.power_end; k < g.planck_end; ++k) {
-        const double e = std::exp(b[k] * tau);
-        sum -= a[k] * b[k] * b[k] * e / ((1.0 - e) * (1.0 - e));
-      }
-      for (int k = g.planck_end; k < g.cosh_end; ++k) {
-        const double y = b[k] * tau;
-        if (y < kHyperbolicLimit) sum += a[k] * b[k] * b[k] / (std::cosh(y) * std::cosh(y));
-      }
-      for (int k = g.cosh_end; k < g.sinh_end; ++k) {
-        const double y = b[k] * tau;
-        if (y < kHyperbolicLimit) sum -= a[k] * b[k] * b[k] / (std::sinh(y) * std::sinh(y));
-      }
-      return tau * tau * sum;
-    default:
-      for (int k = 0; k < g.log_end; ++k) sum += 2.0 * a[k] * b[k] / (tau * tau * tau);
-      for (int k = g.log_end; k < g.power_end; ++k)
-        sum += a[k] * b[k] * (b[k] - 1) * (b[k] - 2) * std::pow(tau, b[k] - 3);
-      for (int k = g.power_end; k < g.planck_end; ++k) {
-        const double e = std::exp(b[k] * tau);
-        const double one_minus = 1.0 - e;
-        sum -= a[k] * b[k] * b[k] * b[k] *
-               (e / (one_minus * one_minus) + 2.0 * e * e / (one_minus * one_minus * one_minus));
-      }
-      // tanh/cosh^2 and coth/sinh^2 in place of sinh/cosh^3 and cosh/sinh^3: the same values
-      // without inf/inf at large arguments.
-      for (int k = g.planck_end; k < g.cosh_end; ++k) {
-        const double y = b[k] * tau;
-        const double c = std::cosh(y);
-        sum -= 2.0 * a[k] * b[k] * b[k] * b[k] * std::tanh(y) / (c * c);
-      }
-      for (int k = g.cosh_end; k < g.sinh_end; ++k) {
-        const double y = b[k] * tau;
-        const double s = std::sinh(y);
-        sum += 2.0 * a[k] * b[k] * b[k] * b[k] / (std::tanh(y) * s * s);
-      }
-      return tau * tau * tau * sum;
+  Ph0Pairs s = {std::log(delta), 0.0, 0.0, 0.0};
+  if (g.log_end > 0) {
+    const double ln_tau = std::log(tau);
+    for (int k = 0; k < g.log_end; ++k) {
+      const double ab = a[k] * b[k];
+      s[0] += ab * ln_tau;
+      s[1] += ab;
+      s[2] -= ab;
+      s[3] += 2.0 * ab;
+    }
   }
+  for (int k = g.log_end; k < g.power_end; ++k) {
+    const double ap = a[k] * power(tau, b[k]);
+    const double d1 = b[k] * ap;
+    const double d2 = (b[k] - 1.0) * d1;
+    s[0] += ap;
+    s[1] += d1;
+    s[2] += d2;
+    s[3] += (b[k] - 2.0) * d2;
+  }
+  for (int k = g.power_end; k < g.planck_end; ++k) {
+    const double y = b[k] * tau;
+    const double e = std::exp(y);
+    const double w = 1.0 / (1.0 - e);
+    const double q = e * w;  // e / (1 - e)
+    const double ay = a[k] * y;
+    s[0] += a[k] * std::log1p(-e);
+    s[1] -= ay * q;
+    s[2] -= ay * y * q * w;
+    s[3] -= ay * y * y * q * w * (1.0 + 2.0 * q);
+  }
+  for (int k = g.planck_end; k < g.cosh_end; ++k) {
+    const double y = b[k] * tau;
+    const double c = std::cosh(y);
+    add_log_hyperbolic(a[k], y, ideal_gas::log_cosh(y), std::tanh(y), 1.0 / (c * c), s);
+  }
+  for (int k = g.cosh_end; k < g.sinh_end; ++k) {
+    const double y = b[k] * tau;
+    const double sh = std::sinh(y);
+    add_log_hyperbolic(a[k], y, ideal_gas::log_sinh(y), 1.0 / std::tanh(y), -1.0 / (sh * sh), s);
+  }
+  return s;
 }
 
 bool read_section(int nread, int icomp, int& ierr, ErrorText& herr) {
@@ -167,23 +166,17 @@ double PH0PH0(int icomp, int itau, int idel, double t, double d) {
   if (!SlotArray<double>::valid(icomp) || t <= 0) return 0.0;
   double value = 0.0;
   if (!ideal_gas::fixed_pair("PH0PH0", itau, idel, value)) {
-    const double tau = reducing_parameters.tz[icomp] / t;
-    const double delta = d / reducing_parameters.rhoz[icomp];
-    if (itau == 3) {
-      value = tau_derivative(icomp, itau, tau, delta);
-    } else {
-      IdealGasHelmholtzData& data = ideal_gas_helmholtz_data;
-      const auto k = static_cast<std::size_t>(itau);
-      double& cached_t = data.cached_phi0_temperature[icomp][k];
-      double& cached_d = data.cached_phi0_density[icomp][k];
-      double& cached = data.cached_phi0[icomp][k];
-      if (!(std::abs(t - cached_t) < 1e-8 && std::abs(d - cached_d) < 1e-10)) {
-        cached = tau_derivative(icomp, itau, tau, delta);
-        cached_t = t;
-        cached_d = d;
-      }
-      value = cached;
+    // A property asks for several of these pairs at one state: a miss computes them all.
+    IdealGasHelmholtzData& data = ideal_gas_helmholtz_data;
+    const auto k = static_cast<std::size_t>(itau);
+    if (!(std::abs(t - data.cached_phi0_temperature[icomp][k]) < 1e-8 &&
+          std::abs(d - data.cached_phi0_density[icomp][k]) < 1e-10)) {
+      data.cached_phi0[icomp] = tau_derivatives(icomp, reducing_parameters.tz[icomp] / t,
+                                                d / reducing_parameters.rhoz[icomp]);
+      data.cached_phi0_temperature[icomp].fill(t);
+      data.cached_phi0_density[icomp].fill(d);
     }
+    value = data.cached_phi0[icomp][k];
   }
   if (eos_model_codes.cp0_code[icomp] == "PHG") value *= kPhgFactor;
   return value;

@@ -506,10 +506,33 @@ TEST_F(IdealGas, HelmholtzCacheIsKeyedByTemperatureAndDensity) {
   EXPECT_EQ(PH0PH0(1, 2, 0, t, 1.0 + 5e-11), p2);
   EXPECT_NEAR(PH0PH0(1, 1, 0, t, 2.0), 2 * p1, 1e-12);        // another density
   EXPECT_NEAR(PH0PH0(1, 2, 0, t + 2e-8, 1.0), 2 * p2, 1e-8);  // another temperature
-  EXPECT_NEAR(PH0PH0(1, 3, 0, t, 1.0), 2 * p3, 1e-12);        // never cached
+  EXPECT_NEAR(PH0PH0(1, 3, 0, t, 1.0), 2 * p3, 1e-12);        // back at t: evaluated anew
   // Every SETPH0 call empties all slots.
   load_ph0(3, R134a::ph0_block(), R134a::tr, R134a::rhor, R134a::r);
   EXPECT_NEAR(PH0PH0(2, 1, 0, t, 1.0), 2 * p1, 1e-12);
+}
+
+TEST_F(IdealGas, HelmholtzPairsOfAStateAreEvaluatedTogether) {
+  // Whichever pair a new state asks for first, the four (itau, 0) pairs come from one
+  // evaluation: the others are then answered from the cache, and the values do not depend on
+  // the order.
+  const double t = 420.0, d = 3.0;
+  const double tau = R134a::tr / t, delta = d / R134a::rhor;
+  for (int first = 0; first < 4; ++first) {
+    SCOPED_TRACE(::testing::Message() << "first " << first);
+    load_ph0(1, R134a::ph0_block(), R134a::tr, R134a::rhor, R134a::r);  // empties the caches
+    double v[4];
+    v[first] = PH0PH0(1, first, 0, t, d);
+    // Coefficients changed behind the cache's back would show in a pair still computed.
+    for (double& a : ideal_gas_helmholtz_data.ph0_coefficient[1]) a *= 2;
+    for (int k = 0; k < 4; ++k) {
+      if (k != first) v[k] = PH0PH0(1, k, 0, t + 5e-9, d);
+      EXPECT_NEAR(v[k], R134a::phi(k, tau, delta), 2e-14 * std::abs(R134a::phi(k, tau, delta)));
+    }
+    // Another density gives a new evaluation, whose ln delta follows the density.
+    EXPECT_NEAR(PH0PH0(1, 0, 0, t, 2 * d),
+                2 * (R134a::phi(0, tau, delta) - std::log(delta)) + std::log(2 * delta), 1e-13);
+  }
 }
 
 TEST_F(IdealGas, InvalidPairsWarnThroughTheMessageTidy) {
