@@ -24,8 +24,10 @@ struct SaturationCallCache {
   int flash_nested = 0;
   SaturationCacheEntry satt_last;
   SaturationCacheEntry satp_last;
-  // End points remembered by the saturation routines at given density, enthalpy and entropy.
-  std::array<double, 2> density_end_points{};
+  // Saturated densities at 0.72 Tc of the fluid in effect, the start of SATD.
+  double satd_reference_liquid_density = 0.0;
+  double satd_reference_vapour_density = 0.0;
+  // End points remembered by the saturation routines at given enthalpy and entropy.
   std::array<double, 8> enthalpy_end_points{};
   std::array<double, 8> entropy_end_points{};
 
@@ -38,9 +40,16 @@ struct SaturationCallCache {
     flash_nested = 0;
     satt_last = {};
     satp_last = {};
-    density_end_points.fill(0.0);
+    satd_reference_liquid_density = 0.0;
+    satd_reference_vapour_density = 0.0;
     for (int k = 0; k < 4; ++k) enthalpy_end_points[static_cast<std::size_t>(k)] = 0.0;
     entropy_end_points.fill(0.0);
+  }
+
+  // A setup that loads fluids: every value remembered for the fluids it replaces goes.
+  void forget_fluid() {
+    reset();
+    enthalpy_end_points.fill(0.0);
   }
 };
 

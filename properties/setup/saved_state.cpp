@@ -4,6 +4,7 @@
 #include "properties/eos/feq_model.h"
 #include "properties/saturation/phase_envelope.h"
 #include "properties/saturation/saturation_cache.h"
+#include "properties/saturation/spinodal_table.h"
 #include "properties/setup/reference_state.h"
 #include "properties/storage.h"
 
@@ -12,6 +13,7 @@ namespace {
 
 void clear_saved_state() {
   saturation_call_cache.reset();
+  spinodal_table.reset();
   special_mixture_flags.energy_switch = 0;
   special_mixture_flags.envelope_trace_flag = 0;
   phase_envelope_extremes.critical_point_known = 0;

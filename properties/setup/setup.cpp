@@ -9,6 +9,7 @@
 #include "properties/api.h"
 #include "properties/saturation/phase_envelope.h"
 #include "properties/saturation/saturation_cache.h"
+#include "properties/saturation/spinodal_table.h"
 #include "properties/setup/fluid_file_reader.h"
 #include "properties/setup/reference_state.h"
 #include "properties/setup/setup_services.h"
@@ -253,9 +254,9 @@ void SETUP(int nc, std::span<const PathText, kMaxComponents> hfiles, const PathT
     SETMOD(nc, ModelCode(KDV), eos_model_codes.heos, codes, ierr, herr);
   }
   phase_envelope_table.envelope_ready = 0;
-  // Saturation states remembered for the fluid that is being replaced.
-  saturation_call_cache.satt_cache_valid = kFalse;
-  saturation_call_cache.satp_cache_valid = kFalse;
+  // Saturation states and spinodals remembered for the fluid that is being replaced.
+  saturation_call_cache.forget_fluid();
+  spinodal_table.reset();
   control.setmod_defaults_pending = kTrue;
   SpecialMixtureFlags& flags = special_mixture_flags;
   flags.ammonia_water_order = 0;

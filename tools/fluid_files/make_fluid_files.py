@@ -4,9 +4,12 @@
 Usage: make_fluid_files.py [--data DIR] [--out DIR] [fluid ...]
 
 Reads one reference-data JSON file per fluid and writes the header, the Helmholtz
-equation of state (FEQ) and its ideal-gas part (PH0 or CPP). Each kind of section has its
-own writer below, so further sections (ancillaries, transport, surface tension) are added
-as further writers called from write_fluid_file().
+equation of state (FEQ), its ideal-gas part (PH0 or CPP), the vapour-pressure and
+saturated-density ancillaries (PS, DL, DV) and the melting and sublimation lines (MLT, SBL)
+where there are any; the dense saturation table next to the data folder
+(../saturation/<fluid>.tsv) gives the ancillaries' stated accuracy and the fits that
+replace poor ones. Each kind of section has its own writer below, so further sections
+(transport, surface tension) are added as further writers called from write_fluid_file().
 """
 
 import argparse
@@ -319,18 +322,23 @@ def _melting_pressure(melting, t):
     for part in melting["parts"]:
         lo, hi = sorted((part["T_min"], part["T_max"]))
         if lo <= t <= hi:
-            if melting["type"] == "Simon":
-                p = part["p_0"] + part["a"] * ((t / part["T_0"]) ** part["c"] - 1.0)
-            elif melting["type"] == "polynomial_in_Tr":
-                p = part["p_0"] * (1.0 + sum(a * ((t / part["T_0"]) ** e - 1.0)
-                                             for a, e in zip(part["a"], part["t"])))
-            elif melting["type"] == "polynomial_in_Theta":
-                p = part["p_0"] * (1.0 + sum(a * (t / part["T_0"] - 1.0) ** e
-                                             for a, e in zip(part["a"], part["t"])))
-            else:
-                raise ValueError("unknown melting line type " + melting["type"])
-            return p / 1000.0
+            return _melting_part_pressure(melting["type"], part, t)
     return None
+
+
+def _melting_part_pressure(kind, part, t):
+    """Melting pressure in kPa at t of one part of a published line."""
+    if kind == "Simon":
+        p = part["p_0"] + part["a"] * ((t / part["T_0"]) ** part["c"] - 1.0)
+    elif kind == "polynomial_in_Tr":
+        p = part["p_0"] * (1.0 + sum(a * ((t / part["T_0"]) ** e - 1.0)
+                                     for a, e in zip(part["a"], part["t"])))
+    elif kind == "polynomial_in_Theta":
+        p = part["p_0"] * (1.0 + sum(a * (t / part["T_0"] - 1.0) ** e
+                                     for a, e in zip(part["a"], part["t"])))
+    else:
+        raise ValueError("unknown melting line type " + kind)
+    return p / 1000.0
 
 
 # ----------------------------------------------------------------------------------------
@@ -583,6 +591,329 @@ def cpp_section(eq):
     return lines
 
 
+# ----------------------------------------------------------------------------------------
+# Ancillary equations, melting and sublimation lines
+#
+# Section body as the readers take it: lower and upper temperature limit, two lines that are
+# not read, the reducing temperature and value, six counts, one coefficient and exponent per
+# line. theta = 1 - T/Tr; odd form digits take theta itself.
+
+MAX_ANCILLARY_TERMS = 15
+MAX_LINE_TERMS = 8
+DENSITY_FIT_LIMIT = 0.995  # the published accuracy holds up to this fraction of Tmax
+
+# The published vapour-pressure ancillary of r1234yf is off by several per cent (up to 112 %
+# at the triple point): fit our own to the saturation table, with these exponents of theta.
+FITTED_VAPOUR_PRESSURE = {"r1234yf": (1.0, 1.5, 2.0, 5.0, 6.5, 10.0)}
+
+RELEASE_2011 = ("the international release on the pressure along the melting and sublimation "
+                "curves of ordinary water substance (2011)")
+MELTING_SOURCES = {"(1982)": "technical report (1982)", "(2011)": RELEASE_2011}
+
+# Published melting lines that do not meet the triple point of the equation of state.
+MELTING_LINE_OFF_THE_TRIPLE_POINT = {"hydrogen"}
+
+# The sublimation line of that release (not in the reference data):
+# ln(p/pt) = (Tt/T) sum of a (T/Tt)^b.
+WATER_SUBLIMATION = {"T_t": 273.16, "p_t_kPa": 0.611657, "T_min": 50.0,
+                     "a": (-21.2144006, 27.3203819, -6.10598130),
+                     "b": (0.00333333333, 1.20666667, 1.70333333)}
+
+
+def saturation_table(data_dir, fluid):
+    """Rows (T, p, rho_liquid, rho_vapour) of the dense saturation table of the equation."""
+    path = os.path.join(data_dir, "..", "saturation", fluid.data_name + ".tsv")
+    rows = []
+    with open(path, encoding="utf-8") as handle:
+        for line in handle:
+            if line[:1].isdigit():
+                rows.append(tuple(float(v) for v in line.split()))
+    return rows
+
+
+def percent(x):
+    return "%.2g %%" % (100.0 * x) if x >= 1e-4 else "%.1g %%" % (100.0 * x)
+
+
+class Ancillary:
+    """One saturation ancillary in the units of the file: form digit, terms, reducing values."""
+
+    def __init__(self, digit, t_red, z, terms, t_min, t_max):
+        self.digit, self.t_red, self.z, self.terms = digit, t_red, z, terms
+        self.t_min, self.t_max = t_min, t_max
+
+    @classmethod
+    def published(cls, curve):
+        if curve["type"] == "rhoLnoexp":
+            digit = 1
+        else:
+            digit = 5 if curve["using_tau_r"] else 3
+        terms = list(zip(curve["n"], curve["t"]))
+        if len(terms) > MAX_ANCILLARY_TERMS:
+            raise ValueError("too many ancillary terms")
+        return cls(digit, curve["T_r"], curve["reducing_value"] / 1000.0, terms,
+                   curve["Tmin"], curve["Tmax"])
+
+    def value(self, t):
+        theta = abs(1.0 - t / self.t_red)
+        s = sum(a * theta ** e for a, e in self.terms)
+        if self.digit == 1:
+            return self.z * (1.0 + s)
+        if self.digit == 3:
+            return self.z * math.exp(s)
+        return self.z * math.exp(s * self.t_red / t)
+
+    def deviations(self, rows, column, t_crit):
+        """Largest relative deviation from the table up to DENSITY_FIT_LIMIT Tmax, and above."""
+        inner = outer = 0.0
+        for row in rows:
+            t = row[0]
+            if t < self.t_min - 1e-9 or t > t_crit:
+                continue
+            dev = abs(self.value(t) / row[column] - 1.0)
+            if t <= DENSITY_FIT_LIMIT * self.t_max:
+                inner = max(inner, dev)
+            else:
+                outer = max(outer, dev)
+        return inner, outer
+
+
+def _least_squares(rows, columns):
+    """Coefficients c minimising the sum of (b - sum of c A)^2 over rows (A..., b)."""
+    n = len(columns)
+    m = [[sum(r[i] * r[j] for r in rows) for j in range(n)] + [sum(r[i] * r[n] for r in rows)]
+         for i in range(n)]
+    for i in range(n):
+        pivot = max(range(i, n), key=lambda k: abs(m[k][i]))
+        m[i], m[pivot] = m[pivot], m[i]
+        for k in range(n):
+            if k != i:
+                f = m[k][i] / m[i][i]
+                m[k] = [a - f * b for a, b in zip(m[k], m[i])]
+    return [m[i][n] / m[i][i] for i in range(n)]
+
+
+def fitted_vapour_pressure(eq, rows, exponents):
+    """Our form-5 vapour pressure fitted to the table in ln p, reduced by the critical point."""
+    t_c, p_c = eq.t_crit, eq.p_crit
+    design = []
+    for t, p, _, _ in rows:
+        theta = 1.0 - t / t_c
+        if theta <= 0.0:
+            continue
+        design.append([t_c / t * theta ** e for e in exponents] + [math.log(p / p_c)])
+    coefficients = _least_squares(design, exponents)
+    return Ancillary(5, t_c, p_c, list(zip(coefficients, exponents)), eq.t_min, t_c)
+
+
+FORM_TEXT = {
+    1: "Y = Z (1 + sum of a theta^t)",
+    3: "Y = Z exp(sum of a theta^t)",
+    5: "Y = Z exp((Tr/T) sum of a theta^t)",
+}
+
+
+def ancillary_section(eq, keyword, quantity, unit, anc, notes, accuracy):
+    """A "PS ", "DL " or "DV " section; the keyword is also the prefix of the model code."""
+    fluid = eq.fluid
+    code = "%s%d" % (keyword, anc.digit)
+    lines = ["#%-3s               !%s equation" % (keyword, quantity),
+             "%s  %s equation of %s" % (code, quantity, fluid.short_name)]
+    for note in notes:
+        lines += comment_lines(note)
+    lines += comment_lines("%s in %s, theta = 1 - T/Tr, with the reducing values Tr and Z below."
+                           % (FORM_TEXT[anc.digit], unit))
+    lines += comment_lines(accuracy)
+    lines.append("!end of info")
+    lines += [
+        value_line([const(round(anc.t_min, 6))], "lower temperature limit [K]", 20),
+        value_line([const(round(anc.t_max, 6))], "upper temperature limit [K]", 20),
+        value_line(["0.0"], "(not used)", 20),
+        value_line(["0.0"], "(not used)", 20),
+        value_line([const(anc.t_red), const(anc.z)],
+                   "reducing temperature [K], reducing value [%s]" % unit),
+        value_line([str(len(anc.terms)), "0", "0", "0", "0", "0"], "terms, 5 spare counts"),
+    ]
+    for a, e in anc.terms:
+        lines.append("%-24s  %s" % (coef(a), coef(e)))
+    return lines
+
+
+def published_source(eq):
+    """Where the published ancillaries come from, for the comment lines."""
+    if eq.fluid.data_name in ALTERNATIVE_EQUATION:
+        primary = eq.data["eos"]["source"].replace("\\&", "&")
+    else:
+        primary = citation(eq.fluid.data_name, eq.data["eos"]["source"])
+    if "!" in primary:
+        raise ValueError("citation of %s contains '!': %s" % (eq.fluid.data_name, primary))
+    text = ("Published ancillary equation of the equation of state %s, fitted to its "
+            "saturation states." % primary)
+    if eq.fluid.data_name in ALTERNATIVE_EQUATION:
+        text += (" That is the later equation of this fluid, not the one this file carries; the "
+                 "two differ by about 0.5 %.")
+    return text
+
+
+def accuracy_note(anc, rows, column, t_crit):
+    inner, outer = anc.deviations(rows, column, t_crit)
+    last = max(row[0] for row in rows if row[0] <= t_crit)
+    text = ("Largest deviation from the saturation table of the equation: %s from %s K to %s K"
+            % (percent(inner), const(round(anc.t_min, 3)),
+               const(round(DENSITY_FIT_LIMIT * anc.t_max, 1))))
+    if outer > 0.0:
+        text += ", %s above, up to %s K" % (percent(outer), const(round(last, 3)))
+    return text + "."
+
+
+def ps_section(eq, rows):
+    exponents = FITTED_VAPOUR_PRESSURE.get(eq.fluid.data_name)
+    if exponents is None:
+        anc = Ancillary.published(eq.data["ancillaries"]["pS"])
+        notes = [published_source(eq)]
+    else:
+        anc = fitted_vapour_pressure(eq, rows, exponents)
+        notes = ["Our fit to the saturation table of the equation of state (%s); the published "
+                 "ancillary of this fluid deviates from the equation by up to 112 %% and is not "
+                 "used. Least squares in ln P, Tr and Z the critical point of this file."
+                 % citation(eq.fluid.data_name, eq.source)]
+    return ancillary_section(eq, "PS", "vapor pressure", "kPa", anc, notes,
+                             accuracy_note(anc, rows, 1, eq.t_crit))
+
+
+def dl_section(eq, rows):
+    anc = Ancillary.published(eq.data["ancillaries"]["rhoL"])
+    return ancillary_section(eq, "DL", "saturated liquid density", "mol/L", anc,
+                             [published_source(eq)], accuracy_note(anc, rows, 2, eq.t_crit))
+
+
+def dv_section(eq, rows):
+    anc = Ancillary.published(eq.data["ancillaries"]["rhoV"])
+    return ancillary_section(eq, "DV", "saturated vapor density", "mol/L", anc,
+                             [published_source(eq)], accuracy_note(anc, rows, 3, eq.t_crit))
+
+
+def line_lines(t_min, t_max, t_red, p_red, groups):
+    """The body of a melting or sublimation section; groups: terms in Tr, Tr - 1, ln Tr."""
+    count = sum(len(g) for g in groups)
+    if count > MAX_LINE_TERMS:
+        raise ValueError("too many melting or sublimation terms")
+    lines = [
+        value_line([const(round(t_min, 6))], "lower temperature limit [K]", 20),
+        value_line([const(round(t_max, 6))], "upper temperature limit [K]", 20),
+        value_line(["0.0"], "(not used)", 20),
+        value_line(["0.0"], "(not used)", 20),
+        value_line([const(t_red), const(p_red)], "reducing temperature [K], pressure [kPa]"),
+        value_line([str(len(groups[0])), str(len(groups[1])), str(len(groups[2])), "0", "0", "0"],
+                   "terms in Tr, in Tr - 1, in ln(Tr); 3 spare counts"),
+    ]
+    for group in groups:
+        for a, e in group:
+            lines.append("%-24s  %s" % (coef(a), coef(e)))
+    return lines
+
+
+def melting_source(melting):
+    source = melting["source"]
+    text = MELTING_SOURCES.get(source, source)
+    if "!" in text:
+        raise ValueError("melting source contains '!': " + text)
+    return text
+
+
+def water_melting_section(melting):
+    lines = ["#MLT               !melting line",
+             "MLW  melting line of water (2011)"]
+    lines += comment_lines("Melting pressure: the built-in curves of ice Ih, III, V, VI and VII of "
+                           + RELEASE_2011 + ".")
+    ice_vi = [part for part in melting["parts"] if part["T_0"] == 273.31]
+    if ice_vi and ice_vi[0]["p_0"] != 632.4e6:
+        lines += comment_lines("The reference data give %s MPa for the ice VI reducing pressure; "
+                               "the release and the built-in curves have 632.4 MPa."
+                               % const(ice_vi[0]["p_0"] / 1e6))
+    lines.append("!end of info")
+    return lines + line_lines(251.165, 715.0, 273.16, 0.611657, ([], [], []))
+
+
+def melting_section(eq):
+    melting = eq.data["ancillaries"].get("melting_line")
+    if melting is None:
+        return []
+    fluid = eq.fluid
+    if fluid.data_name == "water":
+        return water_melting_section(melting)
+    kind = melting["type"]
+    part = melting["parts"][0]
+    notes = []
+    t_0, p_0 = part["T_0"], part["p_0"] / 1000.0
+    if kind == "Simon":
+        # p0 + a ((T/T0)^c - 1) = a (p0/a - 1 + (T/T0)^c)
+        p_red = part["a"] / 1000.0
+        groups = ([(part["p_0"] / part["a"] - 1.0, 0.0), (1.0, part["c"])], [], [])
+        form = "p0 + a ((T/T0)^c - 1), here with Tr = T0, Pr = a and the constant term p0/a - 1"
+    elif kind == "polynomial_in_Tr":
+        p_red = p_0
+        groups = ([(1.0 - sum(part["a"]), 0.0)] + list(zip(part["a"], part["t"])), [], [])
+        form = ("p0 (1 + sum of a ((T/T0)^t - 1)), here with Tr = T0, Pr = p0 and the constant "
+                "term 1 - sum of a")
+    elif kind == "polynomial_in_Theta":
+        p_red = p_0
+        groups = ([(1.0, 0.0)], list(zip(part["a"], part["t"])), [])
+        form = "p0 (1 + sum of a (T/T0 - 1)^t), here with Tr = T0 and Pr = p0"
+    else:
+        raise ValueError("%s: melting line type %s has no form" % (fluid.data_name, kind))
+    t_min, t_max = sorted((part["T_min"], part["T_max"]))
+    if len(melting["parts"]) > 1:
+        upper = melting["parts"][1]
+        junction = t_max
+        notes.append("The published line has a second part from %s K to %s K, which does not "
+                     "join the first (%s MPa against %s MPa at %s K); one equation cannot hold "
+                     "both, so this section carries the first part alone."
+                     % (const(min(upper["T_min"], upper["T_max"])),
+                        const(max(upper["T_min"], upper["T_max"])),
+                        "%.0f" % (_melting_part_pressure(kind, part, junction) / 1000.0),
+                        "%.0f" % (_melting_part_pressure(kind, upper, junction) / 1000.0),
+                        const(junction)))
+    if fluid.data_name in MELTING_LINE_OFF_THE_TRIPLE_POINT:
+        at_triple = _melting_part_pressure(kind, part, eq.triple_point)
+        notes.append("At the triple point (%s K) the published line gives %.3g MPa, far above "
+                     "the triple-point pressure (%.3g kPa); it is carried unchanged."
+                     % (const(eq.triple_point), at_triple / 1000.0, eq.p_lowest))
+    lines = ["#MLT               !melting line",
+             "ML1  melting line of %s (%s)" % (fluid.short_name, year_of(melting_source(melting)))]
+    lines += comment_lines("Melting pressure: " + melting_source(melting) + ".")
+    lines += comment_lines("P = Pr (sum of a (T/Tr)^t + sum of a (T/Tr - 1)^t + sum of a "
+                           "ln(T/Tr)^t). The published form is " + form + ".")
+    for note in notes:
+        lines += comment_lines(note)
+    lines.append("!end of info")
+    return lines + line_lines(t_min, t_max, t_0, p_red, groups)
+
+
+def sublimation_section(eq):
+    if eq.fluid.data_name != "water":
+        return []
+    w = WATER_SUBLIMATION
+    lines = ["#SBL               !sublimation line",
+             "SB3  sublimation line of water (2011)"]
+    lines += comment_lines("Sublimation pressure: " + RELEASE_2011 + "; the reference data of "
+                           "this library do not carry it.")
+    lines += comment_lines("P = Pr exp((Tr/T) sum of a (T/Tr)^t).")
+    lines.append("!end of info")
+    return lines + line_lines(w["T_min"], w["T_t"], w["T_t"], w["p_t_kPa"],
+                              (list(zip(w["a"], w["b"])), [], []))
+
+
+def boundary_sections(eq, rows):
+    """The ancillary, melting and sublimation sections, each after a separator."""
+    lines = []
+    for section in (ps_section(eq, rows), dl_section(eq, rows), dv_section(eq, rows),
+                    melting_section(eq), sublimation_section(eq)):
+        if section:
+            lines += separator() + section
+    return lines
+
+
 def end_section():
     # After an "@" marker the reader takes a model line and one closing line.
     return ["@END", "c-----------------------------------------------------------------------",
@@ -601,6 +932,7 @@ def write_fluid_file(fluid, data_dir, out_dir):
     lines += separator() + eos_section(eq)
     lines += separator()
     lines += cpp_section(eq) if ideal_gas_model(eq) == "CPP" else ph0_section(eq)
+    lines += boundary_sections(eq, saturation_table(data_dir, fluid))
     lines += separator() + end_section()
     path = os.path.join(out_dir, fluid.file_name + ".fld")
     with open(path, "w", encoding="ascii", newline="\n") as handle:

@@ -20,7 +20,8 @@ void remember_everything() {
   s.satt_last.t = 250.0;
   s.satt_last.z[19] = 1.0;
   s.satp_last.pure_index = 2;
-  s.density_end_points.fill(1.0);
+  s.satd_reference_liquid_density = 1.0;
+  s.satd_reference_vapour_density = 1.0;
   s.enthalpy_end_points.fill(1.0);
   s.entropy_end_points.fill(1.0);
   special_mixture_flags.energy_switch = 1;
@@ -42,7 +43,7 @@ void expect_cleared() {
   EXPECT_EQ(s.satt_last.t, 0.0);
   EXPECT_EQ(s.satt_last.z[19], 0.0);
   EXPECT_EQ(s.satp_last.pure_index, 0);
-  EXPECT_EQ(s.density_end_points[1], 0.0);
+  EXPECT_EQ(s.satd_reference_vapour_density, 0.0);
   // Of the enthalpy end points only the first four go.
   EXPECT_EQ(s.enthalpy_end_points[3], 0.0);
   EXPECT_EQ(s.enthalpy_end_points[4], 1.0);

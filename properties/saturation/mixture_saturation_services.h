@@ -1,0 +1,25 @@
+// The mixture equilibrium solvers that the saturation routines hand mixtures to. An empty
+// entry means that the solver is not built yet: a mixture then fails with its routine's error.
+#pragma once
+
+#include "platform/fixed_text.h"
+
+namespace vapron {
+
+struct MixtureSaturationServices {
+  // SATTP (t, p, x, kph, guess_flag; d, dl, dv, xl, xv, q, ierr, herr): the bubble (kph 1, 3)
+  // or dew point (2, 4) at given temperature (1, 2) or pressure (3, 4); ierr 4 at given
+  // temperature says that no bubble point exists there.
+  void (*bubble_dew_point)(double& t, double& p, const double* x, int kph, int guess_flag,
+                           double& d, double& dl, double& dv, double* xl, double* xv, double& q,
+                           int& ierr, ErrorText& herr) = nullptr;
+  // SATGV (t, p, z, vf, value, iform, ityp, ispline; dl, dv, x, y, ierr, herr): the general
+  // two-phase solver, here for a dew point at given temperature.
+  void (*two_phase_state)(double& t, double& p, const double* z, double vf, double value,
+                          int iform, int ityp, int ispline, double& dl, double& dv, double* x,
+                          double* y, int& ierr, ErrorText& herr) = nullptr;
+};
+
+inline MixtureSaturationServices mixture_saturation_services;
+
+}  // namespace vapron
