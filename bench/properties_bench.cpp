@@ -3,14 +3,14 @@
 // cache; and PRESSURE_TDX, the innermost call of the density solver, the same way.
 #include <benchmark/benchmark.h>
 
-#include "bench/bench_fluids.h"
+#include "bench/fluid_setup.h"
 
 namespace {
 
 using namespace vapron;
 using bench::kPure;
 
-bool set_up_r134a(benchmark::State& state) { return bench::set_up_fluid(state, "r134a.fld"); }
+bool set_up_r134a(benchmark::State& state) { return bench::set_up_fluid(state, "r134a"); }
 
 // The i-th state: temperatures from 250 to 450 K, densities from 0.05 to 14 mol/L.
 void state_of(long i, double& t, double& d) {
