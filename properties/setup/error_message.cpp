@@ -1,5 +1,6 @@
 // The shared message tidy: fixed-width number fields leave runs of blanks in messages; this
 // closes them up before a message is returned, and echoes it when printing is switched on.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -13,10 +14,13 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 
-// herr as a working string of its fixed length; every edit keeps that length.
+// herr as a working string. Every pattern holds a character other than a blank, and at most
+// three blanks follow it, so the text beyond its last non-blank character plus three needs no
+// search (searching runs of blanks is what costs). Edits never make it longer than herr.
 class MessageEditor {
  public:
-  explicit MessageEditor(const ErrorText& t) : s_(t.full()) {}
+  explicit MessageEditor(const ErrorText& t)
+      : s_(t.full().substr(0, std::min(ErrorText::size(), t.trimmed_length() + 3))) {}
   std::size_t find(std::string_view pattern) const { return s_.find(pattern); }
   void remove(std::size_t pos, std::size_t count = 1) {
     s_.erase(pos, count);
@@ -24,7 +28,7 @@ class MessageEditor {
   }
   void insert_blank(std::size_t pos) {
     s_.insert(pos, 1, ' ');
-    s_.resize(ErrorText::size());
+    if (s_.size() > ErrorText::size()) s_.resize(ErrorText::size());
   }
   void store(ErrorText& t) const { t.assign(s_); }
   const std::string& text() const { return s_; }
