@@ -521,7 +521,7 @@ def ph0_section(eq):
     logs, powers, plancks = ([t for t in group if t[0] != 0.0] for group in (logs, powers, plancks))
     if len(logs) + len(powers) + len(plancks) > MAX_PH0_TERMS:
         raise ValueError("%s: too many ideal-gas terms" % fluid.data_name)
-    lines = ["#AUX               !auxiliary model specification",
+    lines = ["#AUX               !ideal-gas heat capacity model",
              "PH0  Helmholtz energy ideal-gas function for %s (%s)."
              % (fluid.short_name, year_of(citation(fluid.data_name, eq.ideal_source)))]
     lines += comment_lines("Ideal-gas Helmholtz energy: " + citation(fluid.data_name, eq.ideal_source))
@@ -568,7 +568,7 @@ def cpp_section(eq):
     t_scale = 1.0 if tc == eq.t_red else eq.t_red / tc
     if len(polynomial) + len(planck) > MAX_CPP_TERMS:
         raise ValueError("%s: too many heat-capacity terms" % fluid.data_name)
-    lines = ["#AUX               !auxiliary model specification",
+    lines = ["#AUX               !ideal-gas heat capacity model",
              "CPP  ideal gas heat capacity function for %s (%s)."
              % (fluid.short_name, year_of(citation(fluid.data_name, eq.ideal_source)))]
     lines += comment_lines("Ideal-gas heat capacity: " + citation(fluid.data_name, eq.ideal_source))
