@@ -210,7 +210,8 @@ void GET_MODEL_DESCRIPTION(int icomp, const ModelCode& htype, ModelCode& hmodel,
                            FixedText<255>& hdesc);
 
 // The reference state of every component (mode ixflag 1), or of the mixture x0 (mode 2).
-// Until the flashes exist it records the code and mode and leaves every offset at zero.
+// Until the flashes exist, "OTH" at a pressure and the mixture correction of mode 2 leave the
+// offsets as they were.
 void SETREF(ModelCode& hrf, int ixflag, const double* x0, double h0, double s0, double t0,
             double p0, int& ierr, ErrorText& herr);
 

@@ -55,10 +55,10 @@ TEST_F(Setup, RepeatedSetupReadsNoFile) {
   };
   const Case cases[] = {
       {"nothing", plain, "DEF", "HMX.bnc", false},
-      {"reference state", plain, "NBP", "HMX.bnc", true},
-      {"mixing-parameter file", plain, "NBP", "other.bnc", true},
-      {"fluid file", fixture("toy.fld"), "NBP", "other.bnc", true},
-      {"nothing again", fixture("toy.fld"), "NBP", "other.bnc", false},
+      {"reference state", plain, "NA", "HMX.bnc", true},
+      {"mixing-parameter file", plain, "NA", "other.bnc", true},
+      {"fluid file", fixture("toy.fld"), "NA", "other.bnc", true},
+      {"nothing again", fixture("toy.fld"), "NA", "other.bnc", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);
