@@ -39,6 +39,10 @@ struct MixtureModels {
   // CRTHMX (x; Tc, Pc, Dc, ierr, herr).
   void (*critical_point)(const double* x, double& tc, double& pc, double& dc, int& ierr,
                          ErrorText& herr) = nullptr;
+  // FUGACITY_TDX (T, D, x; f, ierr, herr): the fugacity (kPa) of components 1..nc. Empty: no
+  // fugacity is available, and the phase-equilibrium iterations that need one stop.
+  void (*fugacities)(double t, double d, const double* x, double* f, int& ierr,
+                     ErrorText& herr) = nullptr;
 };
 
 inline MixtureModels mixture_models;

@@ -18,6 +18,12 @@ struct MixtureSaturationServices {
   void (*two_phase_state)(double& t, double& p, const double* z, double vf, double value,
                           int iform, int ityp, int ispline, double& dl, double& dv, double* x,
                           double* y, int& ierr, ErrorText& herr) = nullptr;
+  // SPLNVAL (icol, mode, d; value, ierr, herr) and SPLNROOT (icol, mode, target; d, ierr,
+  // herr) on the stored phase envelope; asked only while one is stored.
+  void (*envelope_value)(int icol, int mode, double d, double& value, int& ierr,
+                         ErrorText& herr) = nullptr;
+  void (*envelope_root)(int icol, int mode, double target, double& d, int& ierr,
+                        ErrorText& herr) = nullptr;
 };
 
 inline MixtureSaturationServices mixture_saturation_services;

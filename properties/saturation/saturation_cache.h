@@ -24,33 +24,32 @@ struct SaturationCallCache {
   int flash_nested = 0;
   SaturationCacheEntry satt_last;
   SaturationCacheEntry satp_last;
-  // Saturated densities at 0.72 Tc of the fluid in effect, the start of SATD.
-  double satd_reference_liquid_density = 0.0;
-  double satd_reference_vapour_density = 0.0;
-  // End points remembered by the saturation routines at given enthalpy and entropy.
-  std::array<double, 8> enthalpy_end_points{};
-  std::array<double, 8> entropy_end_points{};
+  // Values that SATD, SATH/SATE and SATS compute once for the fluid in effect (zero: not yet
+  // known). They do not depend on the composition passed in.
+  double satd_reference_liquid_density = 0.0;  // saturated liquid at 0.72 Tc, mol/L
+  double satd_reference_vapour_density = 0.0;  // saturated vapour at 0.72 Tc, mol/L
+  double sath_hmax_temperature = 0.0;  // maximum of the dew-line enthalpy, K
+  double sath_hmax = 0.0;              // J/mol
+  double sath_liquid_h_low = 0.0;      // saturated liquid and vapour at the low end, J/mol
+  double sath_vapour_h_low = 0.0;
+  double sath_emax_temperature = 0.0;  // the same for the internal energy
+  double sath_emax = 0.0;
+  double sath_liquid_e_low = 0.0;
+  double sath_vapour_e_low = 0.0;
+  double sats_smax_temperature = 0.0;  // local maximum of the dew-line entropy; -1: none
+  double sats_smax = 0.0;              // J/(mol K)
+  double sats_liquid_s_low = 0.0;      // saturated liquid and vapour at the low end
+  double sats_vapour_s_low = 0.0;
+  double sats_smin = 0.0;              // local minimum of the dew-line entropy near the low end
+  double sats_smelt = 0.0;             // extremum of the liquid entropy on the melting line
+  double sats_smin_temperature = 0.0;  // K; -1: none
+  double sats_smelt_temperature = 0.0;  // K; -1: none
 
-  // The clearing of the saved-state resets. Of the enthalpy end points only the first four
-  // are cleared: the other four hold bounds that stay valid for the fluid.
-  void reset() {
-    satt_cache_valid = kFalse;
-    satp_cache_valid = kFalse;
-    saturation_nested = 0;
-    flash_nested = 0;
-    satt_last = {};
-    satp_last = {};
-    satd_reference_liquid_density = 0.0;
-    satd_reference_vapour_density = 0.0;
-    for (int k = 0; k < 4; ++k) enthalpy_end_points[static_cast<std::size_t>(k)] = 0.0;
-    entropy_end_points.fill(0.0);
-  }
+  // The clearing of the saved-state resets: the whole record.
+  void reset() { *this = SaturationCallCache{}; }
 
   // A setup that loads fluids: every value remembered for the fluids it replaces goes.
-  void forget_fluid() {
-    reset();
-    enthalpy_end_points.fill(0.0);
-  }
+  void forget_fluid() { reset(); }
 };
 
 inline SaturationCallCache saturation_call_cache;

@@ -1,7 +1,6 @@
 // SETREF: the reference state of every component. Each slot gets a reference temperature and
-// density and the enthalpy and entropy offsets that give the chosen values there. States that
-// need a flash ("OTH" at a pressure) and the correction laid on a mixture composition are not
-// computed yet: their offsets stay as they were.
+// density and the enthalpy and entropy offsets that give the chosen values there; in mode 2 one
+// common correction of all offsets gives a mixture of composition x0 the chosen values.
 #include "properties/setup/reference_state.h"
 
 #include <algorithm>
@@ -177,23 +176,39 @@ struct Saturation {
   ErrorText herr;
 };
 
+double flash_density(double t, double p, const double* x, int& ierr, ErrorText& herr) {
+  std::array<double, kMaxComponents> xl{}, xv{};
+  double d = 0, dl = 0, dv = 0, q = 0, e = 0, h = 0, s = 0, cv = 0, cp = 0, w = 0;
+  TPFLSH(t, p, x, d, dl, dv, xl.data(), xv.data(), q, e, h, s, cv, cp, w, ierr, herr);
+  return d;
+}
+
+// The density on the saturation line at t: the liquid side, or the vapour side for a reference
+// pressure below -1.99.
+double saturated_density(double t, double p0, const double* x, int& ierr, ErrorText& herr) {
+  std::array<double, kMaxComponents> xl{}, xv{};
+  double p = 0, dl = 0, dv = 0;
+  const bool vapour = p0 < -1.99;
+  SATT(t, x, vapour ? 2 : 1, p, dl, dv, xl.data(), xv.data(), ierr, herr);
+  return vapour ? dv : dl;
+}
+
 // The density of component j's reference state (and for "NBP" its temperature).
 Saturation reference_density(int j, const ModelCode& code, const double* x, const double* x0) {
   const double t0 = reference_states.ref_temperature[j];
   const double p0 = work().reference_pressure[j];
   Saturation s{t0, 1.0, 0, ErrorText()};
-  std::array<double, kMaxComponents> xl{}, xv{};
-  double p = 0, dl = 0, dv = 0;
   if (code == "NBP") {
-    double t = 0;
+    std::array<double, kMaxComponents> xl{}, xv{};
+    double t = 0, dl = 0, dv = 0;
     SATP(kAtmosphere, x, 1, t, dl, dv, xl.data(), xv.data(), s.ierr, s.herr);
     // A failed search leaves the file's boiling point, not a zero temperature.
     if (s.ierr <= 0) s.t = t;
     if (dl > 0) s.d = dl;
   } else if (p0 < 0) {
-    const bool vapour = p0 < -1.99;
-    SATT(t0, x, vapour ? 2 : 1, p, dl, dv, xl.data(), xv.data(), s.ierr, s.herr);
-    s.d = vapour ? dv : dl;
+    s.d = saturated_density(t0, p0, x, s.ierr, s.herr);
+  } else if (code == "OTH") {
+    s.d = flash_density(t0, p0, x, s.ierr, s.herr);
   } else if (code == "OT0") {
     double r = 0;
     MIXTURE_GAS_CONSTANT(x0, r);
@@ -234,6 +249,65 @@ void component_offsets(int j, const ModelCode& code, bool keep_targets, const do
   reset_cpp_cache(j);
 }
 
+// The common shift of every component's offsets that gives the mixture x0 the targets at its
+// reference state. A failed state search leaves the offsets as they are, with that search's
+// error in the pair. False for a state outside the equation (error 27), which ends SETREF.
+bool mixture_correction(const ModelCode& hrf, const double* x0, const Targets& call, int& ierr,
+                        ErrorText& herr) {
+  const int nc = std::clamp(component_selection.nc, 0, kMaxComponents);
+  ReferenceStates& r = reference_states;
+  double tmin = 0, tmax = 0, dmax = 0, pmax = 0;
+  int check_ierr = 0;
+  ErrorText check_herr;
+  Targets t = call;
+  if (!is_other(hrf)) {
+    const ModelCode code = is_def(hrf) ? r.reference_code[1] : hrf;
+    // "NA" asks for no offsets at all, also for a mixture.
+    if (code == "NA") return true;
+    const double m = MIXTURE_MOLAR_MASS(x0);
+    if (code == "IIR") {
+      t = {kIirTemperature, -1.0, 200.0 * m, m};
+    } else if (code == "ASH") {
+      t = {kAshraeTemperature, -1.0, 0.0, 0.0};
+    } else {
+      t = {0.0, -1.0, 0.0, 0.0};
+      std::array<double, kMaxComponents> xl{}, xv{};
+      double dl = 0, dv = 0;
+      SATP(kAtmosphere, x0, 1, t.t0, dl, dv, xl.data(), xv.data(), ierr, herr);
+      if (ierr > 0) return true;
+    }
+    CHECK_LIMITS(ModelCode("EOS"), t.t0, 0.0, 0.0, x0, tmin, tmax, dmax, pmax, check_ierr,
+                 check_herr);
+    if (t.t0 < tmin || t.t0 > tmax) {
+      t.t0 = 0.0;
+      for (int i = 1; i <= nc; ++i) t.t0 += x0[i - 1] * r.ref_temperature[i];
+    }
+  }
+  double d = 0;
+  if (t.p0 < 0) {
+    d = saturated_density(t.t0, t.p0, x0, ierr, herr);
+  } else {
+    CHECK_LIMITS(ModelCode("EOS"), t.t0, 0.0, t.p0, x0, tmin, tmax, dmax, pmax, check_ierr,
+                 check_herr);
+    if (check_ierr > 0) {
+      report(27,
+             "[SETREF error 27] specified reference state for mixture is outside equation "
+             "limits: " + std::string(check_herr.message().substr(0, 170)),
+             ierr, herr);
+      return false;
+    }
+    d = flash_density(t.t0, t.p0, x0, ierr, herr);
+  }
+  if (ierr > 0) return true;
+  double p = 0, e = 0, h = 0, s = 0, cv = 0, cp = 0, w = 0, hjt = 0;
+  PROPERTIES_TDX(t.t0, d, x0, p, e, h, s, cv, cp, w, hjt);
+  for (int i = 1; i <= nc; ++i) {
+    r.ref_enthalpy[i] += h - t.h0;
+    r.ref_entropy[i] += s - t.s0;
+  }
+  return true;
+}
+
 }  // namespace
 
 void SETREF(ModelCode& hrf, int ixflag, const double* x0, double h0, double s0, double t0,
@@ -265,6 +339,8 @@ void SETREF(ModelCode& hrf, int ixflag, const double* x0, double h0, double s0, 
     mode = 1;
   }
 
+  int failed = 0;
+  ErrorText failed_herr;
   const bool components_stand =
       inputs_same && cache.refstate_done == 1 && mode >= cache.refstate_ixflag;
   if (!components_stand) {
@@ -281,9 +357,6 @@ void SETREF(ModelCode& hrf, int ixflag, const double* x0, double h0, double s0, 
         mode = 1;
       }
       Targets t{};
-      // "OTH" at a pressure needs the flash, which is not there yet: these offsets stand.
-      wk.reference_pressure[slot] = user_targets(slot, code_given, call).p0;
-      if (code == "OTH" && wk.reference_pressure[slot] >= 0) continue;
       if (!targets_of(slot, code, code_given, call, t))
         report(-29,
                "[SETREF warning -29] reference state (" + std::string(code.full()) +
@@ -303,12 +376,9 @@ void SETREF(ModelCode& hrf, int ixflag, const double* x0, double h0, double s0, 
       }
     }
 
-    int failed = 0;
-    ErrorText failed_herr;
     for (int j = 1; j <= nc; ++j) {
       const ModelCode& code = wk.effective_code[j];
       if (code == "NA") continue;
-      if (code == "OTH" && wk.reference_pressure[j] >= 0) continue;
       const bool keep_targets = mode == 2 && nc > 1 && is_other(code);
       component_offsets(j, code, keep_targets, x0, ierr, herr, failed, failed_herr);
     }
@@ -317,10 +387,22 @@ void SETREF(ModelCode& hrf, int ixflag, const double* x0, double h0, double s0, 
       herr = failed_herr;
     }
   }
-  // The correction that gives a mixture of composition x0 its reference values (mode 2) needs
-  // the flash and the mixture bubble point; it comes with them.
+  if (mode == 2) {
+    int mix_ierr = 0;
+    ErrorText mix_herr;
+    if (!mixture_correction(hrf, x0, call, mix_ierr, mix_herr)) {
+      ierr = mix_ierr;
+      herr = mix_herr;
+      return;
+    }
+    if (failed == 0) {
+      ierr = mix_ierr;
+      herr = mix_herr;
+    }
+  }
 
-  cache.refstate_done = 1;
+  // A failed state leaves offsets that no repeated call may take from the cache.
+  cache.refstate_done = ierr > 0 ? 0 : 1;
   r.last_reference_code = hrf;
   cache.refstate_ixflag = mode;
   if (is_other(hrf)) cache.refstate_user_values = {h0, s0, t0, p0};

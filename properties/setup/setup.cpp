@@ -28,6 +28,10 @@ struct SetupWork {
   // SetupCache holds the arguments of a setup that ended without error or warning; a setup
   // that stops part-way leaves nothing that a later call could take for loaded data.
   bool in_effect = false;
+  // The first warning of the models and the fluid files; SETREF starts its own pair, so the
+  // warning is returned after it, as the mixing rules' pair is.
+  int warning = 0;
+  ErrorText warning_text;
 };
 
 SetupWork& work() {
@@ -162,8 +166,16 @@ void preset_slots(int nc) {
   }
 }
 
+void keep_warning(int ierr, const ErrorText& herr) {
+  SetupWork& w = work();
+  if (ierr >= 0 || w.warning != 0 || herr.is_blank()) return;
+  w.warning = ierr;
+  w.warning_text = herr;
+}
+
 bool read_slot(int s, int& ierr, ErrorText& herr) {
   READ_FLUID_FILE(s, work().names, ierr, herr);
+  keep_warning(ierr, herr);
   return ierr <= 0;
 }
 
@@ -273,12 +285,18 @@ void SETUP(int nc, std::span<const PathText, kMaxComponents> hfiles, const PathT
   reference_state_cache.refstate_done = 0;
   component_selection.nc = nc;
   current_gas_constant.r = kDefaultGasConstant;
+  work().warning = 0;
   choose_mixture_models(nc, ierr, herr);
+  keep_warning(ierr, herr);
   preset_slots(nc);
   if (!read_fluids(nc, hfiles, ierr, herr)) return;
 
   if (eos_model_codes.heos == "HMX" && setup_services.mixing_rules != nullptr)
     setup_services.mixing_rules(mixture_file, mix_ierr, mix_herr);
+  if (mix_ierr == 0 && work().warning != 0) {
+    mix_ierr = work().warning;
+    mix_herr = work().warning_text;
+  }
   if (hrf.starts_with("OT")) {
     report(-105,
            "[SETUP warning -105] must use routine SETREF for (OTH) reference state choice; "
@@ -290,7 +308,6 @@ void SETUP(int nc, std::span<const PathText, kMaxComponents> hfiles, const PathT
       mix_herr = herr;
     }
   }
-  // Reference offsets are applied once the flashes exist (see SETREF).
   SETREF(hrf, 1, x0.data(), 0.0, 0.0, 0.0, 0.0, ierr, herr);
   if (ierr == 0 && mix_ierr != 0) {
     ierr = mix_ierr;

@@ -22,8 +22,9 @@ void remember_everything() {
   s.satp_last.pure_index = 2;
   s.satd_reference_liquid_density = 1.0;
   s.satd_reference_vapour_density = 1.0;
-  s.enthalpy_end_points.fill(1.0);
-  s.entropy_end_points.fill(1.0);
+  s.sath_hmax_temperature = 1.0;
+  s.sath_vapour_e_low = 1.0;
+  s.sats_smelt_temperature = 1.0;
   special_mixture_flags.energy_switch = 1;
   special_mixture_flags.envelope_trace_flag = 1;
   phase_envelope_extremes.critical_point_known = 1;
@@ -44,10 +45,9 @@ void expect_cleared() {
   EXPECT_EQ(s.satt_last.z[19], 0.0);
   EXPECT_EQ(s.satp_last.pure_index, 0);
   EXPECT_EQ(s.satd_reference_vapour_density, 0.0);
-  // Of the enthalpy end points only the first four go.
-  EXPECT_EQ(s.enthalpy_end_points[3], 0.0);
-  EXPECT_EQ(s.enthalpy_end_points[4], 1.0);
-  EXPECT_EQ(s.entropy_end_points[7], 0.0);
+  EXPECT_EQ(s.sath_hmax_temperature, 0.0);
+  EXPECT_EQ(s.sath_vapour_e_low, 0.0);
+  EXPECT_EQ(s.sats_smelt_temperature, 0.0);
   EXPECT_EQ(special_mixture_flags.energy_switch, 0);
   EXPECT_EQ(special_mixture_flags.envelope_trace_flag, 0);
   EXPECT_EQ(phase_envelope_extremes.critical_point_known, 0);

@@ -1,0 +1,149 @@
+// Small pieces shared by the flash families.
+#pragma once
+
+#include <algorithm>
+
+#include "platform/fixed_text.h"
+#include "properties/api.h"
+#include "properties/storage.h"
+
+namespace vapron {
+
+// The two letters naming a flash's input pair ("PH", "TD", "SE", ...); only they are compared.
+using FlashCode = FixedText<2>;
+
+// The property set of one phase at (t, d, x).
+struct PhaseProperties {
+  double p = 0.0, e = 0.0, h = 0.0, s = 0.0, cv = 0.0, cp = 0.0, w = 0.0;
+};
+
+inline PhaseProperties phase_properties(double t, double d, const double* x) {
+  PhaseProperties r;
+  double hjt = 0.0;
+  PROPERTIES_TDX(t, d, x, r.p, r.e, r.h, r.s, r.cv, r.cp, r.w, hjt);
+  return r;
+}
+
+// A two-phase state of molar vapour fraction u from its phases (t, dl, x) and (t, dv, y): the
+// density from the mixed volumes, e, h and s mixed, and cv, cp and w, which a two-phase
+// state has not, set to the marker of the calling family.
+inline void mix_two_phase_properties(double t, double dl, double dv, const double* x,
+                                     const double* y, double u, double marker, double& d,
+                                     double& e, double& h, double& s, double& cv, double& cp,
+                                     double& w) {
+  const PhaseProperties l = phase_properties(t, dl, x);
+  const PhaseProperties v = phase_properties(t, dv, y);
+  d = 1.0 / ((1.0 - u) / dl + u / dv);
+  e = (1.0 - u) * l.e + u * v.e;
+  h = (1.0 - u) * l.h + u * v.h;
+  s = (1.0 - u) * l.s + u * v.s;
+  cv = cp = w = marker;
+}
+
+// The property of a code's second letter at (t, d, x): enthalpy (H), entropy (S) or internal
+// energy (E).
+inline double caloric_value(char letter, double t, double d, const double* x) {
+  double v = 0.0;
+  if (letter == 'H')
+    ENTHALPY_TDX(t, d, x, v);
+  else if (letter == 'S')
+    ENTROPY_TDX(t, d, x, v);
+  else
+    INTERNAL_ENERGY_TDX(t, d, x, v);
+  return v;
+}
+
+// The two-phase entries of the T-first and P-first pairs: TWO_PHASE_FLASH on a molar basis,
+// the given temperature or pressure and the saturation values of the other variable kept in
+// private copies.
+inline void two_phase_at_temperature(const FlashCode& code, double t, double value,
+                                     const double* z, int ksat, double& pbub, double& pdew,
+                                     double& dlbub, double& dvdew, double* ybub, double* xdew,
+                                     double& p, double& dl, double& dv, double* x, double* y,
+                                     double& q, int& ierr, ErrorText& herr) {
+  double tbub = t, tdew = t, t_out = t;
+  TWO_PHASE_FLASH(t, value, z, 1, ksat, code, tbub, tdew, pbub, pdew, dlbub, dvdew, ybub, xdew,
+                  t_out, p, dl, dv, x, y, q, ierr, herr);
+}
+inline void two_phase_at_pressure(const FlashCode& code, double p, double value,
+                                  const double* z, int ksat, double& tbub, double& tdew,
+                                  double& dlbub, double& dvdew, double* ybub, double* xdew,
+                                  double& t, double& dl, double& dv, double* x, double* y,
+                                  double& q, int& ierr, ErrorText& herr) {
+  double pbub = p, pdew = p, p_out = p;
+  TWO_PHASE_FLASH(p, value, z, 1, ksat, code, tbub, tdew, pbub, pdew, dlbub, dvdew, ybub, xdew,
+                  t, p_out, dl, dv, x, y, q, ierr, herr);
+}
+
+// The phases of a flash before its state is known: the unit composition of the component
+// that z stands for, else z itself (places 1..nc).
+inline void bulk_phase_compositions(const double* z, double* x, double* y) {
+  const int icomp = PURE_COMPONENT_INDEX(z);
+  const int n = std::clamp(component_selection.nc, 0, kMaxComponents);
+  for (int k = 0; k < n; ++k) x[k] = y[k] = icomp != 0 ? (k + 1 == icomp ? 1.0 : 0.0) : z[k];
+}
+
+// The quality code of a single-phase state from its place against the critical point: 999
+// supercritical, -998 liquid, 998 vapour; at_critical_density where the subcritical density
+// is exactly the critical one.
+inline double single_phase_quality(double t, double p, double d, double tc, double pc,
+                                   double dc, double at_critical_density) {
+  if (p > pc) return t > tc ? 999.0 : -998.0;
+  if (t > tc) return 998.0;
+  if (d > dc) return -998.0;
+  if (d < dc) return 998.0;
+  return at_critical_density;
+}
+
+// The outputs that the general flashes share, held by reference, with the steps that every one
+// of them takes on them.
+class FlashOutputs {
+ protected:
+  FlashOutputs(double& dl, double& dv, double* x, double* y, double& q, double& e, double& h,
+               double& s, double& cv, double& cp, double& w, int& ierr, ErrorText& herr)
+      : dl_(dl), dv_(dv), x_(x), y_(y), q_(q), e_(e), h_(h), s_(s), cv_(cv), cp_(cp), w_(w),
+        ierr_(ierr), herr_(herr) {}
+
+  // A blank error pair, no densities and no properties yet.
+  void clear() {
+    ierr_ = 0;
+    herr_.blank();
+    dl_ = dv_ = e_ = h_ = s_ = cv_ = cp_ = w_ = 0.0;
+  }
+
+  // A core that failed ends the flash with its error pair and the quality 999.
+  void fail(int number, const ErrorText& text) {
+    q_ = 999.0;
+    ierr_ = number;
+    herr_ = text;
+  }
+
+  // The single phase (t, d, z): both phase densities d, the properties; returns the pressure.
+  double single_phase_properties(double t, double d, const double* z) {
+    dl_ = dv_ = d;
+    const PhaseProperties r = phase_properties(t, d, z);
+    e_ = r.e;
+    h_ = r.h;
+    s_ = r.s;
+    cv_ = r.cv;
+    cp_ = r.cp;
+    w_ = r.w;
+    return r.p;
+  }
+
+  double& dl_;
+  double& dv_;
+  double* x_;
+  double* y_;
+  double& q_;
+  double& e_;
+  double& h_;
+  double& s_;
+  double& cv_;
+  double& cp_;
+  double& w_;
+  int& ierr_;
+  ErrorText& herr_;
+};
+
+}  // namespace vapron

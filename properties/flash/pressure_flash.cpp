@@ -1,0 +1,537 @@
+// Flashes at given pressure and enthalpy, entropy or internal energy. One routine bounds the
+// given value, decides the phase from the saturation states at the pressure and hands the
+// iteration to the single-phase or the two-phase core; the public entries only name the pair.
+// The temperature of a pseudo-pure two-phase state at given pressure and quality lives here
+// too.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/fortran_format.h"
+#include "properties/api.h"
+#include "properties/flash/flash_support.h"
+#include "properties/saturation/saturation_support.h"
+#include "properties/storage.h"
+
+namespace vapron {
+namespace {
+
+using fortran::g12_5;
+using fortran::i3;
+using fortran::i4;
+using saturation::Composition;
+
+constexpr double kLowPressure = 100.0;        // kPa: where the lowest liquid is sought
+constexpr double kLowestPressure = 1e-12;     // kPa: below it no saturation state is sought
+constexpr double kDilute = 1e-6;              // mol/L: the vapour of the upper bound
+constexpr int kLiquidSearchSteps = 2000;      // 5 K steps of the lowest-liquid search
+constexpr int kMinimumSearchSteps = 2000;     // 1 K steps of the search below the bound
+
+// Water, carbon dioxide, ammonia and helium keep liquid below their 100 kPa limit along the
+// melting line: the lowest temperature at which the entropy bound is taken there.
+double melting_bound_temperature(int icomp) {
+  const CasNumber& cas = component_cas_numbers.cas_number[icomp];
+  if (cas == "7732-18-5") return 251.18;
+  if (cas == "124-38-9") return 244.8;
+  if (cas == "7664-41-7") return 200.2;
+  if (cas == "7440-59-7") return 2.178;
+  return 0.0;
+}
+
+class PressureBasedFlash {
+ public:
+  PressureBasedFlash(double p, double value, const double* z, const FlashCode& code, double& t,
+                     double& d, double& dl, double& dv, double* x, double* y, double& q,
+                     double& e, double& h, double& s, double& cv, double& cp, double& w,
+                     int& ierr, ErrorText& herr)
+      : p_(p), value_(value), z_(z), code_(code), t_(t), d_(d), dl_(dl), dv_(dv), x_(x), y_(y),
+        q_(q), e_(e), h_(h), s_(s), cv_(cv), cp_(cp), w_(w), ierr_(ierr), herr_(herr) {}
+
+  void run() {
+    letter_ = code_[1];
+    tag_ = "[" + std::string(code_.full()) + "FLSH";
+    icomp_ = PURE_COMPONENT_INDEX(z_);
+    ierr_ = 0;
+    herr_.blank();
+    d_ = dl_ = dv_ = 0.0;
+    bulk_phase_compositions(z_, x_, y_);
+    if (!critical_point() || !bounds()) return;
+    if (direct_single_phase()) {
+      if (single_phase()) finish();
+      return;
+    }
+    if (from_saturation()) finish();
+  }
+
+ private:
+  bool pseudo_pure() const {
+    return special_mixture_flags.pseudo_pure[static_cast<std::size_t>(icomp_)] != 0;
+  }
+
+  // The given property at (t, d) of the bulk composition.
+  double value_at(double t, double d) const { return caloric_value(letter_, t, d, z_); }
+
+  // ---- critical point and bounds of the given value ---------------------------------------
+
+  bool critical_point() {
+    const saturation::CriticalPoint c = saturation::critical_point(z_);
+    tc_ = c.t;
+    pc_ = c.p;
+    dc_ = c.d;
+    const saturation::EnvelopeExtreme m = saturation::envelope_extreme(MAXT, z_);
+    tc_top_ = m.known ? std::max(tc_, m.t) : tc_;
+    pc_top_ = m.known ? std::max(pc_, m.p) : pc_;
+    t_ = tc_top_;
+    if (c.ierr <= 0) return true;
+    saturation::report(240, tag_ + " error 240] " + saturation::head(c.herr, 234), ierr_,
+                       herr_);
+    q_ = 999.0;
+    return false;
+  }
+
+  // The liquid density at 100 kPa and t; false when the density solver fails.
+  bool low_pressure_liquid(double t, double& d, int kguess) const {
+    int lerr = 0;
+    ErrorText lherr;
+    TPRHO(t, kLowPressure, z_, 1, kguess, d, lerr, lherr);
+    return lerr == 0;
+  }
+
+  // vmin from the liquid at 100 kPa at the lowest temperature that has one, vmax from the
+  // dilute vapour at 1.5 times the upper limit; the range check of the pressure with them.
+  bool bounds() {
+    double tmin = 0.0, tmax = 0.0, dmax = 0.0, pmax = 0.0;
+    int status = 0;
+    ErrorText limits;
+    CHECK_LIMITS(ModelCode("EOS"), -1.0, 0.0, p_, z_, tmin, tmax, dmax, pmax, status, limits);
+    ierr_ = status;
+    t_low_ = tmin;
+    double d_low = 0.0;
+    for (int n = 0; !low_pressure_liquid(t_low_, d_low, 0); ++n) {
+      // The density solver finds a root at any temperature above the critical one, so only
+      // a damaged model gets here; it must not walk without end.
+      if (n >= kLiquidSearchSteps || !(t_low_ + 5.0 <= tmax)) {
+        out_of_limits(243, tag_ + " error 243] no liquid state at 100 kPa up to the upper "
+                                  "temperature limit; Tmax =" +
+                               g12_5(tmax) + " K");
+        return false;
+      }
+      t_low_ += 5.0;
+    }
+    vmin_ = value_at(t_low_, d_low);
+    if (letter_ == 'S' && icomp_ != 0) melting_line_bound();
+    tmax *= 1.5;
+    vmax_ = value_at(tmax, kDilute);
+    if (vmin_ > vmax_) {
+      t_low_ += 20.0;
+      low_pressure_liquid(t_low_, d_low, 0);
+      vmin_ = value_at(t_low_, d_low);
+    }
+    if (vmin_ > value_) lowest_liquid_value(d_low, tmax);
+
+    if (status < -1) {
+      saturation::report(status, tag_ + " warning" + i4(status) + "] " +
+                                     saturation::head(limits, 233),
+                         ierr_, herr_);
+      return true;
+    }
+    if (status >= 2) {
+      out_of_limits(status, tag_ + " error" + i4(status) + "] " + saturation::head(limits, 235));
+      return false;
+    }
+    if (vmin_ > value_ || value_ > vmax_) {
+      out_of_limits(249, tag_ + " error" + i4(249) + "] Input value is outside limits; " +
+                             letter_ + " =" + g12_5(value_) + ", min,max =" + g12_5(vmin_) +
+                             g12_5(vmax_));
+      return false;
+    }
+    return true;
+  }
+
+  // Below the liquid at 100 kPa the melting line holds liquid of lower entropy.
+  void melting_line_bound() {
+    const double tt = melting_bound_temperature(icomp_);
+    if (tt <= 0.0) return;
+    int merr = 0;
+    ErrorText mherr;
+    double pm = 0.0, dm = 0.0;
+    MELTING_PRESSURE_MIXTURE(tt, z_, pm, merr, mherr);
+    if (merr != 0) return;
+    TPRHO(tt, pm, z_, 1, 0, dm, merr, mherr);
+    if (merr != 0) return;
+    const double sm = value_at(tt, dm);
+    if (std::abs(sm) > 1e-20) vmin_ = std::min(vmin_, sm);
+  }
+
+  // A value below vmin: the liquid at 100 kPa may still fall as the temperature rises from
+  // the lowest one; follow it in 1 K steps, no further than the upper bound's temperature.
+  void lowest_liquid_value(double d, double t_top) {
+    double t = t_low_ + 1.0;
+    double v = 0.0;
+    for (int n = 0; n < kMinimumSearchSteps && t <= t_top; ++n) {
+      const bool found = low_pressure_liquid(t, d, 1);
+      v = value_at(t, d);
+      if (!(v < vmin_ && found)) break;
+      vmin_ = v;
+      t += 1.0;
+    }
+    if (t > t_low_ + 1.1) vmin_ -= 2.0 * (v - vmin_);
+  }
+
+  // An input outside the bounds: the critical-point state with the error.
+  void out_of_limits(int number, const std::string& text) {
+    saturation::report(number, text, ierr_, herr_);
+    t_ = tc_top_;
+    d_ = dl_ = dv_ = dc_;
+    double p = 0.0, hjt = 0.0;
+    PROPERTIES_TDX(t_, d_, z_, p, e_, h_, s_, cv_, cp_, w_, hjt);
+    q_ = 999.0;
+  }
+
+  // ---- single phase -------------------------------------------------------------------------
+
+  bool direct_single_phase() const {
+    if (p_ >= pc_top_ || p_ < kLowestPressure) return true;
+    if (letter_ == 'H') {
+      double h0 = 0.0;
+      ENTHALPY_TDX(tc_top_, 0.0, x_, h0);
+      return value_ > h0;
+    }
+    if (letter_ == 'S') {
+      double dv = 0.0;
+      int verr = 0;
+      ErrorText vherr;
+      TPRHO(tc_top_, p_, x_, 2, 0, dv, verr, vherr);
+      if (verr != 0) return false;
+      double sv = 0.0;
+      ENTROPY_TDX(tc_top_, dv, x_, sv);
+      return value_ > sv;
+    }
+    return false;
+  }
+
+  bool core(int kph, int& ierr, ErrorText& herr) {
+    double p = 0.0;
+    SINGLE_PHASE_FLASH(p_, value_, z_, kph, code_, 0.0, 0.0, t_, p, d_, ierr, herr);
+    return ierr == 0;
+  }
+
+  void single_phase_properties() {
+    double p = 0.0, hjt = 0.0;
+    PROPERTIES_TDX(t_, d_, z_, p, e_, h_, s_, cv_, cp_, w_, hjt);
+    dl_ = dv_ = d_;
+  }
+
+  // A state known to be single-phase: the core from a start above the critical temperature,
+  // then from further starts, last on the liquid side below the critical pressure.
+  bool single_phase() {
+    const bool above = p_ >= pc_top_;
+    t_ = tc_top_ + 10.0;
+    d_ = above ? 2.0 * dc_ : 0.0;
+    double hc = 0.0, ec = 0.0;
+    ENTHALPY_TDX(tc_top_, dc_, z_, hc);
+    INTERNAL_ENERGY_TDX(tc_top_, dc_, z_, ec);
+    if ((letter_ == 'H' && 0.5 * hc > value_) || (letter_ == 'E' && 0.5 * ec > value_))
+      t_ = 0.8 * tc_top_;
+    bool solved = core(2, ierr_, herr_);
+    if (!solved) {
+      t_ = 1.2 * tc_top_;
+      solved = core(2, ierr_, herr_);
+    }
+    if (!solved) {
+      t_ = tc_top_;
+      solved = core(2, ierr_, herr_);
+    }
+    if (!solved && !above) solved = core(1, ierr_, herr_);
+    if (!solved) {
+      q_ = 999.0;
+      return false;
+    }
+    single_phase_properties();
+    // Exactly Dc counts as liquid, as in the density solver.
+    q_ = single_phase_quality(t_, p_, d_, tc_top_, pc_top_, dc_, -998.0);
+    return true;
+  }
+
+  // ---- decision from the saturation states --------------------------------------------------
+
+  bool from_saturation() {
+    int derr = 0;
+    ErrorText dherr;
+    Composition incipient{};
+    SATP(p_, z_, 2, td_, dld_, dvd_, xd_.data(), incipient.data(), derr, dherr);
+    if (dld_ <= 0.0) {
+      // Below the triple-point pressure the dew point lies on the sublimation line.
+      if (letter_ == 'H' && t_low_ > td_ && value_at(td_, dvd_) > value_) {
+        solid();
+        return false;
+      }
+      dld_ = dvd_;
+    }
+    if (derr == 2) {
+      td_ = t_low_;
+      double ps = 0.0;
+      int serr = 0;
+      ErrorText sherr;
+      SATT(t_low_, z_, 2, ps, dld_, dvd_, xd_.data(), incipient.data(), serr, sherr);
+    } else if (derr != 0) {
+      return without_dew_point(dherr);
+    }
+    return decide();
+  }
+
+  // No dew point: a liquid below the bubble point is still solved; near the critical pressure
+  // a pure fluid is taken as single phase.
+  bool without_dew_point(const ErrorText& dherr) {
+    int berr = 0;
+    ErrorText bherr;
+    SATP(p_, z_, 1, tb_, dlb_, dvb_, scratch_.data(), yb_.data(), berr, bherr);
+    if (berr == 0 && value_at(tb_, dlb_) >= value_) {
+      t_ = tb_;
+      d_ = dlb_;
+      if (core(1, berr, bherr)) {
+        single_phase_properties();
+        q_ = -998.0;
+        return true;
+      }
+    }
+    if (icomp_ != 0 && p_ > 0.995 * pc_top_) return single_phase();
+    saturation::report(242,
+                       tag_ + " error 242] dew point calculation did not converge:  " +
+                           saturation::head(dherr, 192),
+                       ierr_, herr_);
+    q_ = 999.0;
+    return false;
+  }
+
+  void solid() {
+    saturation::report(250, tag_ + " error" + i4(250) +
+                                "]; input state is solid or two-phase solid-vapor",
+                       ierr_, herr_);
+    q_ = 999.0;
+  }
+
+  bool decide() {
+    const double vd = value_at(td_, dvd_);
+    q_ = 998.0;
+    tb_ = td_;
+    dlb_ = dld_;
+    if (vd > value_ && (icomp_ == 0 || pseudo_pure())) {
+      int berr = 0;
+      ErrorText bherr;
+      SATP(p_, z_, 1, tb_, dlb_, dvb_, scratch_.data(), yb_.data(), berr, bherr);
+      if (berr != 0) {
+        if (!(p_ > 0.9 * pc_top_)) {
+          saturation::report(241,
+                             tag_ + " error 241] bubble point calculation did not converge:  " +
+                                 saturation::head(bherr, 188),
+                             ierr_, herr_);
+          return false;
+        }
+        tb_ = tc_top_;
+        dlb_ = dc_;
+      }
+    }
+    const double vb = value_at(tb_, dlb_);
+    if (std::abs(vd - vb) > 1e-20) q_ = (value_ - vb) / (vd - vb);
+
+    // A quality from the given value outside 0..1 is kept; inside it the phase code stands.
+    int kph = 0;
+    if (vb >= value_ && q_ < 0.99 && vd > value_) {
+      kph = 1;
+      t_ = tb_;
+      d_ = dlb_;
+      if (q_ > 0.0) q_ = -998.0;
+    } else if (vb >= value_ || value_ >= vd) {
+      kph = 2;
+      t_ = td_;
+      d_ = dvd_;
+      if (q_ < 1.0) q_ = 998.0;
+    }
+    if (kph != 0) {
+      if (!core(kph, ierr_, herr_)) {
+        q_ = 999.0;
+        return false;
+      }
+      single_phase_properties();
+      return true;
+    }
+    return two_phase();
+  }
+
+  bool two_phase() {
+    if (icomp_ != 0) {
+      t_ = (1.0 - q_) * tb_ + q_ * td_;
+      dl_ = dlb_;
+      dv_ = dvd_;
+      if (pseudo_pure()) TEMPERATURE_AT_PRESSURE_QUALITY(t_, p_, q_, value_, letter_, dl_, dv_);
+      if (t_ < t_low_) {
+        solid();
+        return false;
+      }
+    } else {
+      double pbub = p_, pdew = p_, p = p_;
+      TWO_PHASE_FLASH(p_, value_, z_, 1, 1, code_, tb_, td_, pbub, pdew, dlb_, dvd_, yb_.data(),
+                      xd_.data(), t_, p, dl_, dv_, x_, y_, q_, ierr_, herr_);
+      if (ierr_ != 0) {
+        q_ = 999.0;
+        return false;
+      }
+    }
+    mix_two_phase_properties(t_, dl_, dv_, x_, y_, q_, NotAvailableValues::nth(8), d_, e_, h_,
+                             s_, cv_, cp_, w_);
+    return true;
+  }
+
+  // The range check of the state found.
+  void finish() {
+    double tmin = 0.0, tmax = 0.0, dmax = 0.0, pmax = 0.0;
+    int status = 0;
+    ErrorText limits;
+    CHECK_LIMITS(ModelCode("EOS"), t_, d_, p_, z_, tmin, tmax, dmax, pmax, status, limits);
+    if (status == 0) {
+      ierr_ = 0;
+      herr_.blank();
+      return;
+    }
+    ierr_ = status;
+    herr_.assign(tag_ + " error" + i3(status) + "]; " + saturation::head(limits, 235));
+    ERROR_MESSAGE_TIDY(ierr_, herr_);
+  }
+
+  const double p_, value_;
+  const double* z_;
+  const FlashCode& code_;
+  double& t_;
+  double& d_;
+  double& dl_;
+  double& dv_;
+  double* x_;
+  double* y_;
+  double& q_;
+  double& e_;
+  double& h_;
+  double& s_;
+  double& cv_;
+  double& cp_;
+  double& w_;
+  int& ierr_;
+  ErrorText& herr_;
+
+  char letter_ = 'H';
+  std::string tag_;
+  int icomp_ = 0;
+  double tc_ = 0.0, pc_ = 0.0, dc_ = 0.0, tc_top_ = 0.0, pc_top_ = 0.0;
+  double t_low_ = 0.0, vmin_ = 0.0, vmax_ = 0.0;
+  double td_ = 0.0, dld_ = 0.0, dvd_ = 0.0;  // dew point
+  double tb_ = 0.0, dlb_ = 0.0, dvb_ = 0.0;  // bubble point
+  Composition xd_{}, yb_{}, scratch_{};
+};
+
+// The single-phase entry of one pair.
+void single_phase_entry(const char* pair, double p, double value, const double* z, int kph,
+                        double& t, double& d, int& ierr, ErrorText& herr) {
+  double p_out = 0.0;
+  SINGLE_PHASE_FLASH(p, value, z, kph, FlashCode(pair), 0.0, 0.0, t, p_out, d, ierr, herr);
+}
+
+}  // namespace
+
+void PRESSURE_BASED_FLASH(double p, double value, const double* z, const FlashCode& code,
+                          double& t, double& d, double& dl, double& dv, double* x, double* y,
+                          double& q, double& e, double& h, double& s, double& cv, double& cp,
+                          double& w, int& ierr, ErrorText& herr) {
+  PressureBasedFlash(p, value, z, code, t, d, dl, dv, x, y, q, e, h, s, cv, cp, w, ierr, herr)
+      .run();
+}
+
+void PHFLSH(double p, double h, const double* z, double& t, double& d, double& dl, double& dv,
+            double* x, double* y, double& q, double& e, double& s, double& cv, double& cp,
+            double& w, int& ierr, ErrorText& herr) {
+  double h_out = 0.0;
+  PRESSURE_BASED_FLASH(p, h, z, FlashCode("PH"), t, d, dl, dv, x, y, q, e, h_out, s, cv, cp, w,
+                       ierr, herr);
+}
+
+void PSFLSH(double p, double s, const double* z, double& t, double& d, double& dl, double& dv,
+            double* x, double* y, double& q, double& e, double& h, double& cv, double& cp,
+            double& w, int& ierr, ErrorText& herr) {
+  double s_out = 0.0;
+  PRESSURE_BASED_FLASH(p, s, z, FlashCode("PS"), t, d, dl, dv, x, y, q, e, h, s_out, cv, cp, w,
+                       ierr, herr);
+}
+
+void PEFLSH(double p, double e, const double* z, double& t, double& d, double& dl, double& dv,
+            double* x, double* y, double& q, double& h, double& s, double& cv, double& cp,
+            double& w, int& ierr, ErrorText& herr) {
+  double e_out = 0.0;
+  PRESSURE_BASED_FLASH(p, e, z, FlashCode("PE"), t, d, dl, dv, x, y, q, e_out, h, s, cv, cp, w,
+                       ierr, herr);
+}
+
+void PHFL1(double p, double h, const double* z, int kph, double& t, double& d, int& ierr,
+           ErrorText& herr) {
+  single_phase_entry("PH", p, h, z, kph, t, d, ierr, herr);
+}
+void PSFL1(double p, double s, const double* z, int kph, double& t, double& d, int& ierr,
+           ErrorText& herr) {
+  single_phase_entry("PS", p, s, z, kph, t, d, ierr, herr);
+}
+void PEFL1(double p, double e, const double* z, int kph, double& t, double& d, int& ierr,
+           ErrorText& herr) {
+  single_phase_entry("PE", p, e, z, kph, t, d, ierr, herr);
+}
+
+void PHFL2(double p, double h, const double* z, int ksat, double& tbub, double& tdew,
+           double& dlbub, double& dvdew, double* ybub, double* xdew, double& t, double& dl,
+           double& dv, double* x, double* y, double& q, int& ierr, ErrorText& herr) {
+  two_phase_at_pressure(FlashCode("PH"), p, h, z, ksat, tbub, tdew, dlbub, dvdew, ybub, xdew,
+                        t, dl, dv, x, y, q, ierr, herr);
+}
+void PSFL2(double p, double s, const double* z, int ksat, double& tbub, double& tdew,
+           double& dlbub, double& dvdew, double* ybub, double* xdew, double& t, double& dl,
+           double& dv, double* x, double* y, double& q, int& ierr, ErrorText& herr) {
+  two_phase_at_pressure(FlashCode("PS"), p, s, z, ksat, tbub, tdew, dlbub, dvdew, ybub, xdew,
+                        t, dl, dv, x, y, q, ierr, herr);
+}
+void PEFL2(double p, double e, const double* z, int ksat, double& tbub, double& tdew,
+           double& dlbub, double& dvdew, double* ybub, double* xdew, double& t, double& dl,
+           double& dv, double* x, double* y, double& q, int& ierr, ErrorText& herr) {
+  two_phase_at_pressure(FlashCode("PE"), p, e, z, ksat, tbub, tdew, dlbub, dvdew, ybub, xdew,
+                        t, dl, dv, x, y, q, ierr, herr);
+}
+
+void TEMPERATURE_AT_PRESSURE_QUALITY(double& t, double p, double& q, double value, char letter,
+                                     double& dl, double& dv) {
+  const Composition first = saturation::unit_composition(1);
+  Composition xl{}, xv{};
+  double t1 = 1.001 * t, p1 = 1.01 * p;
+  constexpr int kSteps = 20;
+  for (int n = 0; n < kSteps; ++n) {
+    double pb = 0.0, pd = 0.0, scratch = 0.0;
+    int serr = 0;
+    ErrorText sherr;
+    SATT(t, first.data(), 1, pb, dl, scratch, xl.data(), xv.data(), serr, sherr);
+    SATT(t, first.data(), 2, pd, scratch, dv, xl.data(), xv.data(), serr, sherr);
+    if (letter == 'D') {
+      q = (1.0 / value - 1.0 / dl) / (1.0 / dv - 1.0 / dl);
+    } else if (letter == 'E' || letter == 'H' || letter == 'S') {
+      const PhaseProperties l = phase_properties(t, dl, first.data());
+      const PhaseProperties v = phase_properties(t, dv, first.data());
+      const double vl = letter == 'E' ? l.e : letter == 'H' ? l.h : l.s;
+      const double vv = letter == 'E' ? v.e : letter == 'H' ? v.h : v.s;
+      q = (value - vl) / (vv - vl);
+    }
+    const double pq = (1.0 - q) * pb + q * pd;
+    const double change = std::abs(p1 - pq);
+    // Converged, or out of steps: the state just evaluated is the answer, so that t, q, dl
+    // and dv belong together.
+    if (change <= 1e-5 || n + 1 == kSteps) return;
+    const double t_old = t;
+    if (change > 1e-20) t += (p - pq) * (t1 - t) / (p1 - pq);
+    t1 = t_old;
+    p1 = pq;
+  }
+}
+
+}  // namespace vapron

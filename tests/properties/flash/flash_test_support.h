@@ -1,0 +1,92 @@
+// Pieces of the temperature-based and density-pair flash tests: a loop over the round-trip
+// grids of every fluid, saturation states with plain results, the pseudo-pure blend, and
+// messages built as the flashes build them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "properties/api.h"
+#include "properties/storage.h"
+#include "tests/properties/flash/round_trip_states.h"
+
+namespace vapron::flash_test {
+
+// body(critical point, state) for every state of the grid of every round-trip fluid.
+template <class Grid, class Body>
+void for_each_state(Grid grid, Body body) {
+  for (const Fluid& f : kRoundTripFluids) {
+    ASSERT_TRUE(set_up(f));
+    const Critical c = critical();
+    for (const GridState& g : grid()) {
+      SCOPED_TRACE(std::string(f.name) + ", " + g.label);
+      body(c, g);
+    }
+  }
+}
+
+// A saturation state of the pure fluid at t (SATT) or at p (SATP); kph 1 bubble, 2 dew.
+struct Saturation {
+  double t = 0.0, p = 0.0, dl = 0.0, dv = 0.0;
+};
+inline Saturation saturation_at_temperature(double t, int kph = 2) {
+  Saturation s;
+  s.t = t;
+  Composition xl{}, xv{};
+  int ierr = 0;
+  ErrorText herr;
+  SATT(t, kPure.data(), kph, s.p, s.dl, s.dv, xl.data(), xv.data(), ierr, herr);
+  EXPECT_EQ(ierr, 0) << herr.message();
+  return s;
+}
+inline Saturation saturation_at_pressure(double p, int kph = 2) {
+  Saturation s;
+  s.p = p;
+  Composition xl{}, xv{};
+  int ierr = 0;
+  ErrorText herr;
+  SATP(p, kPure.data(), kph, s.t, s.dl, s.dv, xl.data(), xv.data(), ierr, herr);
+  EXPECT_EQ(ierr, 0) << herr.message();
+  return s;
+}
+
+// The pseudo-pure blend of the fixtures: the R134a equation with a liquid pressure 5 % above
+// its vapour pressure.
+inline bool set_up_blend() {
+  setup_cache.saved_file_names.fill(PathText("NUL"));
+  const setup_test::Result r =
+      setup_test::setup({std::string(VAPRON_TEST_DATA) + "/flash/r134a_ppf.fld"}, "DEF");
+  EXPECT_EQ(r.ierr, 0) << r.herr;
+  EXPECT_EQ(special_mixture_flags.pseudo_pure[1], 1);
+  return r.ierr == 0 && special_mixture_flags.pseudo_pure[1] == 1;
+}
+
+// An equimolar R32/R125 mixture, for which no critical point is known yet: true when it is set
+// up and its critical-point estimate fails, with that estimate's message.
+inline constexpr Composition kEquimolar = {0.5, 0.5};
+inline bool set_up_mixture(ErrorText& critical_message) {
+  setup_cache.saved_file_names.fill(PathText("NUL"));
+  const setup_test::Result r =
+      setup_test::setup({setup_test::fluid("r32.fld"), setup_test::fluid("r125.fld")});
+  EXPECT_EQ(r.ierr, 0) << r.herr;
+  double tc = 0.0, pc = 0.0, dc = 0.0;
+  int ierr = 0;
+  CRITICAL_PARAMETERS(kEquimolar.data(), tc, pc, dc, ierr, critical_message);
+  EXPECT_GT(ierr, 0);
+  return r.ierr == 0 && ierr > 0;
+}
+
+// A message as a flash builds it: the text, a NUL and the tidy; up to the NUL.
+inline std::string built(int ierr, const std::string& text) {
+  ErrorText herr(text + '\0');
+  ERROR_MESSAGE_TIDY(ierr, herr);
+  return std::string(herr.message());
+}
+
+// The first n characters of an inner routine's message, as a flash quotes it.
+inline std::string quoted(const ErrorText& inner, std::size_t n) {
+  return std::string(inner.full().substr(0, n));
+}
+
+}  // namespace vapron::flash_test
