@@ -500,6 +500,13 @@ void TEMPERATURE_AT_DENSITY(double d, double value, const double* z, const Fixed
     report_illegal_code(code, "FL1", ierr, herr);
     return;
   }
+  // A pressure fixes no temperature at zero density (P = R T D has no root there).
+  if (letter == 'P' && !(d > 0.0)) {
+    report(2, "[" + letters(code) + "FL1 error 2] density must be positive for a pressure input",
+           ierr, herr);
+    t = 0.0;
+    return;
+  }
   if (letter == 'P' && value < 1e-14) {
     t = value / (current_gas_constant.r * d);
     return;

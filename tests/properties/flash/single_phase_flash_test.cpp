@@ -369,6 +369,18 @@ TEST(TemperatureAtDensity, PressureBelow1e14IsAnIdealGas) {
   }
 }
 
+// A pressure at zero density has no temperature: an error, not an infinite T.
+TEST(TemperatureAtDensity, PressureAtZeroDensityIsRefused) {
+  ASSERT_TRUE(set_up("nitrogen", "DEF"));
+  for (const double p : {5e-15, 100.0}) {
+    SCOPED_TRACE(p);
+    const Flash f = flash(0.0, p, 0, "DP");
+    EXPECT_EQ(f.ierr, 2);
+    EXPECT_EQ(f.t, 0.0);
+    EXPECT_EQ(f.herr, "[DPFL1 error 2] density must be positive for a pressure input");
+  }
+}
+
 // Above 100 Pc the Newton iteration starts at 2 Tc; the state comes back all the same.
 TEST(TemperatureAtDensity, PressureAboveHundredTimesCriticalComesBack) {
   ASSERT_TRUE(set_up("nitrogen", "DEF"));
