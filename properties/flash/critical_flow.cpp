@@ -41,17 +41,6 @@ IsentropeState temperature_entropy_flash(double t, double s, const double* z, in
   return st;
 }
 
-struct Properties {
-  double p = 0, h = 0, s = 0, w = 0;
-};
-
-Properties properties_at(double t, double d, const double* z) {
-  Properties r;
-  double e = 0, cv = 0, cp = 0, hjt = 0;
-  PROPERTIES_TDX(t, d, z, r.p, e, r.h, r.s, cv, cp, r.w, hjt);
-  return r;
-}
-
 double vapour_density(double t, double p, const double* z) {
   double d = 0;
   int ierr = 0;
@@ -72,7 +61,7 @@ bool inside_saturation_dome(double t, double d, const double* z) {
   if (ierr > 0) return false;
   const double dew_vapour = dv;
   const int pure = PURE_COMPONENT_INDEX(z);
-  if (pure == 0 || special_mixture_flags.pseudo_pure[static_cast<std::size_t>(pure)] != 0) {
+  if (pure == 0 || pseudo_pure_fluid(pure)) {
     SATT(t, z, 1, p, dl, dv, xl.data(), xv.data(), ierr, herr);
     if (ierr > 0) return false;
   }
@@ -157,7 +146,7 @@ void CSTAR(double t0, double p0, double v, const double* z, double& cf, double& 
     q = 998.0;
     SINGLE_PHASE_FLASH(ts, s0, z, 0, FlashCode("TS"), lower, upper, t_iter, ps, ds, ierr, herr);
     if (ierr == 0) {
-      const Properties st = properties_at(ts, ds, z);
+      const PhaseProperties st = phase_properties(ts, ds, z);
       ps = st.p;
       h = st.h;
       ws = st.w;
@@ -227,7 +216,7 @@ void MASSFLUX(double tm, double& ps, const double* z, double beta, double r, dou
     return (st.h - h0) / molar_mass + 0.5 * wstar * wstar / 1000.0;
   };
   for (int pass = 1; pass <= 20; ++pass) {
-    const Properties stagnation = properties_at(t0, vapour_density(t0, p0, z), z);
+    const PhaseProperties stagnation = phase_properties(t0, vapour_density(t0, p0, z), z);
     h0 = stagnation.h;
     const double s0 = stagnation.s;
     secant(tstar, [&](double t) { return throat_at(t, s0); });
@@ -235,7 +224,7 @@ void MASSFLUX(double tm, double& ps, const double* z, double beta, double r, dou
     pipe = secant(t0, [&](double t) {
       const double t_static = (tm - r * t) / (1.0 - r);
       const double d_static = vapour_density(t_static, ps, z);
-      const Properties st = properties_at(t_static, d_static, z);
+      const PhaseProperties st = phase_properties(t_static, d_static, z);
       ps = st.p;
       ss = st.s;
       ws = st.w;

@@ -27,8 +27,6 @@ constexpr double kDensityTolerance = 1e-10;  // relative
 constexpr int kPureSteps = 70;
 constexpr int kMixtureSteps = 30;
 
-std::string tag(const FlashCode& code) { return "[" + std::string(code.full()) + "FLSH"; }
-
 // The range check of the density flashes: an error ends the call, a warning only informs.
 // Returns false for an error.
 bool density_limits(const FlashCode& code, double t, double d, double p, const double* z,
@@ -38,21 +36,21 @@ bool density_limits(const FlashCode& code, double t, double d, double p, const d
   ErrorText lherr;
   CHECK_LIMITS(ModelCode("EOS"), t, d, p, z, tmin, tmax, dmax, pmax, lerr, lherr);
   if (lerr > 0) {
-    report(lerr, tag(code) + " error" + i3(lerr) + "] " + head(lherr, 236), ierr, herr);
+    report(lerr, flash_tag(code) + " error" + i3(lerr) + "] " + head(lherr, 236), ierr, herr);
     return false;
   }
   if (lerr < 0)
-    report(lerr, tag(code) + " warning" + i3(lerr) + "] " + head(lherr, 234), ierr, herr);
+    report(lerr, flash_tag(code) + " warning" + i3(lerr) + "] " + head(lherr, 234), ierr, herr);
   return true;
 }
 
-class DensityTwoPhaseFlash {
+class DensityTwoPhaseFlash : PhaseSplitOutputs {
  public:
   DensityTwoPhaseFlash(double d, double value, const double* z, int kq, const FlashCode& code,
                        double& t, double& p, double& dl, double& dv, double* x, double* y,
                        double& q, int& ierr, ErrorText& herr)
-      : d_(d), value_(value), z_(z), kq_(kq), code_(code), t_(t), p_(p), dl_(dl), dv_(dv),
-        x_(x), y_(y), q_(q), ierr_(ierr), herr_(herr) {
+      : PhaseSplitOutputs(dl, dv, x, y, q, ierr, herr), d_(d), value_(value), z_(z), kq_(kq),
+        code_(code), t_(t), p_(p) {
     inner_code_[0] = 'T';
     inner_code_[1] = code[1];
   }
@@ -125,7 +123,7 @@ class DensityTwoPhaseFlash {
       herr_[1] = 'D';
       return;
     }
-    report(226, tag(code_) + " error 226] 2-phase iteration did not converge, T, delta =" +
+    report(226, flash_tag(code_) + " error 226] 2-phase iteration did not converge, T, delta =" +
                     g12_5(t2) + g12_5(f2),
            ierr_, herr_);
   }
@@ -146,9 +144,9 @@ class DensityTwoPhaseFlash {
   }
 
   int two_phase_at(double t) {
-    double tbub = 0.0, tdew = 0.0, pbub = 0.0, pdew = 0.0, dlbub = 0.0, dvdew = 0.0, tout = 0.0;
-    TWO_PHASE_FLASH(t, value_, z_, kq_, 0, inner_code_, tbub, tdew, pbub, pdew, dlbub, dvdew,
-                    ybub_.data(), xdew_.data(), tout, p_, dl_, dv_, x_, y_, q_, ierr_, herr_);
+    double pbub = 0.0, pdew = 0.0, dlbub = 0.0, dvdew = 0.0;
+    two_phase_at_temperature(inner_code_, t, value_, z_, kq_, 0, pbub, pdew, dlbub, dvdew,
+                             ybub_.data(), xdew_.data(), p_, dl_, dv_, x_, y_, q_, ierr_, herr_);
     return ierr_;
   }
 
@@ -165,41 +163,32 @@ class DensityTwoPhaseFlash {
   FlashCode inner_code_;
   double& t_;
   double& p_;
-  double& dl_;
-  double& dv_;
-  double* x_;
-  double* y_;
-  double& q_;
-  int& ierr_;
-  ErrorText& herr_;
   double tmin_ = 0.0, tsat_ = 0.0;
   Composition ybub_{}, xdew_{};
 };
 
-class DensityBasedFlash {
+class DensityBasedFlash : FlashOutputs {
  public:
   DensityBasedFlash(double d, double value, const double* z, const FlashCode& code, double& t,
                     double& p, double& dl, double& dv, double* x, double* y, double& q,
                     double& e, double& h, double& s, double& cv, double& cp, double& w,
                     int& ierr, ErrorText& herr)
-      : d_(d), value_(value), z_(z), code_(code), letter_(code[1]), t_(t), p_(p), dl_(dl),
-        dv_(dv), x_(x), y_(y), q_(q), e_(e), h_(h), s_(s), cv_(cv), cp_(cp), w_(w),
-        ierr_(ierr), herr_(herr) {}
+      : FlashOutputs(dl, dv, x, y, q, e, h, s, cv, cp, w, ierr, herr), d_(d), value_(value),
+        z_(z), code_(code), letter_(code[1]), t_(t), p_(p) {}
 
   void run() {
-    ierr_ = 0;
-    herr_.blank();
-    t_ = p_ = dl_ = dv_ = e_ = h_ = s_ = cv_ = cp_ = w_ = 0.0;
+    clear();
+    t_ = p_ = 0.0;
     q_ = 999.0;
     bulk_phase_compositions(z_, x_, y_);
     if (letter_ != 'H' && letter_ != 'S' && letter_ != 'E') {
-      report(1, tag(code_) + " error 1] illegal input code", ierr_, herr_);
+      report(1, flash_tag(code_) + " error 1] illegal input code", ierr_, herr_);
       return;
     }
     icomp_ = PURE_COMPONENT_INDEX(z_);
     const saturation::CriticalPoint c = saturation::critical_point(z_);
     if (c.ierr > 0) {
-      report(210, tag(code_) + " error 210] " + head(c.herr, 235), ierr_, herr_);
+      report(210, flash_tag(code_) + " error 210] " + head(c.herr, 235), ierr_, herr_);
       return;
     }
     tc_ = c.t;
@@ -242,14 +231,10 @@ class DensityBasedFlash {
     double d = 0.0;
     SINGLE_PHASE_FLASH(d_, value_, z_, 0, code_, 0.0, 0.0, t_, p_, d, lerr, lherr);
     if (lerr > 0) return failed(lherr);
+    // Dl and Dv stay 0: a single phase has no phase densities here.
     const PhaseProperties r = phase_properties(t_, d_, z_);
     p_ = r.p;
-    e_ = r.e;
-    h_ = r.h;
-    s_ = r.s;
-    cv_ = r.cv;
-    cp_ = r.cp;
-    w_ = r.w;
+    set_properties(r);
     q_ = single_phase_quality(t_, p_, d_, tc_, pc_, dc_, 999.0);
     ierr_ = 0;
     herr_.blank();
@@ -277,7 +262,7 @@ class DensityBasedFlash {
   }
 
   bool failed(const ErrorText& inner) {
-    report(215, tag(code_) + " error 215] iteration did not converge:  " + head(inner, 183),
+    report(215, flash_tag(code_) + " error 215] iteration did not converge:  " + head(inner, 183),
            ierr_, herr_);
     return false;
   }
@@ -288,19 +273,6 @@ class DensityBasedFlash {
   char letter_;
   double& t_;
   double& p_;
-  double& dl_;
-  double& dv_;
-  double* x_;
-  double* y_;
-  double& q_;
-  double& e_;
-  double& h_;
-  double& s_;
-  double& cv_;
-  double& cp_;
-  double& w_;
-  int& ierr_;
-  ErrorText& herr_;
   int icomp_ = 0;
   double tc_ = 0.0, pc_ = 0.0, dc_ = 0.0;
 };

@@ -39,14 +39,10 @@ class DensityPairFlash : protected FlashOutputs {
     clear();
     icomp_ = PURE_COMPONENT_INDEX(z_);
     unit_ = saturation::unit_composition(icomp_);
-    saturation::copy_composition(phase_composition(), x_);
-    saturation::copy_composition(phase_composition(), y_);
+    bulk_phase_compositions(z_, x_, y_);
   }
 
-  const double* phase_composition() const { return icomp_ != 0 ? unit_.data() : z_; }
-  bool pseudo_pure() const {
-    return special_mixture_flags.pseudo_pure[static_cast<std::size_t>(icomp_)] != 0;
-  }
+  bool pseudo_pure() const { return pseudo_pure_fluid(icomp_); }
   // A pure fluid whose bubble point is its dew point.
   bool plain_pure() const { return icomp_ != 0 && !pseudo_pure(); }
 
@@ -93,10 +89,10 @@ class DensityPairFlash : protected FlashOutputs {
     return true;
   }
 
+  // The overall density is the one given; the mixed one only repeats it.
   void two_phase_properties(double t) {
     double d = 0.0;
-    mix_two_phase_properties(t, dl_, dv_, x_, y_, q_, NotAvailableValues::nth(8), d, e_, h_, s_,
-                             cv_, cp_, w_);
+    FlashOutputs::two_phase_properties(t, q_, NotAvailableValues::nth(8), d);
   }
 
   const char* name_;
@@ -206,7 +202,7 @@ class TemperatureDensityFlash : DensityPairFlash {
     } else {
       int terr = 0;
       ErrorText therr;
-      two_phase_at_temperature(FlashCode("TD"), t_, d_, z_, 1, pb_, pd_, dlb_, dvd_, yb_.data(),
+      two_phase_at_temperature(FlashCode("TD"), t_, d_, z_, 1, 1, pb_, pd_, dlb_, dvd_, yb_.data(),
                                xd_.data(), p_, dl_, dv_, x_, y_, q_, terr, therr);
       if (core_failed(terr, therr)) return false;
     }
@@ -364,7 +360,7 @@ class PressureDensityFlash : DensityPairFlash {
       }
       int terr = 0;
       ErrorText therr;
-      two_phase_at_pressure(FlashCode("PD"), p_, d_, z_, 1, tb_, td_, dlb_, dvd_, yb_.data(),
+      two_phase_at_pressure(FlashCode("PD"), p_, d_, z_, 1, 1, tb_, td_, dlb_, dvd_, yb_.data(),
                             xd_.data(), t_, dl_, dv_, x_, y_, q_, terr, therr);
       if (core_failed(terr, therr)) return false;
     }
@@ -400,14 +396,14 @@ void PDFLSH(double p, double d, const double* z, double& t, double& dl, double& 
 void TDFL2(double t, double d, const double* z, int ksat, double& pbub, double& pdew,
            double& dlbub, double& dvdew, double* ybub, double* xdew, double& p, double& dl,
            double& dv, double* x, double* y, double& q, int& ierr, ErrorText& herr) {
-  two_phase_at_temperature(FlashCode("TD"), t, d, z, ksat, pbub, pdew, dlbub, dvdew, ybub, xdew,
+  two_phase_at_temperature(FlashCode("TD"), t, d, z, 1, ksat, pbub, pdew, dlbub, dvdew, ybub, xdew,
                            p, dl, dv, x, y, q, ierr, herr);
 }
 
 void PDFL2(double p, double d, const double* z, int ksat, double& tbub, double& tdew,
            double& dlbub, double& dvdew, double* ybub, double* xdew, double& t, double& dl,
            double& dv, double* x, double* y, double& q, int& ierr, ErrorText& herr) {
-  two_phase_at_pressure(FlashCode("PD"), p, d, z, ksat, tbub, tdew, dlbub, dvdew, ybub, xdew, t,
+  two_phase_at_pressure(FlashCode("PD"), p, d, z, 1, ksat, tbub, tdew, dlbub, dvdew, ybub, xdew, t,
                         dl, dv, x, y, q, ierr, herr);
 }
 

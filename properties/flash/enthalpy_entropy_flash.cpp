@@ -30,16 +30,16 @@ FlashCode single_phase_code() {
   return FlashCode(special_mixture_flags.energy_switch == 1 ? "SE" : "SH");
 }
 
-class EnthalpyEntropyFlash {
+class EnthalpyEntropyFlash : FlashOutputs {
  public:
-  // u is the enthalpy, or the internal energy in the energy variant; other receives the
-  // energy that is not given.
+  // u is the enthalpy, or the internal energy in the energy variant, and s the entropy; the
+  // outputs of the given properties are the entry's private slots.
   EnthalpyEntropyFlash(bool energy, double u, double s, const double* z, double& t, double& p,
                        double& d, double& dl, double& dv, double* x, double* y, double& q,
-                       double& other, double& cv, double& cp, double& w, int& ierr,
-                       ErrorText& herr)
-      : energy_(energy), u_(u), s_(s), z_(z), t_(t), p_(p), d_(d), dl_(dl), dv_(dv), x_(x),
-        y_(y), q_(q), other_(other), cv_(cv), cp_(cp), w_(w), ierr_(ierr), herr_(herr) {}
+                       double& e, double& h, double& s_out, double& cv, double& cp, double& w,
+                       int& ierr, ErrorText& herr)
+      : FlashOutputs(dl, dv, x, y, q, e, h, s_out, cv, cp, w, ierr, herr), energy_(energy),
+        u_(u), entropy_(s), z_(z), t_(t), p_(p), d_(d) {}
 
   void run() {
     const EnergyMode mode(energy_);
@@ -59,14 +59,14 @@ class EnthalpyEntropyFlash {
       double s1 = 0.0, s2 = 0.0;
       if (t1 > 0.0) ENTROPY_TDX(t1, d1, z_, s1);
       if (d2 > 0.0) ENTROPY_TDX(t2, d2, z_, s2);
-      if (s1 > s_) {
+      if (s1 > entropy_) {
         liquid = true;
         q_ = -998.0;
         dmin_ = d1;
-        const double u = 1.0 + std::min(0.01, std::abs((s_ - s1) / s_) / 10.0);
+        const double u = 1.0 + std::min(0.01, std::abs((entropy_ - s1) / entropy_) / 10.0);
         t_ = t1 * u;
         d_ = d1 * u;
-      } else if (s_ > s2 && nroot == 2) {
+      } else if (entropy_ > s2 && nroot == 2) {
         q_ = 998.0;
         dmax_ = d2;
         t_ = t2;
@@ -85,12 +85,12 @@ class EnthalpyEntropyFlash {
 
  private:
   void single_phase(bool liquid, double t1, double d1) {
-    SINGLE_PHASE_FLASH(s_, u_, z_, 0, single_phase_code(), dmin_, dmax_, t_, p_, d_, ierr_,
+    SINGLE_PHASE_FLASH(entropy_, u_, z_, 0, single_phase_code(), dmin_, dmax_, t_, p_, d_, ierr_,
                        herr_);
     if (ierr_ > 0 && liquid) {
       t_ = t1;
       d_ = d1;
-      SINGLE_PHASE_FLASH(s_, u_, z_, 0, single_phase_code(), d1, dmax_, t_, p_, d_, ierr_,
+      SINGLE_PHASE_FLASH(entropy_, u_, z_, 0, single_phase_code(), d1, dmax_, t_, p_, d_, ierr_,
                          herr_);
     }
     single_phase_properties();
@@ -108,10 +108,8 @@ class EnthalpyEntropyFlash {
     bool converged = false;
     double p_last = 0.0, residual_last = 0.0;
     for (int n = 1; n <= kPressureSteps; ++n) {
-      double e = 0.0, h = 0.0;
-      PSFLSH(p, s_, z_, t_, d_, dl_, dv_, x_, y_, q_, e, h, cv_, cp_, w_, ierr_, herr_);
-      other_ = energy_ ? h : e;
-      const double residual = (energy_ ? e : h) - u_;
+      PSFLSH(p, entropy_, z_, t_, d_, dl_, dv_, x_, y_, q_, e_, h_, cv_, cp_, w_, ierr_, herr_);
+      const double residual = (energy_ ? e_ : h_) - u_;
       if (ierr_ > 0) break;
       if (std::abs(residual) <= 1e-5) {
         converged = true;
@@ -133,16 +131,8 @@ class EnthalpyEntropyFlash {
     not_available();
   }
 
-  // P, the energy not given, cv, cp and w of the single phase (t, d); Dl = Dv = D.
-  void single_phase_properties() {
-    const PhaseProperties r = phase_properties(t_, d_, z_);
-    p_ = r.p;
-    other_ = energy_ ? r.h : r.e;
-    cv_ = r.cv;
-    cp_ = r.cp;
-    w_ = r.w;
-    dl_ = dv_ = d_;
-  }
+  // P and the properties of the single phase (t, d); Dl = Dv = D.
+  void single_phase_properties() { p_ = FlashOutputs::single_phase_properties(t_, d_, z_); }
 
   void not_available() {
     t_ = tc_;
@@ -157,22 +147,11 @@ class EnthalpyEntropyFlash {
   }
 
   bool energy_;
-  double u_, s_;
+  double u_, entropy_;
   const double* z_;
   double& t_;
   double& p_;
   double& d_;
-  double& dl_;
-  double& dv_;
-  double* x_;
-  double* y_;
-  double& q_;
-  double& other_;
-  double& cv_;
-  double& cp_;
-  double& w_;
-  int& ierr_;
-  ErrorText& herr_;
   double dmin_ = kLowestDensity, dmax_ = 0.0;
   double tc_ = 0.0, pc_ = 0.0, dc_ = 0.0;
 };
@@ -182,14 +161,19 @@ class EnthalpyEntropyFlash {
 void HSFLSH(double h, double s, const double* z, double& t, double& p, double& d, double& dl,
             double& dv, double* x, double* y, double& q, double& e, double& cv, double& cp,
             double& w, int& ierr, ErrorText& herr) {
-  EnthalpyEntropyFlash(false, h, s, z, t, p, d, dl, dv, x, y, q, e, cv, cp, w, ierr, herr)
+  double h_out = 0.0, s_out = 0.0;
+  EnthalpyEntropyFlash(false, h, s, z, t, p, d, dl, dv, x, y, q, e, h_out, s_out, cv, cp, w, ierr,
+                       herr)
       .run();
 }
 
 void ENERGY_ENTROPY_FLASH(double e, double s, const double* z, double& t, double& p, double& d,
                           double& dl, double& dv, double* x, double* y, double& q, double& h,
                           double& cv, double& cp, double& w, int& ierr, ErrorText& herr) {
-  EnthalpyEntropyFlash(true, e, s, z, t, p, d, dl, dv, x, y, q, h, cv, cp, w, ierr, herr).run();
+  double e_out = 0.0, s_out = 0.0;
+  EnthalpyEntropyFlash(true, e, s, z, t, p, d, dl, dv, x, y, q, e_out, h, s_out, cv, cp, w, ierr,
+                       herr)
+      .run();
 }
 
 void HSFL1(double h, double s, const double* z, double dmin, double dmax, double& t, double& d,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <string>
 
 #include "platform/fixed_text.h"
 #include "properties/api.h"
@@ -11,6 +12,11 @@ namespace vapron {
 
 // The two letters naming a flash's input pair ("PH", "TD", "SE", ...); only they are compared.
 using FlashCode = FixedText<2>;
+
+// The head of a general flash's messages: "[PHFLSH", "[DSFLSH", ...
+inline std::string flash_tag(const FlashCode& code) {
+  return "[" + std::string(code.full()) + "FLSH";
+}
 
 // The property set of one phase at (t, d, x).
 struct PhaseProperties {
@@ -53,26 +59,32 @@ inline double caloric_value(char letter, double t, double d, const double* x) {
   return v;
 }
 
-// The two-phase entries of the T-first and P-first pairs: TWO_PHASE_FLASH on a molar basis,
-// the given temperature or pressure and the saturation values of the other variable kept in
-// private copies.
+// TWO_PHASE_FLASH at a given temperature or pressure, the quality on the basis kq: the given
+// variable and its bubble and dew values go in private copies, so that only the other variable
+// comes back.
 inline void two_phase_at_temperature(const FlashCode& code, double t, double value,
-                                     const double* z, int ksat, double& pbub, double& pdew,
-                                     double& dlbub, double& dvdew, double* ybub, double* xdew,
-                                     double& p, double& dl, double& dv, double* x, double* y,
-                                     double& q, int& ierr, ErrorText& herr) {
+                                     const double* z, int kq, int ksat, double& pbub,
+                                     double& pdew, double& dlbub, double& dvdew, double* ybub,
+                                     double* xdew, double& p, double& dl, double& dv, double* x,
+                                     double* y, double& q, int& ierr, ErrorText& herr) {
   double tbub = t, tdew = t, t_out = t;
-  TWO_PHASE_FLASH(t, value, z, 1, ksat, code, tbub, tdew, pbub, pdew, dlbub, dvdew, ybub, xdew,
+  TWO_PHASE_FLASH(t, value, z, kq, ksat, code, tbub, tdew, pbub, pdew, dlbub, dvdew, ybub, xdew,
                   t_out, p, dl, dv, x, y, q, ierr, herr);
 }
 inline void two_phase_at_pressure(const FlashCode& code, double p, double value,
-                                  const double* z, int ksat, double& tbub, double& tdew,
+                                  const double* z, int kq, int ksat, double& tbub, double& tdew,
                                   double& dlbub, double& dvdew, double* ybub, double* xdew,
                                   double& t, double& dl, double& dv, double* x, double* y,
                                   double& q, int& ierr, ErrorText& herr) {
   double pbub = p, pdew = p, p_out = p;
-  TWO_PHASE_FLASH(p, value, z, 1, ksat, code, tbub, tdew, pbub, pdew, dlbub, dvdew, ybub, xdew,
+  TWO_PHASE_FLASH(p, value, z, kq, ksat, code, tbub, tdew, pbub, pdew, dlbub, dvdew, ybub, xdew,
                   t, p_out, dl, dv, x, y, q, ierr, herr);
+}
+
+// Whether slot icomp (0 for a mixture) holds a pseudo-pure fluid, whose bubble and dew points
+// differ.
+inline bool pseudo_pure_fluid(int icomp) {
+  return special_mixture_flags.pseudo_pure[static_cast<std::size_t>(icomp)] != 0;
 }
 
 // The phases of a flash before its state is known: the unit composition of the component
@@ -95,14 +107,31 @@ inline double single_phase_quality(double t, double p, double d, double tc, doub
   return at_critical_density;
 }
 
+// The outputs of a two-phase split, held by reference: the phase densities and compositions,
+// the vapour fraction and the error pair.
+class PhaseSplitOutputs {
+ protected:
+  PhaseSplitOutputs(double& dl, double& dv, double* x, double* y, double& q, int& ierr,
+                    ErrorText& herr)
+      : dl_(dl), dv_(dv), x_(x), y_(y), q_(q), ierr_(ierr), herr_(herr) {}
+
+  double& dl_;
+  double& dv_;
+  double* x_;
+  double* y_;
+  double& q_;
+  int& ierr_;
+  ErrorText& herr_;
+};
+
 // The outputs that the general flashes share, held by reference, with the steps that every one
 // of them takes on them.
-class FlashOutputs {
+class FlashOutputs : protected PhaseSplitOutputs {
  protected:
   FlashOutputs(double& dl, double& dv, double* x, double* y, double& q, double& e, double& h,
                double& s, double& cv, double& cp, double& w, int& ierr, ErrorText& herr)
-      : dl_(dl), dv_(dv), x_(x), y_(y), q_(q), e_(e), h_(h), s_(s), cv_(cv), cp_(cp), w_(w),
-        ierr_(ierr), herr_(herr) {}
+      : PhaseSplitOutputs(dl, dv, x, y, q, ierr, herr), e_(e), h_(h), s_(s), cv_(cv), cp_(cp),
+        w_(w) {}
 
   // A blank error pair, no densities and no properties yet.
   void clear() {
@@ -118,32 +147,36 @@ class FlashOutputs {
     herr_ = text;
   }
 
-  // The single phase (t, d, z): both phase densities d, the properties; returns the pressure.
-  double single_phase_properties(double t, double d, const double* z) {
-    dl_ = dv_ = d;
-    const PhaseProperties r = phase_properties(t, d, z);
+  // e, h, s, cv, cp and w of one phase.
+  void set_properties(const PhaseProperties& r) {
     e_ = r.e;
     h_ = r.h;
     s_ = r.s;
     cv_ = r.cv;
     cp_ = r.cp;
     w_ = r.w;
+  }
+
+  // The single phase (t, d, z): both phase densities d, the properties; returns the pressure.
+  double single_phase_properties(double t, double d, const double* z) {
+    dl_ = dv_ = d;
+    const PhaseProperties r = phase_properties(t, d, z);
+    set_properties(r);
     return r.p;
   }
 
-  double& dl_;
-  double& dv_;
-  double* x_;
-  double* y_;
-  double& q_;
+  // The two-phase state of molar vapour fraction u from the phases held; d receives its
+  // overall density.
+  void two_phase_properties(double t, double u, double marker, double& d) {
+    mix_two_phase_properties(t, dl_, dv_, x_, y_, u, marker, d, e_, h_, s_, cv_, cp_, w_);
+  }
+
   double& e_;
   double& h_;
   double& s_;
   double& cv_;
   double& cp_;
   double& w_;
-  int& ierr_;
-  ErrorText& herr_;
 };
 
 }  // namespace vapron

@@ -38,18 +38,18 @@ double melting_bound_temperature(int icomp) {
   return 0.0;
 }
 
-class PressureBasedFlash {
+class PressureBasedFlash : FlashOutputs {
  public:
   PressureBasedFlash(double p, double value, const double* z, const FlashCode& code, double& t,
                      double& d, double& dl, double& dv, double* x, double* y, double& q,
                      double& e, double& h, double& s, double& cv, double& cp, double& w,
                      int& ierr, ErrorText& herr)
-      : p_(p), value_(value), z_(z), code_(code), t_(t), d_(d), dl_(dl), dv_(dv), x_(x), y_(y),
-        q_(q), e_(e), h_(h), s_(s), cv_(cv), cp_(cp), w_(w), ierr_(ierr), herr_(herr) {}
+      : FlashOutputs(dl, dv, x, y, q, e, h, s, cv, cp, w, ierr, herr), p_(p), value_(value),
+        z_(z), code_(code), t_(t), d_(d) {}
 
   void run() {
     letter_ = code_[1];
-    tag_ = "[" + std::string(code_.full()) + "FLSH";
+    tag_ = flash_tag(code_);
     icomp_ = PURE_COMPONENT_INDEX(z_);
     ierr_ = 0;
     herr_.blank();
@@ -64,9 +64,7 @@ class PressureBasedFlash {
   }
 
  private:
-  bool pseudo_pure() const {
-    return special_mixture_flags.pseudo_pure[static_cast<std::size_t>(icomp_)] != 0;
-  }
+  bool pseudo_pure() const { return pseudo_pure_fluid(icomp_); }
 
   // The given property at (t, d) of the bulk composition.
   double value_at(double t, double d) const { return caloric_value(letter_, t, d, z_); }
@@ -182,9 +180,8 @@ class PressureBasedFlash {
   void out_of_limits(int number, const std::string& text) {
     saturation::report(number, text, ierr_, herr_);
     t_ = tc_top_;
-    d_ = dl_ = dv_ = dc_;
-    double p = 0.0, hjt = 0.0;
-    PROPERTIES_TDX(t_, d_, z_, p, e_, h_, s_, cv_, cp_, w_, hjt);
+    d_ = dc_;
+    single_phase_properties(t_, dc_, z_);
     q_ = 999.0;
   }
 
@@ -216,12 +213,6 @@ class PressureBasedFlash {
     return ierr == 0;
   }
 
-  void single_phase_properties() {
-    double p = 0.0, hjt = 0.0;
-    PROPERTIES_TDX(t_, d_, z_, p, e_, h_, s_, cv_, cp_, w_, hjt);
-    dl_ = dv_ = d_;
-  }
-
   // A state known to be single-phase: the core from a start above the critical temperature,
   // then from further starts, last on the liquid side below the critical pressure.
   bool single_phase() {
@@ -247,7 +238,7 @@ class PressureBasedFlash {
       q_ = 999.0;
       return false;
     }
-    single_phase_properties();
+    single_phase_properties(t_, d_, z_);
     // Exactly Dc counts as liquid, as in the density solver.
     q_ = single_phase_quality(t_, p_, d_, tc_top_, pc_top_, dc_, -998.0);
     return true;
@@ -290,7 +281,7 @@ class PressureBasedFlash {
       t_ = tb_;
       d_ = dlb_;
       if (core(1, berr, bherr)) {
-        single_phase_properties();
+        single_phase_properties(t_, d_, z_);
         q_ = -998.0;
         return true;
       }
@@ -353,7 +344,7 @@ class PressureBasedFlash {
         q_ = 999.0;
         return false;
       }
-      single_phase_properties();
+      single_phase_properties(t_, d_, z_);
       return true;
     }
     return two_phase();
@@ -370,16 +361,14 @@ class PressureBasedFlash {
         return false;
       }
     } else {
-      double pbub = p_, pdew = p_, p = p_;
-      TWO_PHASE_FLASH(p_, value_, z_, 1, 1, code_, tb_, td_, pbub, pdew, dlb_, dvd_, yb_.data(),
-                      xd_.data(), t_, p, dl_, dv_, x_, y_, q_, ierr_, herr_);
+      two_phase_at_pressure(code_, p_, value_, z_, 1, 1, tb_, td_, dlb_, dvd_, yb_.data(),
+                            xd_.data(), t_, dl_, dv_, x_, y_, q_, ierr_, herr_);
       if (ierr_ != 0) {
         q_ = 999.0;
         return false;
       }
     }
-    mix_two_phase_properties(t_, dl_, dv_, x_, y_, q_, NotAvailableValues::nth(8), d_, e_, h_,
-                             s_, cv_, cp_, w_);
+    two_phase_properties(t_, q_, NotAvailableValues::nth(8), d_);
     return true;
   }
 
@@ -404,19 +393,6 @@ class PressureBasedFlash {
   const FlashCode& code_;
   double& t_;
   double& d_;
-  double& dl_;
-  double& dv_;
-  double* x_;
-  double* y_;
-  double& q_;
-  double& e_;
-  double& h_;
-  double& s_;
-  double& cv_;
-  double& cp_;
-  double& w_;
-  int& ierr_;
-  ErrorText& herr_;
 
   char letter_ = 'H';
   std::string tag_;
@@ -485,19 +461,19 @@ void PEFL1(double p, double e, const double* z, int kph, double& t, double& d, i
 void PHFL2(double p, double h, const double* z, int ksat, double& tbub, double& tdew,
            double& dlbub, double& dvdew, double* ybub, double* xdew, double& t, double& dl,
            double& dv, double* x, double* y, double& q, int& ierr, ErrorText& herr) {
-  two_phase_at_pressure(FlashCode("PH"), p, h, z, ksat, tbub, tdew, dlbub, dvdew, ybub, xdew,
+  two_phase_at_pressure(FlashCode("PH"), p, h, z, 1, ksat, tbub, tdew, dlbub, dvdew, ybub, xdew,
                         t, dl, dv, x, y, q, ierr, herr);
 }
 void PSFL2(double p, double s, const double* z, int ksat, double& tbub, double& tdew,
            double& dlbub, double& dvdew, double* ybub, double* xdew, double& t, double& dl,
            double& dv, double* x, double* y, double& q, int& ierr, ErrorText& herr) {
-  two_phase_at_pressure(FlashCode("PS"), p, s, z, ksat, tbub, tdew, dlbub, dvdew, ybub, xdew,
+  two_phase_at_pressure(FlashCode("PS"), p, s, z, 1, ksat, tbub, tdew, dlbub, dvdew, ybub, xdew,
                         t, dl, dv, x, y, q, ierr, herr);
 }
 void PEFL2(double p, double e, const double* z, int ksat, double& tbub, double& tdew,
            double& dlbub, double& dvdew, double* ybub, double* xdew, double& t, double& dl,
            double& dv, double* x, double* y, double& q, int& ierr, ErrorText& herr) {
-  two_phase_at_pressure(FlashCode("PE"), p, e, z, ksat, tbub, tdew, dlbub, dvdew, ybub, xdew,
+  two_phase_at_pressure(FlashCode("PE"), p, e, z, 1, ksat, tbub, tdew, dlbub, dvdew, ybub, xdew,
                         t, dl, dv, x, y, q, ierr, herr);
 }
 

@@ -20,16 +20,16 @@ using saturation::Composition;
 constexpr double kEndWindow = 1e-8;  // a quality this close to 0 or 1 is the saturated phase
 
 // One flash of the family. The given variable is the temperature (SATT) or the pressure
-// (SATP); `other` is the one found.
-class QualityFlash {
+// (SATP); `other` is the one found. The quality is given: q is the entry's private copy of it,
+// which nothing writes.
+class QualityFlash : FlashOutputs {
  public:
-  QualityFlash(bool at_temperature, double given, double q, const double* z, int kq,
+  QualityFlash(bool at_temperature, double given, double& q, const double* z, int kq,
                double& other, double& d, double& dl, double& dv, double* x, double* y,
                double& e, double& h, double& s, double& cv, double& cp, double& w, int& ierr,
                ErrorText& herr)
-      : at_t_(at_temperature), given_(given), q_(q), z_(z), other_(other), d_(d), dl_(dl),
-        dv_(dv), x_(x), y_(y), e_(e), h_(h), s_(s), cv_(cv), cp_(cp), w_(w), ierr_(ierr),
-        herr_(herr) {
+      : FlashOutputs(dl, dv, x, y, q, e, h, s, cv, cp, w, ierr, herr), at_t_(at_temperature),
+        given_(given), z_(z), other_(other), d_(d) {
     // TQFLSH reads any basis other than molar as mass, PQFLSH any other than mass as molar.
     mass_ = at_t_ ? kq != 1 : kq == 2;
   }
@@ -37,12 +37,11 @@ class QualityFlash {
   void run() {
     tag_ = at_t_ ? "[TQFLSH" : "[PQFLSH";
     saturate_ = at_t_ ? SATT : SATP;
-    ierr_ = 0;
-    herr_.blank();
-    other_ = d_ = dl_ = dv_ = e_ = h_ = s_ = cv_ = cp_ = w_ = 0.0;
+    clear();
+    other_ = d_ = 0.0;
     icomp_ = PURE_COMPONENT_INDEX(z_);
     bulk_phase_compositions(z_, x_, y_);
-    pseudo_pure_ = special_mixture_flags.pseudo_pure[static_cast<std::size_t>(icomp_)] != 0;
+    pseudo_pure_ = pseudo_pure_fluid(icomp_);
     if (!(at_t_ ? range_check() && critical_point() : critical_point() && range_check()))
       return;
     if (!below_critical()) return;
@@ -160,12 +159,7 @@ class QualityFlash {
     d_ = kph == 1 ? dl_ : dv_;
     const PhaseProperties r = phase_properties(temperature(), d_, kph == 1 ? x_ : y_);
     if (at_t_) other_ = r.p;  // the pressure of the equation of state at the phase density
-    e_ = r.e;
-    h_ = r.h;
-    s_ = r.s;
-    cv_ = r.cv;
-    cp_ = r.cp;
-    w_ = r.w;
+    set_properties(r);
   }
 
   double temperature() const { return at_t_ ? given_ : other_; }
@@ -193,8 +187,7 @@ class QualityFlash {
       double q = q_;
       TEMPERATURE_AT_PRESSURE_QUALITY(other_, given_, q, q_, 'Q', dl_, dv_);
     }
-    mix_two_phase_properties(temperature(), dl_, dv_, x_, y_, q_, NotAvailableValues::nth(2), d_,
-                             e_, h_, s_, cv_, cp_, w_);
+    two_phase_properties(temperature(), q_, NotAvailableValues::nth(2), d_);
   }
 
   // A mixture: the two-phase core from the bubble and dew points at the given variable.
@@ -211,26 +204,22 @@ class QualityFlash {
 
     const int kq = mass_ ? 2 : 1;
     double q = q_;
-    double t = 0.0, p = 0.0;
     if (at_t_) {
       start_compositions(yb, xd);
       dl_ = dlb;
       dv_ = dvd;
       other_ = (1.0 - q_) * bubble + q_ * dew;
-      double tbub = given_, tdew = given_;
-      TWO_PHASE_FLASH(given_, q_, z_, kq, 0, FlashCode("TQ"), tbub, tdew, bubble, dew, dlb, dvd,
-                      yb.data(), xd.data(), t, other_, dl_, dv_, x_, y_, q, ierr_, herr_);
+      two_phase_at_temperature(FlashCode("TQ"), given_, q_, z_, kq, 0, bubble, dew, dlb, dvd,
+                               yb.data(), xd.data(), other_, dl_, dv_, x_, y_, q, ierr_, herr_);
     } else {
-      double pbub = given_, pdew = given_;
-      TWO_PHASE_FLASH(given_, q_, z_, kq, 1, FlashCode("PQ"), bubble, dew, pbub, pdew, dlb, dvd,
-                      yb.data(), xd.data(), other_, p, dl_, dv_, x_, y_, q, ierr_, herr_);
+      two_phase_at_pressure(FlashCode("PQ"), given_, q_, z_, kq, 1, bubble, dew, dlb, dvd,
+                            yb.data(), xd.data(), other_, dl_, dv_, x_, y_, q, ierr_, herr_);
     }
     // A failed core still leaves its best phase states; their properties go out with its
     // error, without the density refinement that would hide it.
     if (ierr_ == 0 && at_t_ && !refine_densities()) return;
     if (!(dl_ > 0.0 && dv_ > 0.0)) return;
-    mix_two_phase_properties(temperature(), dl_, dv_, x_, y_, molar_fraction(),
-                             NotAvailableValues::nth(2), d_, e_, h_, s_, cv_, cp_, w_);
+    two_phase_properties(temperature(), molar_fraction(), NotAvailableValues::nth(2), d_);
   }
 
   // Phase compositions between the bulk and the incipient phases, each normalised.
@@ -262,22 +251,10 @@ class QualityFlash {
   }
 
   const bool at_t_;
-  const double given_, q_;
+  const double given_;
   const double* z_;
   double& other_;
   double& d_;
-  double& dl_;
-  double& dv_;
-  double* x_;
-  double* y_;
-  double& e_;
-  double& h_;
-  double& s_;
-  double& cv_;
-  double& cp_;
-  double& w_;
-  int& ierr_;
-  ErrorText& herr_;
 
   bool mass_ = false;
   std::string tag_;
@@ -293,29 +270,31 @@ class QualityFlash {
 void TQFLSH(double t, double q, const double* z, int kq, double& p, double& d, double& dl,
             double& dv, double* x, double* y, double& e, double& h, double& s, double& cv,
             double& cp, double& w, int& ierr, ErrorText& herr) {
-  QualityFlash(true, t, q, z, kq, p, d, dl, dv, x, y, e, h, s, cv, cp, w, ierr, herr).run();
+  double given = q;
+  QualityFlash(true, t, given, z, kq, p, d, dl, dv, x, y, e, h, s, cv, cp, w, ierr, herr).run();
 }
 
 void PQFLSH(double p, double q, const double* z, int kq, double& t, double& d, double& dl,
             double& dv, double* x, double* y, double& e, double& h, double& s, double& cv,
             double& cp, double& w, int& ierr, ErrorText& herr) {
-  QualityFlash(false, p, q, z, kq, t, d, dl, dv, x, y, e, h, s, cv, cp, w, ierr, herr).run();
+  double given = q;
+  QualityFlash(false, p, given, z, kq, t, d, dl, dv, x, y, e, h, s, cv, cp, w, ierr, herr).run();
 }
 
 void TQFL2(double t, double q, const double* z, int kq, int ksat, double& pbub, double& pdew,
            double& dlbub, double& dvdew, double* ybub, double* xdew, double& p, double& dl,
            double& dv, double* x, double* y, int& ierr, ErrorText& herr) {
-  double tbub = t, tdew = t, t_out = t, q_out = q;
-  TWO_PHASE_FLASH(t, q, z, kq, ksat, FlashCode("TQ"), tbub, tdew, pbub, pdew, dlbub, dvdew, ybub,
-                  xdew, t_out, p, dl, dv, x, y, q_out, ierr, herr);
+  double q_out = q;
+  two_phase_at_temperature(FlashCode("TQ"), t, q, z, kq, ksat, pbub, pdew, dlbub, dvdew, ybub,
+                           xdew, p, dl, dv, x, y, q_out, ierr, herr);
 }
 
 void PQFL2(double p, double q, const double* z, int kq, int ksat, double& tbub, double& tdew,
            double& dlbub, double& dvdew, double* ybub, double* xdew, double& t, double& dl,
            double& dv, double* x, double* y, int& ierr, ErrorText& herr) {
-  double pbub = p, pdew = p, p_out = p, q_out = q;
-  TWO_PHASE_FLASH(p, q, z, kq, ksat, FlashCode("PQ"), tbub, tdew, pbub, pdew, dlbub, dvdew, ybub,
-                  xdew, t, p_out, dl, dv, x, y, q_out, ierr, herr);
+  double q_out = q;
+  two_phase_at_pressure(FlashCode("PQ"), p, q, z, kq, ksat, tbub, tdew, dlbub, dvdew, ybub, xdew,
+                        t, dl, dv, x, y, q_out, ierr, herr);
 }
 
 }  // namespace vapron

@@ -38,7 +38,7 @@ class TemperatureBasedFlash : FlashOutputs {
     p_ = d_ = 0.0;
     q_ = 998.0;
     letter_ = code_[1];
-    tag_ = "[" + std::string(code_.full()) + "FLSH";
+    tag_ = flash_tag(code_);
     if (letter_ != 'H' && letter_ != 'S' && letter_ != 'E') {
       q_ = 999.0;
       saturation::report(1, tag_ + " error 1] illegal input code", ierr_, herr_);
@@ -46,8 +46,7 @@ class TemperatureBasedFlash : FlashOutputs {
     }
     icomp_ = PURE_COMPONENT_INDEX(z_);
     unit_ = saturation::unit_composition(icomp_);
-    saturation::copy_composition(phase_composition(), x_);
-    saturation::copy_composition(phase_composition(), y_);
+    bulk_phase_compositions(z_, x_, y_);
     if (!critical_point() || !limits()) return;
     if (t_ >= tc_)
       supercritical();
@@ -56,10 +55,7 @@ class TemperatureBasedFlash : FlashOutputs {
   }
 
  private:
-  const double* phase_composition() const { return icomp_ != 0 ? unit_.data() : z_; }
-  bool pseudo_pure() const {
-    return special_mixture_flags.pseudo_pure[static_cast<std::size_t>(icomp_)] != 0;
-  }
+  bool pseudo_pure() const { return pseudo_pure_fluid(icomp_); }
   double value_at(double d) const { return caloric_value(letter_, t_, d, z_); }
 
   // ---- bounds of the given value ----------------------------------------------------------
@@ -279,7 +275,7 @@ class TemperatureBasedFlash : FlashOutputs {
     } else {
       int terr = 0;
       ErrorText therr;
-      two_phase_at_temperature(code_, t_, value_, z_, 0, pbub_, pdew_, dlbub_, dvdew_,
+      two_phase_at_temperature(code_, t_, value_, z_, 1, 0, pbub_, pdew_, dlbub_, dvdew_,
                                ybub_.data(), xdew_.data(), p_, dl_, dv_, x_, y_, q_, terr,
                                therr);
       if (terr > 0) {
@@ -287,8 +283,7 @@ class TemperatureBasedFlash : FlashOutputs {
         return;
       }
     }
-    mix_two_phase_properties(t_, dl_, dv_, x_, y_, q_, NotAvailableValues::nth(8), d_, e_, h_,
-                             s_, cv_, cp_, w_);
+    two_phase_properties(t_, q_, NotAvailableValues::nth(8), d_);
     if (icomp_ != 0 && pseudo_pure())
       p_ = (1.0 - q_) * pbub_ + q_ * pdew_;
     else
@@ -372,21 +367,21 @@ void TEFL1(double t, double e, const double* z, double dmin, double dmax, double
 void THFL2(double t, double h, const double* z, int ksat, double& pbub, double& pdew,
            double& dlbub, double& dvdew, double* ybub, double* xdew, double& p, double& dl,
            double& dv, double* x, double* y, double& q, int& ierr, ErrorText& herr) {
-  two_phase_at_temperature(FlashCode("TH"), t, h, z, ksat, pbub, pdew, dlbub, dvdew, ybub, xdew,
+  two_phase_at_temperature(FlashCode("TH"), t, h, z, 1, ksat, pbub, pdew, dlbub, dvdew, ybub, xdew,
                            p, dl, dv, x, y, q, ierr, herr);
 }
 
 void TSFL2(double t, double s, const double* z, int ksat, double& pbub, double& pdew,
            double& dlbub, double& dvdew, double* ybub, double* xdew, double& p, double& dl,
            double& dv, double* x, double* y, double& q, int& ierr, ErrorText& herr) {
-  two_phase_at_temperature(FlashCode("TS"), t, s, z, ksat, pbub, pdew, dlbub, dvdew, ybub, xdew,
+  two_phase_at_temperature(FlashCode("TS"), t, s, z, 1, ksat, pbub, pdew, dlbub, dvdew, ybub, xdew,
                            p, dl, dv, x, y, q, ierr, herr);
 }
 
 void TEFL2(double t, double e, const double* z, int ksat, double& pbub, double& pdew,
            double& dlbub, double& dvdew, double* ybub, double* xdew, double& p, double& dl,
            double& dv, double* x, double* y, double& q, int& ierr, ErrorText& herr) {
-  two_phase_at_temperature(FlashCode("TE"), t, e, z, ksat, pbub, pdew, dlbub, dvdew, ybub, xdew,
+  two_phase_at_temperature(FlashCode("TE"), t, e, z, 1, ksat, pbub, pdew, dlbub, dvdew, ybub, xdew,
                            p, dl, dv, x, y, q, ierr, herr);
 }
 

@@ -80,11 +80,11 @@ struct SplitStart {
   Composition x, y;
 };
 
-class TwoPhaseSplit {
+class TwoPhaseSplit : PhaseSplitOutputs {
  public:
   TwoPhaseSplit(double t, double p, const double* z, double& dl, double& dv, double* x,
                 double* y, double& q, int& ierr, ErrorText& herr)
-      : t_(t), p_(p), z_(z), dl_(dl), dv_(dv), x_(x), y_(y), q_(q), ierr_(ierr), herr_(herr),
+      : PhaseSplitOutputs(dl, dv, x, y, q, ierr, herr), t_(t), p_(p), z_(z),
         n_(component_count()) {}
 
   // ierr 0 with the split, or 216, 218 or 219; q is then 1 - the liquid fraction last tried.
@@ -291,13 +291,6 @@ class TwoPhaseSplit {
 
   const double t_, p_;
   const double* z_;
-  double& dl_;
-  double& dv_;
-  double* x_;
-  double* y_;
-  double& q_;
-  int& ierr_;
-  ErrorText& herr_;
   const int n_;
   Composition fl_{}, fv_{}, k_{}, xs_{}, ys_{};
   double tol_ = 0.0, nudge_sign_ = 1.0, nudge_step_ = 0.01;
@@ -306,14 +299,14 @@ class TwoPhaseSplit {
 
 // ---- temperature-pressure flash -----------------------------------------------------------
 
-class TemperaturePressureFlash {
+class TemperaturePressureFlash : FlashOutputs {
  public:
   TemperaturePressureFlash(double t, double p, const double* z, double& d, double& dl,
                            double& dv, double* x, double* y, double& q, double& e, double& h,
                            double& s, double& cv, double& cp, double& w, int& ierr,
                            ErrorText& herr)
-      : t_(t), p_(p), z_(z), d_(d), dl_(dl), dv_(dv), x_(x), y_(y), q_(q), e_(e), h_(h), s_(s),
-        cv_(cv), cp_(cp), w_(w), ierr_(ierr), herr_(herr) {}
+      : FlashOutputs(dl, dv, x, y, q, e, h, s, cv, cp, w, ierr, herr), t_(t), p_(p), z_(z),
+        d_(d) {}
 
   void run() {
     begin();
@@ -344,30 +337,24 @@ class TemperaturePressureFlash {
   // Step 1 and the vacuum: outputs written on every path, phase compositions of the bulk.
   void begin() {
     pure_ = PURE_COMPONENT_INDEX(z_);
-    ierr_ = 0;
-    herr_.blank();
+    clear();
     q_ = kSupercriticalCode;
-    d_ = dl_ = dv_ = 0.0;
-    e_ = h_ = s_ = cv_ = cp_ = w_ = 0.0;
+    d_ = 0.0;
     bulk_phase_compositions(z_, x_, y_);
     if (p_ < kVacuum && t_ > 0.0) {
       SET_MIXTURE_GAS_CONSTANT(z_);
-      d_ = dl_ = dv_ = p_ / (current_gas_constant.r * t_);
-      properties(d_);
+      single_phase(p_ / (current_gas_constant.r * t_));
     }
   }
 
-  void properties(double d) {
-    double p = 0.0, hjt = 0.0;
-    PROPERTIES_TDX(t_, d, z_, p, e_, h_, s_, cv_, cp_, w_, hjt);
-  }
+  void properties(double d) { set_properties(phase_properties(t_, d, z_)); }
 
   void single_phase(double d) {
-    d_ = dl_ = dv_ = d;
-    properties(d);
+    d_ = d;
+    single_phase_properties(t_, d, z_);
   }
 
-  bool fail(int number, const std::string& text) {
+  bool failure(int number, const std::string& text) {
     report(number, text, ierr_, herr_);
     return false;
   }
@@ -379,7 +366,7 @@ class TemperaturePressureFlash {
     d_ = dl_ = dv_ = 0.0;
     if (t_ > 0.0) properties(0.0);
     q_ = kSupercriticalCode;
-    return fail(limits_ierr_,
+    return failure(limits_ierr_,
                 "[TPFLSH error" + i3(limits_ierr_) + "] " + head(limits_herr_, 236));
   }
 
@@ -390,12 +377,10 @@ class TemperaturePressureFlash {
     dc_ = c.d;
     if (c.ierr == 0) return true;
     q_ = kSupercriticalCode;
-    return fail(210, "[TPFLSH error 210] " + head(c.herr, 235));
+    return failure(210, "[TPFLSH error 210] " + head(c.herr, 235));
   }
 
-  bool pseudo_pure() const {
-    return special_mixture_flags.pseudo_pure[static_cast<std::size_t>(pure_)] != 0;
-  }
+  bool pseudo_pure() const { return pseudo_pure_fluid(pure_); }
 
   // Below the vapour pressure by this bound the state is vapour without a saturation call:
   // 95 % of the fluid's own vapour-pressure equation, else a generic estimate, shrunk at low
@@ -438,7 +423,7 @@ class TemperaturePressureFlash {
     d_ = dl_ = dv_ = d;
     if (verr != 0) {
       q_ = kSupercriticalCode;
-      return fail(214, "[TPFLSH error 214] vapor density iteration did not converge:  " +
+      return failure(214, "[TPFLSH error 214] vapor density iteration did not converge:  " +
                            head(vherr, 190));
     }
     properties(d);
@@ -454,7 +439,7 @@ class TemperaturePressureFlash {
     d_ = dl_ = dv_ = d;
     if (lerr != 0 || (d > gap_low && d < gap_high)) {
       q_ = kSupercriticalCode;
-      return fail(213, "[TPFLSH error 213] liquid density iteration did not converge:  " +
+      return failure(213, "[TPFLSH error 213] liquid density iteration did not converge:  " +
                            head(lherr, 189));
     }
     properties(d);
@@ -471,7 +456,7 @@ class TemperaturePressureFlash {
     single_phase(d);
     q_ = p_ <= pc_ ? kVapourCode : compressed ? kLiquidCode : kSupercriticalCode;
     if (derr == 0) return true;
-    return fail(215,
+    return failure(215,
                 "[TPFLSH error 215] supercritical or vapor density iteration did not "
                 "converge:  " +
                     head(dherr, 175));
@@ -516,7 +501,7 @@ class TemperaturePressureFlash {
       if (!(t_ > tc_ - kNearCritical)) {
         d_ = dl_ = dv_ = 0.0;
         q_ = kSupercriticalCode;
-        return fail(211, "[TPFLSH error 211] bubble point calculation did not converge:  " +
+        return failure(211, "[TPFLSH error 211] bubble point calculation did not converge:  " +
                              head(bubble.herr, 190));
       }
       bubble.p = pc_;
@@ -534,7 +519,7 @@ class TemperaturePressureFlash {
   bool dew_point_failure(const ErrorText& satt_herr) {
     d_ = dl_ = dv_ = 0.0;
     q_ = kSupercriticalCode;
-    return fail(212, "[TPFLSH error 212] dew point calculation did not converge:  " +
+    return failure(212, "[TPFLSH error 212] dew point calculation did not converge:  " +
                          head(satt_herr, 193));
   }
 
@@ -583,8 +568,7 @@ class TemperaturePressureFlash {
       }
       if (!phase_density(1, x_, dl_) || !phase_density(2, y_, dv_)) return false;
     }
-    mix_two_phase_properties(t_, dl_, dv_, x_, y_, q_, kTwoPhaseNotAvailable, d_, e_, h_, s_,
-                             cv_, cp_, w_);
+    two_phase_properties(t_, q_, kTwoPhaseNotAvailable, d_);
     return true;
   }
 
@@ -596,7 +580,7 @@ class TemperaturePressureFlash {
     TPRHO(t_, p_, composition, kph, 1, d, derr, dherr);
     if (derr == 0) return true;
     d_ = dc_;
-    return fail(derr, "[TPFLSH error] (mix, 2-phase):  " + head(dherr, 223));
+    return failure(derr, "[TPFLSH error] (mix, 2-phase):  " + head(dherr, 223));
   }
 
   // Step 16: the warning of the range check, the density limit, and a restart's failure.
@@ -621,19 +605,6 @@ class TemperaturePressureFlash {
   const double p_;
   const double* z_;
   double& d_;
-  double& dl_;
-  double& dv_;
-  double* x_;
-  double* y_;
-  double& q_;
-  double& e_;
-  double& h_;
-  double& s_;
-  double& cv_;
-  double& cp_;
-  double& w_;
-  int& ierr_;
-  ErrorText& herr_;
 
   int pure_ = 0;
   double tmin_ = 0.0, tmax_ = 0.0, dmax_ = 0.0, pmax_ = 0.0;

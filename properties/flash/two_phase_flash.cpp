@@ -42,15 +42,15 @@ struct Point {
   double x = 0.0, f = 0.0;
 };
 
-class TwoPhaseFlash {
+class TwoPhaseFlash : PhaseSplitOutputs {
  public:
   TwoPhaseFlash(double a, double b, const double* z, int kq, int ksat, const FlashCode& code,
                 double& tbub, double& tdew, double& pbub, double& pdew, double& dlbub,
                 double& dvdew, double* ybub, double* xdew, double& t, double& p, double& dl,
                 double& dv, double* x, double* y, double& q, int& ierr, ErrorText& herr)
-      : a_(a), b_(b), z_(z), kq_(kq), ksat_(ksat), code_(code), tbub_(tbub), tdew_(tdew),
-        pbub_(pbub), pdew_(pdew), dlbub_(dlbub), dvdew_(dvdew), ybub_(ybub), xdew_(xdew),
-        t_(t), p_(p), dl_(dl), dv_(dv), x_(x), y_(y), q_(q), ierr_(ierr), herr_(herr) {}
+      : PhaseSplitOutputs(dl, dv, x, y, q, ierr, herr), a_(a), b_(b), z_(z), kq_(kq),
+        ksat_(ksat), code_(code), tbub_(tbub), tdew_(tdew), pbub_(pbub), pdew_(pdew),
+        dlbub_(dlbub), dvdew_(dvdew), ybub_(ybub), xdew_(xdew), t_(t), p_(p) {}
 
   void run() {
     ierr_ = 0;
@@ -78,7 +78,7 @@ class TwoPhaseFlash {
     positive_ = {bubble_x_, bubble_f_};
     if (icomp_ == 0) {
       mixture();
-    } else if (special_mixture_flags.pseudo_pure[static_cast<std::size_t>(icomp_)] != 0) {
+    } else if (pseudo_pure_fluid(icomp_)) {
       pseudo_pure(unit);
     }
   }
@@ -90,6 +90,7 @@ class TwoPhaseFlash {
     const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(code_[0])));
     const char second = static_cast<char>(std::toupper(static_cast<unsigned char>(code_[1])));
     t_first_ = first == 'T';
+    letter_ = second;
     bool known = t_first_ || first == 'P';
     switch (second) {
       case 'D': given_ = Given::kDensity; break;
@@ -446,12 +447,9 @@ class TwoPhaseFlash {
     return saturation_at(t_first_, value, x, kph);
   }
 
+  // Only asked of the caloric letters.
   double property(double t, double d, const double* x) const {
-    double v = 0.0;
-    if (given_ == Given::kEnthalpy) ENTHALPY_TDX(t, d, x, v);
-    if (given_ == Given::kEntropy) ENTROPY_TDX(t, d, x, v);
-    if (given_ == Given::kEnergy) INTERNAL_ENERGY_TDX(t, d, x, v);
-    return v;
+    return caloric_value(letter_, t, d, x);
   }
 
   // The mass quality of a molar one; its warning is kept for the converged state.
@@ -465,9 +463,7 @@ class TwoPhaseFlash {
 
   void set_iterated(double x) { (t_first_ ? p_ : t_) = x; }
 
-  std::string tag() const {
-    return "[" + std::string(code_.full()) + "FLSH error ";
-  }
+  std::string tag() const { return flash_tag(code_) + " error "; }
 
   // The message: tag, then `text` (which starts with the number's closing bracket unless
   // numbered is false), then the NUL.
@@ -497,14 +493,10 @@ class TwoPhaseFlash {
   double &tbub_, &tdew_, &pbub_, &pdew_, &dlbub_, &dvdew_;
   double* ybub_;
   double* xdew_;
-  double &t_, &p_, &dl_, &dv_;
-  double* x_;
-  double* y_;
-  double& q_;
-  int& ierr_;
-  ErrorText& herr_;
+  double &t_, &p_;
 
   bool t_first_ = true;
+  char letter_ = 'D';
   Given given_ = Given::kDensity;
   int n_ = 0;
   int icomp_ = 0;

@@ -24,6 +24,8 @@ struct MixtureSaturationServices {
                          ErrorText& herr) = nullptr;
   void (*envelope_root)(int icol, int mode, double target, double& d, int& ierr,
                         ErrorText& herr) = nullptr;
+  // SATSPLN (x; ierr, herr): traces and stores the phase envelope of x.
+  void (*trace_envelope)(const double* x, int& ierr, ErrorText& herr) = nullptr;
 };
 
 inline MixtureSaturationServices mixture_saturation_services;

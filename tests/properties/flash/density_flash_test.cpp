@@ -10,6 +10,7 @@
 #include "properties/api.h"
 #include "properties/storage.h"
 #include "tests/fluids/check_values.h"
+#include "tests/properties/flash/flash_test_support.h"
 #include "tests/properties/flash/pressure_quality_support.h"
 #include "tests/properties/flash/round_trip_states.h"
 #include "tests/properties/saturation/saturation_fixture.h"
@@ -23,21 +24,7 @@ constexpr double kTwoPhaseMarker = -9999980.0;
 State density_flash(char letter, double d, double value, const Composition& z = kPure) {
   State r;
   r.d = d;
-  ErrorText herr("stale");
-  if (letter == 'H') {
-    r.h = value;
-    DHFLSH(d, value, z.data(), r.t, r.p, r.dl, r.dv, r.x.data(), r.y.data(), r.q, r.e, r.s,
-           r.cv, r.cp, r.w, r.ierr, herr);
-  } else if (letter == 'S') {
-    r.s = value;
-    DSFLSH(d, value, z.data(), r.t, r.p, r.dl, r.dv, r.x.data(), r.y.data(), r.q, r.e, r.h,
-           r.cv, r.cp, r.w, r.ierr, herr);
-  } else {
-    r.e = value;
-    DEFLSH(d, value, z.data(), r.t, r.p, r.dl, r.dv, r.x.data(), r.y.data(), r.q, r.h, r.s,
-           r.cv, r.cp, r.w, r.ierr, herr);
-  }
-  r.herr = std::string(herr.message());
+  general_flash(DHFLSH, DSFLSH, DEFLSH, letter, d, value, z, r, r.t, r.p);
   return r;
 }
 
@@ -86,76 +73,66 @@ void expect_single_phase_round_trip(double t, double d, double q) {
 }
 
 TEST(DensityFlash, SinglePhaseStatesComeBackToTheirTemperatureAndPressure) {
-  for (const Fluid& f : kRoundTripFluids) {
-    SCOPED_TRACE(f.name);
-    if (!set_up(f)) continue;
-    for (const GridState& g : single_phase_grid()) {
-      SCOPED_TRACE(g.label);
-      for (char letter : {'H', 'S', 'E'}) {
-        SCOPED_TRACE(letter);
-        const State r = density_flash(letter, g.d, value_of(letter, g.v));
-        ASSERT_EQ(r.ierr, 0) << r.herr;
-        EXPECT_LT(relative(r.t, g.t), 1e-8);
-        EXPECT_LT(relative(r.p, g.p), 1e-8);
-        EXPECT_EQ(r.q, g.q);
-        EXPECT_EQ(r.dl, 0.0);
-        EXPECT_EQ(r.dv, 0.0);
-        expect_caloric(r, g.v, g.t);
-        EXPECT_GT(r.w, 0.0);
-        int ierr = -1;
-        ErrorText herr;
-        double t1 = 0.0;
-        auto* entry = letter == 'H' ? DHFL1 : letter == 'S' ? DSFL1 : DEFL1;
-        entry(g.d, value_of(letter, g.v), kPure.data(), t1, ierr, herr);
-        EXPECT_EQ(ierr, 0) << herr.message();
-        EXPECT_LT(relative(t1, g.t), 1e-8);
-      }
+  for_each_state(single_phase_grid, [](const Critical&, const GridState& g) {
+    for (char letter : {'H', 'S', 'E'}) {
+      SCOPED_TRACE(letter);
+      const State r = density_flash(letter, g.d, value_of(letter, g.v));
+      ASSERT_EQ(r.ierr, 0) << r.herr;
+      EXPECT_LT(relative(r.t, g.t), 1e-8);
+      EXPECT_LT(relative(r.p, g.p), 1e-8);
+      EXPECT_EQ(r.q, g.q);
+      EXPECT_EQ(r.dl, 0.0);
+      EXPECT_EQ(r.dv, 0.0);
+      expect_caloric(r, g.v, g.t);
+      EXPECT_GT(r.w, 0.0);
+      int ierr = -1;
+      ErrorText herr;
+      double t1 = 0.0;
+      auto* entry = letter == 'H' ? DHFL1 : letter == 'S' ? DSFL1 : DEFL1;
+      entry(g.d, value_of(letter, g.v), kPure.data(), t1, ierr, herr);
+      EXPECT_EQ(ierr, 0) << herr.message();
+      EXPECT_LT(relative(t1, g.t), 1e-8);
     }
-  }
+  });
 }
 
 TEST(DensityFlash, TwoPhaseStatesComeBackToTheirTemperatureAndQuality) {
-  for (const Fluid& f : kRoundTripFluids) {
-    SCOPED_TRACE(f.name);
-    if (!set_up(f)) continue;
-    for (const GridState& g : two_phase_grid()) {
-      SCOPED_TRACE(g.label);
-      for (char letter : {'H', 'S', 'E'}) {
-        SCOPED_TRACE(letter);
-        const double value = value_of(letter, g.v);
-        const State r = density_flash(letter, g.d, value);
-        ASSERT_EQ(r.ierr, 0) << r.herr;
-        EXPECT_LT(relative(r.t, g.t), 1e-8);
-        EXPECT_NEAR(r.q, g.q, 1e-8);
-        // The iteration closes the density to 1e-10, or 1e-8 after nine steps; a pure fluid's
-        // phases share the saturation pressure.
-        EXPECT_LT(relative(r.p, g.p), 2e-8);
-        EXPECT_EQ(r.cv, kTwoPhaseMarker);
-        EXPECT_EQ(r.cp, kTwoPhaseMarker);
-        EXPECT_EQ(r.w, kTwoPhaseMarker);
-        expect_caloric(r, g.v, g.t);
-        const Properties l = properties(r.t, r.dl);
-        const Properties v = properties(r.t, r.dv);
-        EXPECT_LT(relative(1.0 / ((1.0 - r.q) / r.dl + r.q / r.dv), g.d), 2e-8);
-        EXPECT_LT(relative(r.p, (1.0 - r.q) * l.p + r.q * v.p), 1e-12);
+  for_each_state(two_phase_grid, [](const Critical&, const GridState& g) {
+    for (char letter : {'H', 'S', 'E'}) {
+      SCOPED_TRACE(letter);
+      const double value = value_of(letter, g.v);
+      const State r = density_flash(letter, g.d, value);
+      ASSERT_EQ(r.ierr, 0) << r.herr;
+      EXPECT_LT(relative(r.t, g.t), 1e-8);
+      EXPECT_NEAR(r.q, g.q, 1e-8);
+      // The iteration closes the density to 1e-10, or 1e-8 after nine steps; a pure fluid's
+      // phases share the saturation pressure.
+      EXPECT_LT(relative(r.p, g.p), 2e-8);
+      EXPECT_EQ(r.cv, kTwoPhaseMarker);
+      EXPECT_EQ(r.cp, kTwoPhaseMarker);
+      EXPECT_EQ(r.w, kTwoPhaseMarker);
+      expect_caloric(r, g.v, g.t);
+      const Properties l = properties(r.t, r.dl);
+      const Properties v = properties(r.t, r.dv);
+      EXPECT_LT(relative(1.0 / ((1.0 - r.q) / r.dl + r.q / r.dv), g.d), 2e-8);
+      EXPECT_LT(relative(r.p, (1.0 - r.q) * l.p + r.q * v.p), 1e-12);
 
-        // The two-phase entry runs the same iteration: one letter is enough.
-        if (letter != 'H') continue;
-        const State two = density_two_phase(letter, g.d, value);
-        ASSERT_EQ(two.ierr, 0) << two.herr;
-        EXPECT_EQ(two.t, r.t);
-        EXPECT_EQ(two.q, r.q);
-      }
-      // At a fixed low quality the mixed density need not fall steadily toward the critical
-      // point, and the bracket of the iteration may miss the root: the quality is tried at
-      // its middle value only.
-      if (g.q != 0.5) continue;
-      const State dq = density_quality(g.d, g.q);
-      ASSERT_EQ(dq.ierr, 0) << dq.herr;
-      EXPECT_LT(relative(dq.t, g.t), 1e-8);
-      EXPECT_LT(relative(dq.p, g.p), 1e-8);
+      // The two-phase entry runs the same iteration: one letter is enough.
+      if (letter != 'H') continue;
+      const State two = density_two_phase(letter, g.d, value);
+      ASSERT_EQ(two.ierr, 0) << two.herr;
+      EXPECT_EQ(two.t, r.t);
+      EXPECT_EQ(two.q, r.q);
     }
-  }
+    // At a fixed low quality the mixed density need not fall steadily toward the critical
+    // point, and the bracket of the iteration may miss the root: the quality is tried at
+    // its middle value only.
+    if (g.q != 0.5) return;
+    const State dq = density_quality(g.d, g.q);
+    ASSERT_EQ(dq.ierr, 0) << dq.herr;
+    EXPECT_LT(relative(dq.t, g.t), 1e-8);
+    EXPECT_LT(relative(dq.p, g.p), 1e-8);
+  });
 }
 
 // The check tables' own states, with the tables' reference states: an enthalpy at a tabled

@@ -20,29 +20,27 @@ using namespace flash_test;
 constexpr double kTwoPhaseMarker = -9999980.0;
 constexpr double kStale = 12345.0;
 
-State td_flash(double t, double d, const Composition& z = kPure) {
+// TDFLSH or PDFLSH at density d: the given temperature or pressure, the other one found; it
+// and the quality start stale.
+State density_pair_flash(decltype(&TDFLSH) routine, bool at_temperature, double given, double d,
+                         const Composition& z) {
   State r;
-  r.t = t;
+  (at_temperature ? r.t : r.p) = given;
+  double& found = at_temperature ? r.p : r.t;
+  found = kStale;
   r.d = d;
   r.q = kStale;
   ErrorText herr("stale");
-  TDFLSH(t, d, z.data(), r.p, r.dl, r.dv, r.x.data(), r.y.data(), r.q, r.e, r.h, r.s, r.cv, r.cp,
-         r.w, r.ierr, herr);
+  routine(given, d, z.data(), found, r.dl, r.dv, r.x.data(), r.y.data(), r.q, r.e, r.h, r.s,
+          r.cv, r.cp, r.w, r.ierr, herr);
   r.herr = std::string(herr.message());
   return r;
 }
-
+State td_flash(double t, double d, const Composition& z = kPure) {
+  return density_pair_flash(TDFLSH, true, t, d, z);
+}
 State pd_flash(double p, double d, const Composition& z = kPure) {
-  State r;
-  r.p = p;
-  r.d = d;
-  r.q = kStale;
-  r.t = kStale;
-  ErrorText herr("stale");
-  PDFLSH(p, d, z.data(), r.t, r.dl, r.dv, r.x.data(), r.y.data(), r.q, r.e, r.h, r.s, r.cv, r.cp,
-         r.w, r.ierr, herr);
-  r.herr = std::string(herr.message());
-  return r;
+  return density_pair_flash(PDFLSH, false, p, d, z);
 }
 
 double volume_quality(double d, const Saturation& s) {

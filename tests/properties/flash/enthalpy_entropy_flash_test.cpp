@@ -9,6 +9,7 @@
 
 #include "properties/api.h"
 #include "properties/storage.h"
+#include "tests/properties/flash/flash_test_support.h"
 #include "tests/properties/flash/pressure_quality_support.h"
 #include "tests/properties/flash/round_trip_states.h"
 #include "tests/properties/saturation/saturation_fixture.h"
@@ -62,46 +63,36 @@ int saturation_roots(double h) {
 }
 
 TEST(EnthalpyEntropyFlash, SinglePhaseStatesComeBackToTheirState) {
-  for (const Fluid& f : kRoundTripFluids) {
-    SCOPED_TRACE(f.name);
-    if (!set_up(f)) continue;
-    for (const GridState& g : single_phase_grid()) {
-      SCOPED_TRACE(g.label);
-      for (bool energy : {false, true}) {
-        SCOPED_TRACE(energy ? "e, s" : "h, s");
-        const double u = energy ? g.v.e : g.v.h;
-        const State r = hs_flash(u, g.v.s, energy);
-        ASSERT_EQ(r.ierr, 0) << r.herr;
-        expect_single_phase(r, g.t, g.d, g.p, u, g.v.s, energy);
-        EXPECT_EQ(r.q, g.q);
-        EXPECT_GT(r.w, 0.0);
-        EXPECT_EQ(special_mixture_flags.energy_switch, 0);
-      }
+  for_each_state(single_phase_grid, [](const Critical&, const GridState& g) {
+    for (bool energy : {false, true}) {
+      SCOPED_TRACE(energy ? "e, s" : "h, s");
+      const double u = energy ? g.v.e : g.v.h;
+      const State r = hs_flash(u, g.v.s, energy);
+      ASSERT_EQ(r.ierr, 0) << r.herr;
+      expect_single_phase(r, g.t, g.d, g.p, u, g.v.s, energy);
+      EXPECT_EQ(r.q, g.q);
+      EXPECT_GT(r.w, 0.0);
+      EXPECT_EQ(special_mixture_flags.energy_switch, 0);
     }
-  }
+  });
 }
 
 TEST(EnthalpyEntropyFlash, TwoPhaseStatesComeBackToTheirTemperatureAndQuality) {
-  for (const Fluid& f : kRoundTripFluids) {
-    SCOPED_TRACE(f.name);
-    if (!set_up(f)) continue;
-    for (const GridState& g : two_phase_grid()) {
-      SCOPED_TRACE(g.label);
-      for (bool energy : {false, true}) {
-        SCOPED_TRACE(energy ? "e, s" : "h, s");
-        const State r = hs_flash(energy ? g.v.e : g.v.h, g.v.s, energy);
-        ASSERT_EQ(r.ierr, 0) << r.herr;
-        // The pressure iteration stops within 1e-5 J/mol of the energy given: at a low quality
-        // that leaves the pressure a few 1e-8 and the quality 2e-8 from the state.
-        EXPECT_LT(relative(r.t, g.t), 1e-8);
-        EXPECT_NEAR(r.q, g.q, 3e-8);
-        EXPECT_LT(relative(r.p, g.p), 1e-7);
-        EXPECT_LT(relative(r.d, g.d), 2e-7);
-        EXPECT_EQ(r.cv, kTwoPhaseMarker);
-        EXPECT_EQ(special_mixture_flags.energy_switch, 0);
-      }
+  for_each_state(two_phase_grid, [](const Critical&, const GridState& g) {
+    for (bool energy : {false, true}) {
+      SCOPED_TRACE(energy ? "e, s" : "h, s");
+      const State r = hs_flash(energy ? g.v.e : g.v.h, g.v.s, energy);
+      ASSERT_EQ(r.ierr, 0) << r.herr;
+      // The pressure iteration stops within 1e-5 J/mol of the energy given: at a low quality
+      // that leaves the pressure a few 1e-8 and the quality 2e-8 from the state.
+      EXPECT_LT(relative(r.t, g.t), 1e-8);
+      EXPECT_NEAR(r.q, g.q, 3e-8);
+      EXPECT_LT(relative(r.p, g.p), 1e-7);
+      EXPECT_LT(relative(r.d, g.d), 2e-7);
+      EXPECT_EQ(r.cv, kTwoPhaseMarker);
+      EXPECT_EQ(special_mixture_flags.energy_switch, 0);
     }
-  }
+  });
 }
 
 // Between the critical enthalpy and the maximum of the saturated vapour's, an enthalpy meets

@@ -1,6 +1,5 @@
-// Pieces of the temperature-based and density-pair flash tests: a loop over the round-trip
-// grids of every fluid, saturation states with plain results, the pseudo-pure blend, and
-// messages built as the flashes build them.
+// Pieces of the flash tests: a loop over the round-trip grids of every fluid, saturation
+// states that must exist, the pseudo-pure blend, and messages built as the flashes build them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include "properties/api.h"
 #include "properties/storage.h"
 #include "tests/properties/flash/round_trip_states.h"
+#include "tests/properties/saturation/saturation_fixture.h"
 
 namespace vapron::flash_test {
 
@@ -26,28 +26,17 @@ void for_each_state(Grid grid, Body body) {
   }
 }
 
-// A saturation state of the pure fluid at t (SATT) or at p (SATP); kph 1 bubble, 2 dew.
-struct Saturation {
-  double t = 0.0, p = 0.0, dl = 0.0, dv = 0.0;
-};
+// A saturation state of the pure fluid that must exist, at t (SATT) or at p (SATP); kph 1
+// bubble, 2 dew.
+using saturation_test::Saturation;
 inline Saturation saturation_at_temperature(double t, int kph = 2) {
-  Saturation s;
-  s.t = t;
-  Composition xl{}, xv{};
-  int ierr = 0;
-  ErrorText herr;
-  SATT(t, kPure.data(), kph, s.p, s.dl, s.dv, xl.data(), xv.data(), ierr, herr);
-  EXPECT_EQ(ierr, 0) << herr.message();
+  const Saturation s = saturation_test::satt(t, kph);
+  EXPECT_EQ(s.ierr, 0) << s.herr;
   return s;
 }
 inline Saturation saturation_at_pressure(double p, int kph = 2) {
-  Saturation s;
-  s.p = p;
-  Composition xl{}, xv{};
-  int ierr = 0;
-  ErrorText herr;
-  SATP(p, kPure.data(), kph, s.t, s.dl, s.dv, xl.data(), xv.data(), ierr, herr);
-  EXPECT_EQ(ierr, 0) << herr.message();
+  const Saturation s = saturation_test::satp(p, kph);
+  EXPECT_EQ(s.ierr, 0) << s.herr;
   return s;
 }
 

@@ -74,26 +74,29 @@ struct State {
   std::string herr;  // up to its NUL, without trailing blanks
 };
 
+// The flash of a first value a and the property of the code's second letter ('H', 'S' or 'E')
+// among the three given (PHFLSH, PSFLSH, PEFLSH or DHFLSH, ...). The state receives the given
+// value; first and second are its slots for the two outputs that follow z.
+using GeneralFlash = decltype(&PHFLSH);
+inline void general_flash(GeneralFlash h_flash, GeneralFlash s_flash, GeneralFlash e_flash,
+                          char letter, double a, double value, const Composition& z, State& r,
+                          double& first, double& second) {
+  (letter == 'H' ? r.h : letter == 'S' ? r.s : r.e) = value;
+  double& other1 = letter == 'E' ? r.h : r.e;
+  double& other2 = letter == 'S' ? r.h : r.s;
+  ErrorText herr("stale");
+  const GeneralFlash routine = letter == 'H' ? h_flash : letter == 'S' ? s_flash : e_flash;
+  routine(a, value, z.data(), first, second, r.dl, r.dv, r.x.data(), r.y.data(), r.q, other1,
+          other2, r.cv, r.cp, r.w, r.ierr, herr);
+  r.herr = std::string(herr.message());
+}
+
 // The pressure-based flash of the code's second letter ('H', 'S' or 'E').
 inline State pressure_flash(char letter, double p, double value,
                             const Composition& z = kPure) {
   State r;
   r.p = p;
-  ErrorText herr("stale");
-  if (letter == 'H') {
-    r.h = value;
-    PHFLSH(p, value, z.data(), r.t, r.d, r.dl, r.dv, r.x.data(), r.y.data(), r.q, r.e, r.s,
-           r.cv, r.cp, r.w, r.ierr, herr);
-  } else if (letter == 'S') {
-    r.s = value;
-    PSFLSH(p, value, z.data(), r.t, r.d, r.dl, r.dv, r.x.data(), r.y.data(), r.q, r.e, r.h,
-           r.cv, r.cp, r.w, r.ierr, herr);
-  } else {
-    r.e = value;
-    PEFLSH(p, value, z.data(), r.t, r.d, r.dl, r.dv, r.x.data(), r.y.data(), r.q, r.h, r.s,
-           r.cv, r.cp, r.w, r.ierr, herr);
-  }
-  r.herr = std::string(herr.message());
+  general_flash(PHFLSH, PSFLSH, PEFLSH, letter, p, value, z, r, r.t, r.d);
   return r;
 }
 

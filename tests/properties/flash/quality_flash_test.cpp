@@ -17,6 +17,7 @@
 #include "tests/fluids/check_values.h"
 #include "tests/properties/flash/ideal_mixture_model.h"
 #include "tests/properties/flash/pressure_quality_support.h"
+#include "tests/properties/saturation/saturation_fixture.h"
 
 namespace vapron {
 namespace {
@@ -34,21 +35,9 @@ std::vector<const checks::SaturationRow*> saturation_rows(std::string_view fluid
 }
 
 // The saturation state of SATT at t or SATP at p.
-struct Sat {
-  double t = 0.0, p = 0.0, dl = 0.0, dv = 0.0;
-  int ierr = -1;
-};
-Sat saturation(decltype(&SATT) routine, bool at_temperature, double given, int kph) {
-  Sat s;
-  double& found = at_temperature ? s.p : s.t;
-  (at_temperature ? s.t : s.p) = given;
-  ErrorText herr;
-  Composition xl{}, xv{};
-  routine(given, kPure.data(), kph, found, s.dl, s.dv, xl.data(), xv.data(), s.ierr, herr);
-  return s;
-}
-Sat satt(double t, int kph) { return saturation(SATT, true, t, kph); }
-Sat satp(double p, int kph) { return saturation(SATP, false, p, kph); }
+using Sat = saturation_test::Saturation;
+using saturation_test::satp;
+using saturation_test::satt;
 
 // Quality 0 and 1 are the saturated states: those of SATT and SATP, with the pressure (given
 // temperature) of the equation of state at the phase density, and the check tables' values.

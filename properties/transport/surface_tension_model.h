@@ -1,0 +1,21 @@
+// Coefficients of the ST1 surface-tension fit of each slot: sigma = sum of s_k tau^n_k with
+// tau = 1 - T/Tc.
+#pragma once
+
+#include <array>
+
+#include "properties/storage.h"
+
+namespace vapron {
+
+inline constexpr int kSurfaceTensionMaxTerms = 3;
+
+struct SurfaceTensionData {
+  SlotArray<int> st1_term_count;
+  SlotArray<std::array<double, kSurfaceTensionMaxTerms>> st1_coefficients;  // N/m
+  SlotArray<std::array<double, kSurfaceTensionMaxTerms>> st1_exponents;
+};
+
+inline SurfaceTensionData surface_tension_data;
+
+}  // namespace vapron
