@@ -1291,4 +1291,111 @@ double VS5_RESIDUAL(int icomp, double t, double d);
 // count, more than 40 rows or more than 10 parameter sets.
 void SETVS5(int nread, int icomp, const FixedText<12>& hcasno, int& ierr, ErrorText& herr);
 
+// ---- thermal conductivity: TC2 model and its TK2 enhancement --------------------------------
+// T in K, D in mol/L, conductivity in W/(m K). Dilute gas from the collision integral of the
+// section's code and the ideal-gas cp; a background rational in D and 1/T; the TK2 enhancement
+// with its own viscosity form. TK2 is error 39 (result 0) for a slot whose model is not TC2.
+double TC2_DILUTE(int icomp, double t);
+double TC2_BACKGROUND(int icomp, double t, double d);
+double TK2_ENHANCEMENT(int icomp, double t, double d, int& ierr, ErrorText& herr);
+// Section reader. Errors: 101 nread <= 0, 102 an unreadable or missing line.
+void SETTC2(int nread, int icomp, const FixedText<12>& hcasno, int& ierr, ErrorText& herr);
+
+// ---- thermal conductivity: TC3 model --------------------------------------------------------
+// Dilute gas from a collision sum in (b2/T)^(1/3); background of initial-density, excess and
+// critical terms (0 at D <= 0; no critical term where dP/dD is not positive).
+double TC3_DILUTE(int icomp, double t);
+double TC3_BACKGROUND(int icomp, double t, double d);
+// Section reader. Errors: 101 nread <= 0, 102 an unreadable or missing line.
+void SETTC3(int nread, int icomp, const FixedText<12>& hcasno, int& ierr, ErrorText& herr);
+
+// ---- thermal conductivity: TC5 model (Chung form) and the TC6 code ---------------------------
+// Dilute gas from the dilute-gas viscosity and cv0; the background is the dense-fluid value of
+// parameter row 1 less the dilute gas of the same slot and temperature (0 at D <= 0). Both use
+// R = 8.314472 and leave the current gas constant as they found it.
+double TC5_DILUTE(int icomp, double t);
+double TC5_BACKGROUND(int icomp, double t, double d);
+// Section reader. Errors: 101 nread <= 0, 102 an unreadable or missing line, 103 a parameter
+// set count below 0 or above 10.
+void SETTC5(int nread, int icomp, const FixedText<12>& hcasno, int& ierr, ErrorText& herr);
+// TC6 has no model: error 101 for nread <= 0, else error 39 (and no enhancement).
+void SETTC6(int nread, int icomp, const FixedText<12>& hcasno, int& ierr, ErrorText& herr);
+
+// ---- thermal conductivity: TC0 hard-coded models ---------------------------------------------
+// The whole conductivity (W/(m K)) of slot icomp by its fluid code (ETY, R23, D2O, H2O, HE, H2,
+// D2, T2, HE3). Errors (result 0): 39 an unknown code, 47 a form without a finite value at
+// (t, d).
+double TCX0HC(int icomp, double t, double d, int& ierr, ErrorText& herr);
+// The ethylene, R23, water and heavy-water forms alone.
+double TC0_ETHYLENE(int icomp, double t, double d);
+double TC0_R23(int icomp, double t, double d);
+double TC0_WATER(int icomp, double t, double d);
+double TC0_HEAVY_WATER(int icomp, double t, double d);
+// Section reader. Errors: 101 nread <= 0, 102 an unreadable or missing line, 103 a negative
+// count or more than 40 terms.
+void READ_TC0_BLOCK(int nread, int icomp, const FixedText<12>& hcasno, int& ierr,
+                    ErrorText& herr);
+
+// ---- thermal conductivity: helium and hydrogen forms of TC0 ---------------------------------
+// W/(m K) of slot icomp at t (K) and d (mol/L). Helium: the section's sums and a near-critical
+// term from 3.5 to 12 K (not a number when that term finds no viscosity). Hydrogen: the
+// low-temperature form to 90 K, the tabulated form from 70 K, blended between.
+double HELIUM_CONDUCTIVITY(int icomp, double t, double d);
+double HYDROGEN_CONDUCTIVITY(int icomp, double t, double d);
+// Pieces of the hydrogen form: 100 times the dilute sum; the low-temperature excess and ridge;
+// the factor exp(0.041758537 (d - d_eval)) on lambda; the tabulated form at d; its ridge
+// (77 to 108.36 K) and the excess above 80 K.
+double HYDROGEN_DILUTE(int icomp, double t);
+double HYDROGEN_LOW_T_EXCESS(int icomp, double d, double t);
+double HYDROGEN_LOW_T_RIDGE(double d, double t);
+double HYDROGEN_DENSITY_SHIFT(double d, double d_eval, double lambda);
+double HYDROGEN_HIGH_T_FORM(int icomp, double d, double t);
+double HYDROGEN_HIGH_T_RIDGE(double d, double t);
+double HYDROGEN_HIGH_T_EXCESS(double d, double t);
+
+// ---- thermal conductivity: TC1 model ---------------------------------------------------------
+// Dilute-gas and background terms (W/(m K) with the section's reducing conductivities) of slot
+// icomp at t (K) and d (mol/L). A denominator of magnitude 1e-20 or less is left out.
+double TC1_DILUTE(int icomp, double t);
+double TC1_BACKGROUND(int icomp, double t, double d);
+// Section reader. Errors: 101 nread <= 0, 102 an unreadable or missing line, 103 a negative
+// count or more than 40 terms in all.
+void SETTC1(int nread, int icomp, const FixedText<12>& hcasno, int& ierr, ErrorText& herr);
+
+// ---- thermal conductivity: critical-enhancement sections, TK1 and TK4 ------------------------
+// The TK1 and TK4 enhancements (W/(m K)) of slot icomp at t (K) and d (mol/L); 0 below
+// 1e-6 mol/L (TK4), in an unstable state (TK4) and where the coefficients give no finite value.
+double TK1_ENHANCEMENT(int icomp, double t, double d);
+double TK4_ENHANCEMENT(int icomp, double t, double d);
+// Section readers of TK1, TK3, TK4 and TK6. Errors: 39 (TK1, TK3, TK6) or 101 (TK4) for
+// nread <= 0, 102 an unreadable or missing line, 103 a negative count or more than 40 terms.
+void READ_TK1_BLOCK(int nread, int icomp, const FixedText<12>& hcasno, int& ierr,
+                    ErrorText& herr);
+void READ_TK3_BLOCK(int nread, int icomp, const FixedText<12>& hcasno, int& ierr,
+                    ErrorText& herr);
+void SETTK4(int nread, int icomp, const FixedText<12>& hcasno, int& ierr, ErrorText& herr);
+void READ_TK6_BLOCK(int nread, int icomp, const FixedText<12>& hcasno, int& ierr,
+                    ErrorText& herr);
+
+// ---- thermal conductivity: crossover critical enhancement (TK3, TCXM1C) ---------------------
+// W/(m K) at t (K) and d (mol/L); 0 below 1e-6 mol/L, where the susceptibility excess over the
+// reference temperature is not positive and where the form has no finite value.
+// TK3 of slot icomp with its section's coefficients (above their reference temperature 0);
+// water takes its own branch. A failed viscosity is replaced by the ECS value of the component.
+double TK3_ENHANCEMENT(int icomp, double t, double d);
+// The enhancement of composition x, each component with its TK3 or TK6 coefficients or the
+// generic ones. The pair is not cleared: -60 at the exact critical point of a pure fluid (the
+// result is then 0), and the errors of the critical point and of the viscosity pass through.
+double TCXM1C(const double* x, double t, double d, int& ierr, ErrorText& herr);
+// The water branch of TK3 with cutoff wave number qd (1/m), without the reference-temperature
+// test.
+double WATER_CROSSOVER_ENHANCEMENT(double t, double d, double qd);
+
+// ---- thermal conductivity: fixed enhancements for ammonia and methane (NH3, CH4) ------------
+// W/(m K) of slot icomp at t (K) and d (mol/L). -9999990.0 where the form has no value:
+// ammonia at its critical temperature 405.4 K between 9.6 and 18 mol/L, methane without a
+// positive viscosity. Methane takes a vanishing dP/dD as an unstable state.
+double AMMONIA_ENHANCEMENT(int icomp, double t, double d);
+double METHANE_ENHANCEMENT(int icomp, double t, double d);
+
 }  // namespace vapron

@@ -23,6 +23,7 @@ sys.dont_write_bytecode = True  # keep the source folder free of caches
 import json_eos  # noqa: E402
 import viscosity_sections  # noqa: E402
 import surface_tension_section  # noqa: E402
+import conductivity_sections  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_DATA = os.path.normpath(os.path.join(HERE, "..", "..", "..", "shared", "reference", "eos"))
@@ -935,7 +936,7 @@ def write_fluid_file(fluid, data_dir, out_dir):
     lines += separator()
     lines += cpp_section(eq) if ideal_gas_model(eq) == "CPP" else ph0_section(eq)
     lines += boundary_sections(eq, saturation_table(data_dir, fluid))
-    lines += viscosity_sections.transport_sections(eq)
+    lines += conductivity_sections.transport_sections(eq)
     lines += surface_tension_section.sections(eq)
     lines += separator() + end_section()
     path = os.path.join(out_dir, fluid.file_name + ".fld")

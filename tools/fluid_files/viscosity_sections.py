@@ -26,10 +26,9 @@ MAX_VISCOSITY_ROWS = 40
 MAX_COLLISION_TERMS = 15
 MAX_ECS_TERMS = 10
 
-# The four fluids that every mixture loads as its references keep their own correlations. Their
-# alternative TRN sections (Lennard-Jones values for the mixtures) wait for their conductivity
-# sections: without one, the reader would take the TRN section as their conductivity model.
-REFERENCE_FLUIDS = ()
+# The four fluids that every mixture loads as its references keep their own correlations; their
+# alternative TRN sections give the mixtures their Lennard-Jones values.
+REFERENCE_FLUIDS = ("r134a", "propane", "nitrogen", "dodecane")
 REFERENCE_FILES = {"R134a": "r134a", "Propane": "propane", "Nitrogen": "nitrogen"}
 # Largest difference between the model of first choice (residual-entropy scaling, no section
 # form) and the correlation our file holds, over the states of the check tables, per cent.
@@ -516,8 +515,10 @@ def trn_section(eq, marker, ecs, texts):
     lines += [
         # no file name: the fluid takes no reference fluid of its own
         "FEQ %s.fld" % ecs["reference"] if ecs["reference"] else "FEQ",
-        mf.value_line([REFERENCE_MODELS[1]], "viscosity model of the reference fluid", 20),
-        mf.value_line([REFERENCE_MODELS[2]], "conductivity model of the reference fluid", 20),
+        mf.value_line([ecs.get("models", REFERENCE_MODELS)[1]],
+                      "viscosity model of the reference fluid", 20),
+        mf.value_line([ecs.get("models", REFERENCE_MODELS)[2]],
+                      "conductivity model of the reference fluid", 20),
         mf.value_line(["1"], "Lennard-Jones values given", 20),
         mf.value_line([decimal(ecs["sigma"])], "Lennard-Jones sigma [nm]", 20),
         mf.value_line([decimal(ecs["epsk"])], "Lennard-Jones epsilon/k [K]", 20),
