@@ -3,6 +3,7 @@
 // branch on v against ln P, both with Halley steps; the start values and the root checks keep
 // the iteration on the requested branch. Every loop is bounded and ends in an error.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -48,8 +49,8 @@ struct PressureState {
   double p = 0.0, dpdd = 0.0, d2pdd2 = 0.0;
 };
 
-PressureState pressure_state(double t, double d, const double* x) {
-  const frame::State s = frame::begin(t, d, x);
+PressureState pressure_state(const frame::State& s) {
+  const double t = s.t;
   if (frame::closed_forms(s)) {
     const frame::BwrValues b =
         frame::bwr_values(s, frame::kPressure | frame::kPressureDrho | frame::kPressureDrho2);
@@ -65,8 +66,8 @@ struct StabilityDerivatives {
   double dpdd = 0.0, d2pdd2 = 0.0, d2pdtdd = 0.0;
 };
 
-StabilityDerivatives stability_derivatives(double t, double d, const double* x) {
-  const frame::State s = frame::begin(t, d, x);
+StabilityDerivatives stability_derivatives(const frame::State& s) {
+  const double t = s.t;
   if (frame::closed_forms(s)) {
     const frame::BwrValues b = frame::bwr_values(s, frame::kPressureDrho | frame::kPressureDrho2);
     return {b.pd, b.pdd, 0.0};
@@ -220,7 +221,7 @@ class DensitySolver {
     MODEL_LIMITS(ModelCode("EOS"), x_, tmin, tmax, dmax, pmax);
     dr = std::min(dr, dmax);
     for (int trial = 1; trial <= kMaxStartTrials; ++trial) {
-      const StabilityDerivatives s = stability_derivatives(t_, dr, x_);
+      const StabilityDerivatives s = stability_derivatives(state_at(dr));
       if (s.dpdd >= 0.0 && !(s.d2pdd2 < 0.0 && t_ < tc_) && mixed_derivative_acceptable(s.d2pdtdd))
         break;
       if (trial < kMaxStartTrials) dr *= 1.1;
@@ -232,6 +233,29 @@ class DensitySolver {
     if (i == 10 || i == 15) tol_ *= 10.0;
   }
 
+  // The frame state at density d: the temperature and the composition stay for the whole call,
+  // and with them the gas constant, the model branch and the reducing values.
+  frame::State state_at(double d) {
+    if (!frame_known_) {
+      frame_ = frame::begin(t_, d, x_);
+      frame_known_ = true;
+      return frame_;
+    }
+    return frame::at_density(frame_, d);
+  }
+
+  // The pressure state at d. Near the critical temperature the iterations can swing between
+  // the same two densities; the last two states answer again, as the model's inputs do not
+  // change within one call.
+  PressureState pressure_at(double d) {
+    for (const Remembered& r : remembered_)
+      if (r.known && r.d == d) return r.state;
+    Remembered& r = remembered_[next_remembered_];
+    next_remembered_ = 1 - next_remembered_;
+    r = {true, d, pressure_state(state_at(d))};
+    return r.state;
+  }
+
   Outcome liquid_branch() {
     d_stable_ = 100.0;
     double last_good_v = v_, previous_d = 0.0, d = std::exp(-v_);
@@ -240,7 +264,7 @@ class DensitySolver {
       d = std::exp(-v_);
       d_ = d;
       if (d > kDensityCeiling) return fail_liquid();
-      const PressureState s = pressure_state(t_, d, x_);
+      const PressureState s = pressure_at(d);
       if (s.dpdd <= 0.0) {
         d_unstable_ = std::max(d_unstable_, d);
         v_ = v_ - 0.1 > last_good_v ? 0.5 * (v_ + last_good_v) : v_ - 0.1;
@@ -274,7 +298,7 @@ class DensitySolver {
     for (int i = 1; i <= kMaxIterations; ++i) {
       const double d = std::exp(-v_);
       d_ = d;
-      const PressureState s = pressure_state(t_, d, x_);
+      const PressureState s = pressure_at(d);
       if (s.dpdd <= 0.0) d_unstable_ = std::min(d_unstable_, d);
       if (s.dpdd > 0.0 && d > d_stable_ && d < d_unstable_) d_stable_ = d;
       if (s.dpdd <= 0.0 || s.p <= 0.0) {
@@ -298,7 +322,7 @@ class DensitySolver {
   // Near the critical region a root may lie on the unstable or the wrong side of the loop.
   void check_root() {
     if (t_ >= 1.2 * tc_ || d_ <= 0.2 * dc_ || d_ >= 2.0 * dc_) return;
-    const StabilityDerivatives s = stability_derivatives(t_, d_, x_);
+    const StabilityDerivatives s = stability_derivatives(state_at(d_));
     if (s.dpdd >= 0.0 && mixed_derivative_acceptable(s.d2pdtdd)) return;
     if (component_selection.nc == 1) {
       const CasNumber& cas = component_cas_numbers.cas_number[1];
@@ -365,6 +389,15 @@ class DensitySolver {
   double v_ = 0.0;
   double tol_ = 1e-8;
   double d_stable_ = 0.0, d_unstable_ = 0.0;
+  struct Remembered {
+    bool known = false;
+    double d = 0.0;
+    PressureState state;
+  };
+  std::array<Remembered, 2> remembered_{};
+  int next_remembered_ = 0;
+  frame::State frame_;
+  bool frame_known_ = false;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
-// Reader and evaluator of the Helmholtz-explicit equation of state. Every term is evaluated as
-// a exp(E), E a sum of cached products (t ln tau, d ln delta, g delta^l), so that a new state
-// costs two logarithms, a few powers and one exponential per term.
+// Reader and evaluator of the Helmholtz-explicit equation of state. Every term is a exp(E), E a
+// sum of cached products (t ln tau, d ln delta, g delta^l). E decides whether the term counts;
+// its value is the product of cached factors tau^t, delta^d and exp(-g delta^l), so that a new
+// density costs one logarithm and an exponential per distinct l, not one per term.
 #include "properties/eos/feq_model.h"
 
 #include <algorithm>
@@ -57,8 +58,9 @@ double integer_power(double x, int n) {
 // delta^l of the exponential factors, by multiplication for l = 1..4.
 double delta_power(double delta, double l) {
   if (std::abs(l) < kExponentTolerance) return 0.0;
-  for (int n = 1; n <= 4; ++n)
-    if (std::abs(l - n) < kExponentTolerance) return integer_power(delta, n);
+  // Within the tolerance of a whole n >= 1 lies only n itself.
+  if (l >= 1.0 && l <= 4.0 && l == static_cast<double>(static_cast<int>(l)))
+    return integer_power(delta, static_cast<int>(l));
   return std::pow(delta, l);
 }
 
@@ -93,13 +95,114 @@ double term_from_exponent(double a, double e) {
   return e > kLowestExponent && e < kHighestExponent ? a * window_exp(e) : 0.0;
 }
 
-// Set once (0,1), (0,2), (1,0), (1,1) and (2,0), which property calls ask for together, have
-// been computed in one pass over the terms; they wait in the result cells until the next
-// refresh.
-SlotArray<bool> first_and_second_orders_ready(false);
+// The power and exponential terms' share of a pair is summed at its first request; the
+// special terms are added to it. The delta factors of the terms (first and second orders
+// together, the third alone or with them) are formed once per refresh, when a pair first
+// needs them.
+enum DeltaFactorSet : unsigned { kFirstAndSecond = 1u, kThird = 2u };
+SlotArray<unsigned> delta_factors_ready(0u);
+struct DeltaFactors {
+  FeqTermValues first, second, third;
+  std::array<double, 4> sum{};  // of T_k times each order, index the order
+};
+SlotArray<DeltaFactors> delta_factors;
 
-bool is_first_or_second_order(int cell) {
-  return cell == 1 || cell == 2 || cell == 4 || cell == 5 || cell == 8;
+// Per slot at the state of the last refresh: tau^t of each distinct t, delta^d of each distinct
+// d and exp(-g delta^l) of each distinct (l, g). A factor outside [1e-100, 1e100] is kept as
+// NaN: a product of three factors in that range neither overflows nor underflows, and a NaN
+// product sends its term back to exp(E).
+struct FactorTables {
+  FeqTermValues tau, delta, exp;
+  // Whether the tau (delta) tables hold no NaN, and the range of t ln tau (of d ln delta
+  // - g delta^l) over the tables, which bounds every term's E.
+  bool tau_finite = false, delta_finite = false;
+  double tau_low = 0.0, tau_high = 0.0, delta_low = 0.0, delta_high = 0.0;
+};
+SlotArray<FactorTables> factor_tables;
+
+// Every E within this distance of the window's inside counts as inside: far more than the
+// rounding of a sum of three products.
+constexpr double kWindowMargin = 1e-6;
+
+bool in_factor_range(double f) { return (f >= 1e-100) & (f <= 1e100); }
+
+double checked_factor(double f) {
+  return in_factor_range(f) ? f : std::numeric_limits<double>::quiet_NaN();
+}
+
+// Which entries of a table of distinct exponents are whole numbers up to kMaxWholePower, whose
+// powers come by multiplication, and which others take the exponential of e ln x. Built with
+// the exponent tables.
+constexpr int kMaxWholePower = 63;
+struct PowerPlan {
+  int whole = 0, other = 0, top = 0;  // counts of each kind, highest whole power
+  FeqTermIndexes whole_entry{}, power{}, other_entry{};
+};
+SlotArray<PowerPlan> tau_plan, delta_plan;
+
+PowerPlan plan_of(const FeqTermValues& exponents, int n) {
+  PowerPlan plan;
+  for (int i = 0; i < n; ++i) {
+    const double e = exponents[i];
+    if (e >= 0.0 && e <= kMaxWholePower && e == static_cast<double>(static_cast<int>(e))) {
+      plan.whole_entry[plan.whole] = i;
+      plan.power[plan.whole] = static_cast<int>(e);
+      plan.top = std::max(plan.top, plan.power[plan.whole]);
+      ++plan.whole;
+    } else {
+      plan.other_entry[plan.other++] = i;
+    }
+  }
+  return plan;
+}
+
+double exp_of_exponent(double e) {
+  return e > kLowestExponent && e < kHighestExponent ? window_exp(e) : std::exp(e);
+}
+
+// x^e of every entry by its plan, from e ln x where the exponential is taken. A whole power
+// n is x^(n mod 8) x^(8 (n div 8)), both from short tables. True when no factor is NaN.
+bool fill_factors(const PowerPlan& plan, double x, const FeqTermValues& e_ln_x,
+                  FeqTermValues& out) {
+  std::array<double, 8> low, high;
+  low[0] = high[0] = 1.0;
+  low[1] = x;
+  low[2] = low[1] * x;
+  low[3] = low[2] * x;
+  low[4] = low[3] * x;
+  low[5] = low[4] * x;
+  low[6] = low[5] * x;
+  low[7] = low[6] * x;
+  const int top_high = plan.top >> 3;
+  if (top_high > 0) {
+    const double x8 = low[4] * low[4];
+    for (int n = 1; n <= top_high; ++n) high[n] = high[n - 1] * x8;
+  }
+  bool finite = true;
+  for (int i = 0; i < plan.whole; ++i) {
+    const int n = plan.power[i];
+    const double f = low[n & 7] * high[n >> 3];
+    out[plan.whole_entry[i]] = f;
+    finite &= in_factor_range(f);
+  }
+  for (int i = 0; i < plan.other; ++i) {
+    const int entry = plan.other_entry[i];
+    const double f = exp_of_exponent(e_ln_x[entry]);
+    out[entry] = f;
+    finite &= in_factor_range(f);
+  }
+  if (!finite)
+    for (int i = 0; i < plan.whole + plan.other; ++i) out[i] = checked_factor(out[i]);
+  return finite;
+}
+
+void range_of(const FeqTermValues& v, int n, double& low, double& high) {
+  low = high = 0.0;
+  if (n > 0) low = high = v[0];
+  for (int i = 1; i < n; ++i) {
+    low = std::min(low, v[i]);
+    high = std::max(high, v[i]);
+  }
 }
 
 void clear_cache(int s) {
@@ -300,23 +403,36 @@ double refresh_non_analytic(int s, int j, int k, double tau, double delta) {
 [[gnu::noinline]] void refresh(int s, double tau, double delta, bool same_tau, bool same_delta) {
   const FeqModelData& m = feq_model_data;
   FeqEvaluationCache& c = feq_evaluation_cache;
+  FactorTables& f = factor_tables[s];
   c.result_valid[s].fill('0');
-  first_and_second_orders_ready[s] = false;
+  delta_factors_ready[s] = 0u;
   third_orders_ready[s] = false;
   if (!same_tau) {
     c.last_tau[s] = tau;
     const double ln_tau = std::log(tau);
     const int n = table_count(m.unique_t_count[s]);
     for (int i = 0; i < n; ++i) c.t_ln_tau[s][i] = m.unique_t[s][i] * ln_tau;
+    f.tau_finite = fill_factors(tau_plan[s], tau, c.t_ln_tau[s], f.tau);
+    range_of(c.t_ln_tau[s], n, f.tau_low, f.tau_high);
   }
   if (!same_delta) {
     c.last_delta[s] = delta;
     const double ln_delta = std::log(delta);
     const int nd = table_count(m.unique_d_count[s]);
     for (int i = 0; i < nd; ++i) c.d_ln_delta[s][i] = m.unique_d[s][i] * ln_delta;
+    f.delta_finite = fill_factors(delta_plan[s], delta, c.d_ln_delta[s], f.delta);
     const int nl = table_count(m.unique_l_count[s]);
-    for (int i = 0; i < nl; ++i)
-      c.g_delta_l[s][i] = m.unique_g[s][i] * delta_power(delta, m.unique_l[s][i]);
+    for (int i = 0; i < nl; ++i) {
+      const double x = m.unique_g[s][i] * delta_power(delta, m.unique_l[s][i]);
+      c.g_delta_l[s][i] = x;
+      f.exp[i] = x == 0.0 ? 1.0 : checked_factor(exp_of_exponent(-x));
+      f.delta_finite &= !std::isnan(f.exp[i]);
+    }
+    double d_low = 0.0, d_high = 0.0, g_low = 0.0, g_high = 0.0;
+    range_of(c.d_ln_delta[s], nd, d_low, d_high);
+    range_of(c.g_delta_l[s], nl, g_low, g_high);
+    f.delta_low = d_low - g_high;
+    f.delta_high = d_high - g_low;
   }
 
   const FeqTermValues& tl = c.t_ln_tau[s];
@@ -329,9 +445,27 @@ double refresh_non_analytic(int s, int j, int k, double tau, double delta) {
   FeqTermValues& value = c.term_value[s];
   const int ne = normal_count(s), ns = special_count(s, ne);
   double alphar = 0.0;
-  for (int k = 0; k < ne; ++k) {
-    value[k] = term_from_exponent(a[k], tl[tm[k]] + dl[dm[k]] - gl[lm[k]]);
-    alphar += value[k];
+  // Mostly every E lies well inside the window and every factor is finite: then the products
+  // alone give the values.
+  if (f.tau_finite && f.delta_finite &&
+      f.tau_low + f.delta_low > kLowestExponent + kWindowMargin &&
+      f.tau_high + f.delta_high < kHighestExponent - kWindowMargin) {
+    for (int k = 0; k < ne; ++k) {
+      value[k] = a[k] * f.tau[tm[k]] * f.delta[dm[k]] * f.exp[lm[k]];
+      alphar += value[k];
+    }
+  } else {
+    for (int k = 0; k < ne; ++k) {
+      const int it = tm[k], id = dm[k], il = lm[k];
+      const double e = tl[it] + dl[id] - gl[il];
+      double v = 0.0;
+      if (e > kLowestExponent && e < kHighestExponent) {
+        v = a[k] * f.tau[it] * f.delta[id] * f.exp[il];
+        if (std::isnan(v)) v = a[k] * window_exp(e);
+      }
+      value[k] = v;
+      alphar += v;
+    }
   }
   for (int j = 0; j < ns; ++j) {
     const int k = ne + j;
@@ -349,43 +483,7 @@ double refresh_non_analytic(int s, int j, int k, double tau, double delta) {
 // tau and delta, so their mixed pairs are products of single-variable factors; non-analytic
 // terms do not separate and take the product rule over their parts.
 
-template <int I>
-double power_tau_factor(double t) {
-  if constexpr (I == 1) return t;
-  if constexpr (I == 2) return t * (t - 1.0);
-  if constexpr (I == 3) return t * (t - 1.0) * (t - 2.0);
-  return 1.0;
-}
-
-template <int J>
-double power_delta_factor(double d, double l, double x) {
-  const double q = d - l * x;
-  if constexpr (J == 1) return q;
-  if constexpr (J == 2) return q * (q - 1.0) - l * l * x;
-  if constexpr (J == 3)
-    return d * (d - 1.0) * (d - 2.0) + l * x *
-                                           ((6.0 - 3.0 * d - 3.0 * l) * d + (3.0 - l) * l - 2.0 +
-                                            (3.0 * (d - 1.0 + l) - l * x) * l * x);
-  return 1.0;
-}
-
-// Sum of f(k), k < n, in four interleaved partial sums, so that the additions do not wait on
-// each other.
-template <class F>
-double interleaved_sum(int n, F f) {
-  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-  int k = 0;
-  for (; k + 4 <= n; k += 4) {
-    s0 += f(k);
-    s1 += f(k + 1);
-    s2 += f(k + 2);
-    s3 += f(k + 3);
-  }
-  for (; k < n; ++k) s0 += f(k);
-  return (s0 + s1) + (s2 + s3);
-}
-
-// What the loops over power and exponential terms read of one slot: T_k, t_k, d_k, l_k and
+// What the sums over power and exponential terms read of one slot: T_k, t_k, d_k, l_k and
 // X_k = g_k delta^l_k.
 struct PowerTerms {
   explicit PowerTerms(int s)
@@ -396,19 +494,114 @@ struct PowerTerms {
         g_delta_l(feq_evaluation_cache.g_delta_l[s]),
         l_map(feq_model_data.l_map[s]),
         count(normal_count(s)) {}
-  double x(int k) const { return g_delta_l[l_map[k]]; }
+  double lx(int k) const { return l[k] * g_delta_l[l_map[k]]; }
 
   const FeqTermValues &value, &t, &d, &l, &g_delta_l;
   const FeqTermIndexes& l_map;
   int count;
 };
 
+// Runs f(k, lane) over k < n, lane 0 for even k and 1 for odd k: sums kept per lane do not
+// wait on each other's additions.
+template <class F>
+void in_two_lanes(int n, F f) {
+  int k = 0;
+  for (; k + 2 <= n; k += 2) {
+    f(k, 0);
+    f(k + 1, 1);
+  }
+  if (k < n) f(k, 0);
+}
+
+// The factors of delta^j d^j/ddelta^j of each power term, with the sums of T_k times them
+// (the power terms' share of the delta orders, summed in the order of the terms): with
+// q = d - l X they are q, q (q - 1) - l^2 X and (q - 2) f2 - l^2 X (2 q - 1 + l).
+void form_delta_factors(int s, unsigned set) {
+  const PowerTerms p(s);
+  DeltaFactors& f = delta_factors[s];
+  const auto third = [&p](int k, double lx, double q, double f2) {
+    return (q - 2.0) * f2 - p.l[k] * lx * (2.0 * q - 1.0 + p.l[k]);
+  };
+  // Several sums per term keep the additions busy without lanes.
+  if (set == (kFirstAndSecond | kThird)) {
+    double s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    for (int k = 0; k < p.count; ++k) {
+      const double v = p.value[k], lx = p.lx(k), q = p.d[k] - lx;
+      const double f2 = q * (q - 1.0) - p.l[k] * lx;
+      const double f3 = third(k, lx, q, f2);
+      f.first[k] = q;
+      f.second[k] = f2;
+      f.third[k] = f3;
+      s1 += v * q;
+      s2 += v * f2;
+      s3 += v * f3;
+    }
+    f.sum[1] = s1;
+    f.sum[2] = s2;
+    f.sum[3] = s3;
+  } else if (set == kFirstAndSecond) {
+    double s1 = 0.0, s2 = 0.0;
+    for (int k = 0; k < p.count; ++k) {
+      const double v = p.value[k], lx = p.lx(k), q = p.d[k] - lx;
+      const double f2 = q * (q - 1.0) - p.l[k] * lx;
+      f.first[k] = q;
+      f.second[k] = f2;
+      s1 += v * q;
+      s2 += v * f2;
+    }
+    f.sum[1] = s1;
+    f.sum[2] = s2;
+  } else {
+    double s3 = 0.0;
+    for (int k = 0; k < p.count; ++k) {
+      const double f3 = third(k, p.lx(k), f.first[k], f.second[k]);
+      f.third[k] = f3;
+      s3 += p.value[k] * f3;
+    }
+    f.sum[3] = s3;
+  }
+  delta_factors_ready[s] |= set;
+}
+
+// The factor of tau^i d^i/dtau^i of a power term: t, t (t - 1), t (t - 1) (t - 2).
+template <int I>
+double tau_factor(double t) {
+  if constexpr (I == 1) return t;
+  if constexpr (I == 2) return t * (t - 1.0);
+  if constexpr (I == 3) return t * (t - 1.0) * (t - 2.0);
+  return 1.0;
+}
+
+// Sum over the power terms of T_k f_tau f_delta in two lanes.
 template <int I, int J>
-double power_terms_sum(const PowerTerms& p) {
-  return interleaved_sum(p.count, [&](int k) {
-    return p.value[k] * power_tau_factor<I>(p.t[k]) *
-           power_delta_factor<J>(p.d[k], p.l[k], p.x(k));
+double power_terms_sum(int s) {
+  const PowerTerms p(s);
+  const DeltaFactors& f = delta_factors[s];
+  const FeqTermValues& fd = J == 1 ? f.first : J == 2 ? f.second : f.third;
+  double sum[2] = {0.0, 0.0};
+  in_two_lanes(p.count, [&](int k, int lane) {
+    const double vt = I == 0 ? p.value[k] : p.value[k] * tau_factor<I>(p.t[k]);
+    sum[lane] += J == 0 ? vt : vt * fd[k];
   });
+  return sum[0] + sum[1];
+}
+
+double power_pair(int s, int cell) {
+  const int idel = cell % 4;
+  if (idel >= 1 && (delta_factors_ready[s] & kFirstAndSecond) == 0u)
+    form_delta_factors(s, kFirstAndSecond);
+  if (idel == 3 && (delta_factors_ready[s] & kThird) == 0u) form_delta_factors(s, kThird);
+  switch (cell) {
+    case 1: case 2: case 3: return delta_factors[s].sum[idel];
+    case 4: return power_terms_sum<1, 0>(s);
+    case 5: return power_terms_sum<1, 1>(s);
+    case 6: return power_terms_sum<1, 2>(s);
+    case 8: return power_terms_sum<2, 0>(s);
+    case 9: return power_terms_sum<2, 1>(s);
+    case 10: return power_terms_sum<2, 2>(s);
+    case 12: return power_terms_sum<3, 0>(s);
+    default: return power_terms_sum<0, 0>(s);
+  }
 }
 
 // Factor of order n in one variable x of a Gaussian term exp(c w^p) x^e with w = x - centre,
@@ -495,42 +688,24 @@ double special_terms_sum(int s, int itau, int idel) {
   return sum;
 }
 
-// The third orders and the mixed pairs above the second, one at a time.
-[[gnu::noinline]] double higher_order(int s, int itau, int idel) {
-  if (!third_orders_ready[s]) complete_third_orders(s);
-  const PowerTerms p(s);
-  double sum = 0.0;
-  switch (4 * itau + idel) {
-    case 0: sum = power_terms_sum<0, 0>(p); break;
-    case 3: sum = power_terms_sum<0, 3>(p); break;
-    case 6: sum = power_terms_sum<1, 2>(p); break;
-    case 9: sum = power_terms_sum<2, 1>(p); break;
-    case 10: sum = power_terms_sum<2, 2>(p); break;
-    case 12: sum = power_terms_sum<3, 0>(p); break;
-    default: break;
-  }
-  return sum + special_terms_sum(s, itau, idel);
+bool is_third_order(int cell) {
+  return cell == 3 || cell == 6 || cell == 9 || cell == 10 || cell == 12;
 }
 
-[[gnu::noinline]] void first_and_second_orders(int s) {
-  const PowerTerms p(s);
-  double a01 = 0.0, a02 = 0.0, a10 = 0.0, a11 = 0.0, a20 = 0.0;
-  for (int k = 0; k < p.count; ++k) {
-    const double v = p.value[k], x = p.x(k);
-    const double f01 = power_delta_factor<1>(p.d[k], p.l[k], x);
-    a01 += v * f01;
-    a02 += v * power_delta_factor<2>(p.d[k], p.l[k], x);
-    a10 += v * power_tau_factor<1>(p.t[k]);
-    a20 += v * power_tau_factor<2>(p.t[k]);
-    a11 += v * power_tau_factor<1>(p.t[k]) * f01;
+// A pair above (0,0) at the state of the last refresh, summed and kept. Out of line, so that
+// a cache hit remains a short call.
+[[gnu::noinline]] double pair_value(int s, int cell) {
+  const int itau = cell / 4, idel = cell % 4;
+  double value = power_pair(s, cell);
+  const int ne = normal_count(s);
+  if (special_count(s, ne) != 0) {
+    if (is_third_order(cell) && !third_orders_ready[s]) complete_third_orders(s);
+    value += special_terms_sum(s, itau, idel);
   }
-  auto& r = feq_evaluation_cache.result[s];
-  r[0][1] = a01 + special_terms_sum(s, 0, 1);
-  r[0][2] = a02 + special_terms_sum(s, 0, 2);
-  r[1][0] = a10 + special_terms_sum(s, 1, 0);
-  r[1][1] = a11 + special_terms_sum(s, 1, 1);
-  r[2][0] = a20 + special_terms_sum(s, 2, 0);
-  first_and_second_orders_ready[s] = true;
+  FeqEvaluationCache& c = feq_evaluation_cache;
+  c.result[s][itau][idel] = value;
+  c.result_valid[s][cell] = '1';
+  return value;
 }
 
 // Index of x among the first n entries of table within the tolerance, or -1.
@@ -591,6 +766,8 @@ void BUILD_FEQ_EXPONENT_TABLES(int icomp) {
   m.unique_t_count[s] = nt;
   m.unique_d_count[s] = nd;
   m.unique_l_count[s] = nl;
+  tau_plan[s] = plan_of(m.unique_t[s], table_count(nt));
+  delta_plan[s] = plan_of(m.unique_d[s], table_count(nd));
 }
 
 void SETFEQ(int nread, int icomp, const FixedText<12>& /*hcas*/, int& ierr, ErrorText& herr) {
@@ -709,29 +886,54 @@ void SETFEQ(int nread, int icomp, const FixedText<12>& /*hcas*/, int& ierr, Erro
   cc.peos[s] = m.pmaxfeq[s];
 }
 
-double FEQ_RESIDUAL_HELMHOLTZ(int icomp, int itau, int idel, double tau, double delta) {
-  if (delta <= kMinDelta || !(tau > 0.0)) return 0.0;
-  if (itau < 0 || idel < 0 || itau > 3 || idel > 3) return 0.0;
-  const int cell = 4 * itau + idel;
-  if (((kSupportedCells >> cell) & 1u) == 0 || !SlotArray<int>::valid(icomp)) return 0.0;
+namespace {
+
+// Brings the cache of slot s to (tau, delta) unless it holds that state already.
+void move_to_state(int s, double tau, double delta) {
   FeqEvaluationCache& c = feq_evaluation_cache;
-  const int s = icomp;
   const bool same_tau = c.last_tau[s] != 0.0 && std::abs(tau - c.last_tau[s]) < kTauTolerance;
   const bool same_delta =
       c.last_delta[s] != 0.0 && std::abs(delta - c.last_delta[s]) < kDeltaTolerance;
-  if (same_tau && same_delta) {
-    if (c.result_valid[s][cell] == '1') return c.result[s][itau][idel];
-  } else {
-    refresh(s, tau, delta, same_tau, same_delta);
-    if (cell == 0) return c.result[s][0][0];
+  if (!same_tau || !same_delta) refresh(s, tau, delta, same_tau, same_delta);
+}
+
+// A supported cell at the cache's state: kept, or summed and kept.
+double cell_value(int s, int cell) {
+  const FeqEvaluationCache& c = feq_evaluation_cache;
+  if (c.result_valid[s][cell] == '1') return c.result[s][cell / 4][cell % 4];
+  return pair_value(s, cell);
+}
+
+bool refused(int icomp, double tau, double delta) {
+  return delta <= kMinDelta || !(tau > 0.0) || !SlotArray<int>::valid(icomp);
+}
+
+bool supported(int itau, int idel) {
+  return itau >= 0 && idel >= 0 && itau <= 3 && idel <= 3 &&
+         ((kSupportedCells >> (4 * itau + idel)) & 1u) != 0;
+}
+
+}  // namespace
+
+double FEQ_RESIDUAL_HELMHOLTZ(int icomp, int itau, int idel, double tau, double delta) {
+  if (refused(icomp, tau, delta) || !supported(itau, idel)) return 0.0;
+  move_to_state(icomp, tau, delta);
+  return cell_value(icomp, 4 * itau + idel);
+}
+
+void feq_residual_pairs(int icomp, double tau, double delta, const int* itau, const int* idel,
+                        int n, double* out) {
+  const bool none = refused(icomp, tau, delta);
+  if (!none) {
+    move_to_state(icomp, tau, delta);
+    // A third delta order among the pairs: all delta factors in one pass over the terms.
+    bool third = false;
+    for (int i = 0; i < n; ++i) third = third || (idel[i] == 3 && supported(itau[i], idel[i]));
+    if (third && delta_factors_ready[icomp] == 0u)
+      form_delta_factors(icomp, kFirstAndSecond | kThird);
   }
-  if (is_first_or_second_order(cell)) {
-    if (!first_and_second_orders_ready[s]) first_and_second_orders(s);
-  } else {
-    c.result[s][itau][idel] = higher_order(s, itau, idel);
-  }
-  c.result_valid[s][cell] = '1';
-  return c.result[s][itau][idel];
+  for (int i = 0; i < n; ++i)
+    out[i] = none || !supported(itau[i], idel[i]) ? 0.0 : cell_value(icomp, 4 * itau[i] + idel[i]);
 }
 
 void FEQ_REDUCING_PARAMETERS(int icomp, double& tred, double& dred) {

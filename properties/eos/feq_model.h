@@ -65,6 +65,11 @@ struct FeqEvaluationCache {
 inline FeqModelData feq_model_data;
 inline FeqEvaluationCache feq_evaluation_cache;
 
+// FEQ_RESIDUAL_HELMHOLTZ(icomp, itau[i], idel[i], tau, delta) into out[i], i < n, with one look
+// at the cache for the state.
+void feq_residual_pairs(int icomp, double tau, double delta, const int* itau, const int* idel,
+                        int n, double* out);
+
 // Forgets the state of the last evaluation of every slot, so that the next call of
 // FEQ_RESIDUAL_HELMHOLTZ recomputes all terms (the saved-state resets call it).
 void invalidate_feq_evaluation_states();

@@ -1,6 +1,9 @@
 // The one place where a model code becomes a call of its evaluator: the residual Helmholtz
 // energy and the reducing values of a component slot or of a composition.
+#include "properties/eos/model_dispatch.h"
+
 #include "properties/api.h"
+#include "properties/eos/feq_model.h"
 #include "properties/eos/mixture_models.h"
 #include "properties/storage.h"
 
@@ -68,6 +71,16 @@ double RESIDUAL_HELMHOLTZ_COMPONENT(int icomp, int itau, int idel, double tau, d
       break;
   }
   return residual != nullptr ? residual(icomp, itau, idel, tau, delta) : kNoResidual;
+}
+
+void residual_component_pairs(int icomp, double tau, double delta, const int* itau,
+                              const int* idel, int n, double* out) {
+  if (delta > kZeroDensity && component_model(icomp) == ComponentModel::helmholtz) {
+    feq_residual_pairs(icomp, tau, delta, itau, idel, n, out);
+    return;
+  }
+  for (int i = 0; i < n; ++i)
+    out[i] = RESIDUAL_HELMHOLTZ_COMPONENT(icomp, itau[i], idel[i], tau, delta);
 }
 
 double RESIDUAL_HELMHOLTZ_MIXTURE(int itau, int idel, double tau, double delta, const double* x) {

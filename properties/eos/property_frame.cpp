@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "properties/api.h"
+#include "properties/eos/model_dispatch.h"
 
 namespace vapron::frame {
 namespace {
@@ -96,6 +97,21 @@ State begin_component(int icomp, double t, double d) {
 
 Derivatives residual(const State& s, std::initializer_list<Pair> pairs) {
   Derivatives a;
+  constexpr std::size_t kMostPairs = 16;
+  if (s.branch == Branch::component && pairs.size() <= kMostPairs) {
+    // All pairs of a component from one dispatch and one look at its model's cache.
+    int itau[kMostPairs] = {}, idel[kMostPairs] = {};
+    double v[kMostPairs] = {};
+    int n = 0;
+    for (const Pair& p : pairs) {
+      itau[n] = p.itau;
+      idel[n] = p.idel;
+      ++n;
+    }
+    residual_component_pairs(s.slot, s.tau, s.delta, itau, idel, n, v);
+    for (int i = 0; i < n; ++i) a.at(itau[i], idel[i]) = v[i];
+    return a;
+  }
   for (const Pair& p : pairs) {
     double& v = a.at(p.itau, p.idel);
     switch (s.branch) {

@@ -47,6 +47,13 @@ inline State begin(double t, double d, const double* x, BwrUse bwr = BwrUse::clo
   select_branch(s, bwr);
   return s;
 }
+// A state from begin at another density: as begin(s.t, d, s.x) gives it, since nothing of the
+// branch depends on the density.
+inline State at_density(State s, double d) {
+  s.d = d;
+  if (s.branch != Branch::bwr_closed_forms) s.delta = d / s.dred;
+  return s;
+}
 // Every composition through REDUCING_PARAMETERS_MIXTURE and RESIDUAL_HELMHOLTZ_MIXTURE (which
 // route a pure composition to its component model); the gas constant is stored only when asked.
 State begin_dispatch(double t, double d, const double* x, bool store_gas_constant);

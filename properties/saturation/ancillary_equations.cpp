@@ -252,9 +252,10 @@ int admit(const KindInfo& k, std::string_view tag, int icomp, double t, bool fal
   ierr = 0;
   herr.blank();
   value = 0.0;
-  const std::string head = "[" + std::string(tag) + " error ";
+  // The message head is built only on the way to an error.
+  const auto head = [tag] { return "[" + std::string(tag) + " error "; };
   if (!SlotArray<double>::valid(icomp)) {
-    report(1, head + "1] " + std::string(k.missing), ierr, herr);
+    report(1, head() + "1] " + std::string(k.missing), ierr, herr);
     return 0;
   }
   const ComponentConstants& c = component_constants;
@@ -262,7 +263,7 @@ int admit(const KindInfo& k, std::string_view tag, int icomp, double t, bool fal
   if (t > c.tcrit[icomp]) {
     if (fallback) value = critical;
     report(3,
-           head + "3] temperature greater than critical temperature; T =" + fortran::g12_5(t) +
+           head() + "3] temperature greater than critical temperature; T =" + fortran::g12_5(t) +
                " K, Tc =" + fortran::g12_5(c.tcrit[icomp]) + " K." + '\0',
            ierr, herr);
     return 0;
@@ -272,7 +273,7 @@ int admit(const KindInfo& k, std::string_view tag, int icomp, double t, bool fal
     if (fallback) value = critical;
     report(
         2,
-        head + "2] temperature less than or equal to zero; T =" + fortran::g12_5(t) + " K" + '\0',
+        head() + "2] temperature less than or equal to zero; T =" + fortran::g12_5(t) + " K" + '\0',
         ierr, herr);
     return 0;
   }
@@ -280,10 +281,11 @@ int admit(const KindInfo& k, std::string_view tag, int icomp, double t, bool fal
   const ModelCode& code = k.codes.code[icomp];
   if (no_equation(code)) {
     if (fallback) value = critical;
-    report(1, head + "1] " + std::string(k.missing), ierr, herr);
+    report(1, head() + "1] " + std::string(k.missing), ierr, herr);
   } else {
     report(105,
-           head + "105] " + std::string(k.unknown) + ":  (" + std::string(code.full()) + ")" + '\0',
+           head() + "105] " + std::string(k.unknown) + ":  (" + std::string(code.full()) + ")" +
+               '\0',
            ierr, herr);
   }
   return 0;

@@ -42,6 +42,29 @@ void report(int number, const std::string& text, int& ierr, ErrorText& herr) {
   ERROR_MESSAGE_TIDY(ierr, herr);
 }
 
+// A message without numbers, tidied at its first use: with printing switched off the tidy
+// only edits the text, the same way every time, and fluids without a line report this one on
+// every range check.
+struct FixedMessage {
+  const char* text;
+  ErrorText tidied;
+  bool ready = false;
+};
+
+void report(int number, FixedMessage& m, int& ierr, ErrorText& herr) {
+  if (error_print_switch != 0) return report(number, m.text, ierr, herr);
+  if (!m.ready) {
+    m.tidied.assign(m.text);
+    ERROR_MESSAGE_TIDY(0, m.tidied);
+    m.ready = true;
+  }
+  ierr = number;
+  herr = m.tidied;
+}
+
+FixedMessage no_melting_line{"[MELTK error 1] melting line equation not available", {}};
+FixedMessage no_sublimation_line{"[SUBLK error 1] sublimation equation not available", {}};
+
 std::string kelvin(double t) { return fortran::g12_5(t) + " K"; }
 std::string megapascal(double p) { return fortran::g12_5(p / 1000.0) + " MPa"; }
 
@@ -184,7 +207,7 @@ void MELTK(int icomp, double t, double& p, int& ierr, ErrorText& herr) {
   herr.blank();
   p = 0.0;
   if (!SlotArray<double>::valid(icomp))
-    return report(1, "[MELTK error 1] melting line equation not available", ierr, herr);
+    return report(1, no_melting_line, ierr, herr);
   const ModelCode& code = melting_codes.code[icomp];
   const double tlow = code == "MLW" ? kWaterLowestMelting : component_constants.ttpn[icomp];
   if (!(t >= tlow))
@@ -204,7 +227,7 @@ void MELTK(int icomp, double t, double& p, int& ierr, ErrorText& herr) {
     double p_ih = 0.0;
     WATER_ICE_MELTING_PRESSURE(t, p, p_ih);
   } else if (!code.starts_with("ML") && no_equation(code)) {
-    report(1, "[MELTK error 1] melting line equation not available", ierr, herr);
+    report(1, no_melting_line, ierr, herr);
   } else {
     report(
         105,
@@ -218,7 +241,7 @@ void SUBLK(int icomp, double t, double& p, int& ierr, ErrorText& herr) {
   herr.blank();
   p = 0.0;
   if (!SlotArray<double>::valid(icomp))
-    return report(1, "[SUBLK error 1] sublimation equation not available", ierr, herr);
+    return report(1, no_sublimation_line, ierr, herr);
   if (!(t > 0.0))
     return report(2, "[SUBLK error 2] temperature less than zero; T =" + kelvin(t) + '\0', ierr,
                   herr);
@@ -232,7 +255,7 @@ void SUBLK(int icomp, double t, double& p, int& ierr, ErrorText& herr) {
   const bool known = code == "SB1" || code == "SB2" || code == "SB3";
   if (!known) {
     if (!code.starts_with("SB") && no_equation(code))
-      return report(1, "[SUBLK error 1] sublimation equation not available", ierr, herr);
+      return report(1, no_sublimation_line, ierr, herr);
     return report(105,
                   "[SUBLK error 105] unknown sublimation line model:  (" +
                       std::string(code.full()) + ")" + '\0',

@@ -11,6 +11,7 @@
 #include "platform/fixed_text.h"
 #include "platform/fortran_format.h"
 #include "properties/api.h"
+#include "properties/eos/property_frame.h"
 #include "properties/saturation/saturation_cache.h"
 #include "properties/storage.h"
 
@@ -195,14 +196,25 @@ struct PhaseDifference {
   double g = 0.0, h = 0.0, s = 0.0;
 };
 
+// The residual G, H and S of RESIDUAL_PROPERTIES_TDX at (t, d), from only the pairs they take.
+struct ResidualGhs {
+  double g = 0.0, h = 0.0, s = 0.0;
+};
+
+inline ResidualGhs residual_ghs(double t, double d, const double* x) {
+  if (!(t > 0.0)) return {};
+  const frame::State st = frame::begin(t, d, x, frame::BwrUse::none);
+  const frame::Derivatives a = frame::residual(st, {{0, 0}, {0, 1}, {1, 0}});
+  const double rt = st.r * t;
+  return {rt * (a(0, 0) + a(0, 1)), rt * (a(1, 0) + a(0, 1)), st.r * (a(1, 0) - a(0, 0))};
+}
+
 inline PhaseDifference phase_difference(double t, double d1, double d2, const double* x) {
-  double pr = 0.0, er = 0.0, cvr = 0.0, cpr = 0.0, ar = 0.0;
-  double h1 = 0.0, s1 = 0.0, g1 = 0.0, h2 = 0.0, s2 = 0.0, g2 = 0.0;
-  RESIDUAL_PROPERTIES_TDX(t, d1, x, pr, er, h1, s1, cvr, cpr, ar, g1);
-  RESIDUAL_PROPERTIES_TDX(t, d2, x, pr, er, h2, s2, cvr, cpr, ar, g2);
+  const ResidualGhs p1 = residual_ghs(t, d1, x);
+  const ResidualGhs p2 = residual_ghs(t, d2, x);
   const double r = current_gas_constant.r;
   const double ln_ratio = std::log(d1 / d2);
-  return {g1 - g2 + r * t * ln_ratio, h1 - h2, s1 - s2 - r * ln_ratio};
+  return {p1.g - p2.g + r * t * ln_ratio, p1.h - p2.h, p1.s - p2.s - r * ln_ratio};
 }
 
 // (G1 - G2) / (s1 - s2): the temperature step toward equal Gibbs energies at constant pressure.

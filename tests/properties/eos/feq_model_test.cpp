@@ -451,6 +451,31 @@ TEST_F(FeqEos, TermsOutsideTheExponentWindowAreDropped) {
   }
 }
 
+// A term whose factors tau^t or delta^d exp(-g delta^l) leave the range where their product is
+// safe, while E stays inside the window, takes its value from E; its pairs follow from it.
+TEST_F(FeqEos, TermsWithFactorsOutOfRangeTakeTheirValueFromTheExponent) {
+  struct Case {
+    const char* term;  // a t d l
+    double tau, delta;
+    long double e;      // E = t ln tau + d ln delta - delta^l
+    double delta_order;  // delta dA/ddelta / A = d - l delta^l
+  };
+  const long double ln_small = std::log(1e-5L);
+  const Case cases[] = {
+      {"1.0 290.0 0.0 1.0", std::exp(1.0), 240.0, 290.0L - 240.0L, -240.0},  // e^290, e^-240
+      {"1.0 60.0 30.0 0.0", std::exp(3.0), 1e-5, 180.0L + 30.0L * ln_small, 30.0},  // 1e-150
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    ASSERT_EQ(read_text_block(SETFEQ, small_block("1 4 0 0 0 0", {c.term}), 1).ierr, 0);
+    const double expected = static_cast<double>(std::exp(c.e));
+    const double value = feq(0, 0, c.tau, c.delta);
+    EXPECT_NEAR(value, expected, 1e-12 * expected);
+    const double a01 = c.delta_order * value;
+    EXPECT_NEAR(feq(0, 1, c.tau, c.delta), a01, 1e-12 * std::abs(a01));
+  }
+}
+
 // ---- refused blocks -----------------------------------------------------------------------
 
 TEST_F(FeqEos, RefusesCountsBeyondTheTablesAndBrokenBlocks) {

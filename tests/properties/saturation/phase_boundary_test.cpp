@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/console.h"
 #include "properties/api.h"
 #include "properties/saturation/phase_boundary_lines.h"
 #include "properties/setup/phase_boundary_services.h"
@@ -158,6 +159,38 @@ TEST_F(PhaseBoundaryLines, ErrorsAndUnknownCodes) {
     EXPECT_EQ(o.ierr, 3) << code;
     EXPECT_EQ(o.herr, "[SUBLK error 3] sublimation pressure out of range; T =  50.000 K");
     EXPECT_EQ(p, 0.0);
+  }
+}
+
+// A fluid without a line reports error 1 on every call, the range checks among them: the text
+// stays the same call after call, and with printing on every call still echoes it.
+TEST_F(PhaseBoundaryLines, MissingLineReportsTheSameOnEveryCall) {
+  struct Case {
+    Evaluator f;
+    ModelCodeTable* codes;
+    double t;
+    const char* herr;
+  };
+  const Case cases[] = {
+      {MELTK, &melting_codes, 150.0, "[MELTK error 1] melting line equation not available"},
+      {SUBLK, &sublimation_codes, 50.0, "[SUBLK error 1] sublimation equation not available"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.herr);
+    for (int print : {0, 1}) {
+      SET_ERROR_PRINT_SWITCH(print);
+      platform::ConsoleCapture console;
+      for (int call = 0; call < 2; ++call) {
+        double p = -1.0;
+        const Outcome o = evaluate(k.f, *k.codes, "KDV", k.t, p);
+        EXPECT_EQ(o.ierr, 1);
+        EXPECT_EQ(o.herr, k.herr);
+      }
+      SET_ERROR_PRINT_SWITCH(0);
+      ASSERT_EQ(console.lines().size(), print == 1 ? 2u : 0u);
+      const std::string echo = " " + std::string(k.herr) + " (ierr=   1)";
+      for (const std::string& line : console.lines()) EXPECT_EQ(line.substr(0, echo.size()), echo);
+    }
   }
 }
 
