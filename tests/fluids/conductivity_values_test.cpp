@@ -14,14 +14,12 @@
 
 #include "properties/api.h"
 #include "properties/storage.h"
-#include "tests/fluids/check_values.h"
-#include "tests/properties/setup_support.h"
+#include "tests/fluids/transport_values.h"
 
 namespace vapron {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kNotComputed = NotAvailableValues::nth(9);
+using namespace transport_values;
 
 struct FluidCase {
   const char* fluid;
@@ -86,43 +84,18 @@ constexpr FluidCase kFluids[] = {
     {"water", "TC0 \"H2O\" + TK3 (water branch)", kSameCorrelation},
 };
 
-std::string file_of(std::string_view fluid) {
-  return setup_test::fluid((fluid == "dodecane" ? "c12" : std::string(fluid)) + ".fld");
-}
-
 double worst_deviation(const FluidCase& c) {
-  const setup_test::Result r = setup_test::setup({file_of(c.fluid)}, "NA");
-  EXPECT_EQ(r.ierr, 0) << r.herr;
-  if (r.ierr != 0) return kNaN;
-  const double x[kMaxComponents] = {1.0};
-  double worst = 0.0;
-  for (const checks::TransportRow& row : checks::kTransport) {
-    if (std::string_view(row.fluid) != c.fluid) continue;
-    SCOPED_TRACE(std::string(row.state) + " T = " + std::to_string(row.T));
-    double eta = 0.0, tcx = 0.0;
-    int ierr = 0;
-    ErrorText herr;
-    TRNPRP(row.T, row.rho, x, eta, tcx, ierr, herr);
+  return transport_values::worst_deviation(c.fluid, [&](const checks::TransportRow& row,
+                                                        const Answer& a) -> std::optional<double> {
     // Every row lies inside the conductivity correlation's range.
-    EXPECT_FALSE(ierr <= -31 && ierr >= -33) << herr.message();
-    EXPECT_LE(ierr, 0) << herr.message();
+    EXPECT_FALSE(a.ierr <= -31 && a.ierr >= -33) << a.herr.message();
+    EXPECT_LE(a.ierr, 0) << a.herr.message();
     if (c.no_model) {
-      EXPECT_EQ(tcx, NotAvailableValues::nth(1));
-      continue;
+      EXPECT_EQ(a.tcx, NotAvailableValues::nth(1));
+      return std::nullopt;
     }
-    if (c.conformal_gaps && tcx == kNotComputed &&
-        herr.message().find("warning 58") != std::string_view::npos)
-      continue;
-    if (std::isnan(row.lambda)) {
-      // No value in the table (no correlation, or no conformal state in its source).
-      EXPECT_TRUE(tcx == kNotComputed || (std::isfinite(tcx) && tcx > 0.0)) << tcx;
-      continue;
-    }
-    const double deviation = std::abs(tcx / row.lambda - 1.0);
-    EXPECT_LE(deviation, c.tolerance) << "lambda = " << tcx << ", table " << row.lambda;
-    worst = std::max(worst, deviation);
-  }
-  return worst;
+    return compare(a.tcx, row.lambda, c.tolerance, c.conformal_gaps, a);
+  });
 }
 
 TEST(ConductivityValues, EveryFluidMatchesItsCheckTable) {
@@ -133,13 +106,7 @@ TEST(ConductivityValues, EveryFluidMatchesItsCheckTable) {
   }
 }
 
-TEST(ConductivityValues, EveryFluidOfTheTablesHasACase) {
-  for (const checks::TransportRow& row : checks::kTransport) {
-    bool found = false;
-    for (const FluidCase& c : kFluids) found = found || std::string_view(row.fluid) == c.fluid;
-    EXPECT_TRUE(found) << row.fluid;
-  }
-}
+TEST(ConductivityValues, EveryFluidOfTheTablesHasACase) { expect_every_fluid_has_a_case(kFluids); }
 
 // The conductivity model a pure fluid settles on. The mixture reference fluids also carry a
 // corresponding-states section, and R1234yf and R1234ze(E) one for their viscosity: their own

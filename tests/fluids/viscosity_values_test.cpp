@@ -13,14 +13,12 @@
 
 #include "properties/api.h"
 #include "properties/storage.h"
-#include "tests/fluids/check_values.h"
-#include "tests/properties/setup_support.h"
+#include "tests/fluids/transport_values.h"
 
 namespace vapron {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kNotComputed = NotAvailableValues::nth(9);
+using namespace transport_values;
 
 struct FluidCase {
   const char* fluid;
@@ -84,44 +82,18 @@ constexpr FluidCase kFluids[] = {
     {"water", "VS0 \"H2O\" with the I08 enhancement", 1e-6},
 };
 
-std::string file_of(std::string_view fluid) {
-  return setup_test::fluid((fluid == "dodecane" ? "c12" : std::string(fluid)) + ".fld");
-}
-
 double worst_deviation(const FluidCase& c) {
-  const setup_test::Result r = setup_test::setup({file_of(c.fluid)}, "NA");
-  EXPECT_EQ(r.ierr, 0) << r.herr;
-  if (r.ierr != 0) return kNaN;
-  const double x[kMaxComponents] = {1.0};
-  double worst = 0.0;
-  for (const checks::TransportRow& row : checks::kTransport) {
-    if (std::string_view(row.fluid) != c.fluid) continue;
-    SCOPED_TRACE(std::string(row.state) + " T = " + std::to_string(row.T));
-    double eta = 0.0, tcx = 0.0;
-    int ierr = 0;
-    ErrorText herr;
-    TRNPRP(row.T, row.rho, x, eta, tcx, ierr, herr);
+  return transport_values::worst_deviation(c.fluid, [&](const checks::TransportRow& row,
+                                                        const Answer& a) -> std::optional<double> {
     if (row.T < c.lowest) {
-      EXPECT_EQ(eta, kNotComputed);
-      EXPECT_TRUE(ierr <= -41 && ierr >= -43) << ierr << " " << herr.message();
-      continue;
+      EXPECT_EQ(a.eta, kNotComputed);
+      EXPECT_TRUE(a.ierr <= -41 && a.ierr >= -43) << a.ierr << " " << a.herr.message();
+      return std::nullopt;
     }
-    // The conductivity half of TRNPRP may report (its models are not all there yet); a
-    // viscosity range warning must not come in the range.
-    EXPECT_FALSE(ierr <= -41 && ierr >= -43) << herr.message();
-    if (c.conformal_gaps && eta == kNotComputed &&
-        herr.message().find("warning 58") != std::string_view::npos)
-      continue;
-    if (std::isnan(row.eta)) {
-      // No value in the table (no correlation, or no conformal state in its source).
-      EXPECT_TRUE(eta == kNotComputed || (std::isfinite(eta) && eta > 0.0)) << eta;
-      continue;
-    }
-    const double deviation = std::abs(eta / row.eta - 1.0);
-    EXPECT_LE(deviation, c.tolerance) << "eta = " << eta << ", table " << row.eta;
-    worst = std::max(worst, deviation);
-  }
-  return worst;
+    // A viscosity range warning must not come in the range.
+    EXPECT_FALSE(a.ierr <= -41 && a.ierr >= -43) << a.herr.message();
+    return compare(a.eta, row.eta, c.tolerance, c.conformal_gaps, a);
+  });
 }
 
 TEST(ViscosityValues, EveryFluidMatchesItsCheckTable) {
@@ -132,13 +104,7 @@ TEST(ViscosityValues, EveryFluidMatchesItsCheckTable) {
   }
 }
 
-TEST(ViscosityValues, EveryFluidOfTheTablesHasACase) {
-  for (const checks::TransportRow& row : checks::kTransport) {
-    bool found = false;
-    for (const FluidCase& c : kFluids) found = found || std::string_view(row.fluid) == c.fluid;
-    EXPECT_TRUE(found) << row.fluid;
-  }
-}
+TEST(ViscosityValues, EveryFluidOfTheTablesHasACase) { expect_every_fluid_has_a_case(kFluids); }
 
 }  // namespace
 }  // namespace vapron
