@@ -1,0 +1,140 @@
+// Public routines of the cycle program, grouped by family.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "cycle/records.h"
+#include "platform/fixed_text.h"
+
+namespace vapron {
+
+// ---- Input records and unit conversion (input_records.cpp) --------------------------------
+
+// The host's text arguments, each viewed over its full fixed length, and their used lengths.
+struct CycleHostTexts {
+  std::array<std::string_view, kCycleComponents> component_file_names;  // 80 characters each
+  std::array<std::int32_t, kCycleComponents> name_lengths{};
+  std::string_view reference_state_text;    // 80
+  std::string_view compressor_description;  // 80
+  std::string_view refrigerant_label;       // 80
+  std::string_view note_text;               // 240
+  std::string_view base_directory;          // 240
+  std::string_view report_title;            // 80
+};
+
+// The used characters of a host text: a used length of 0 or less gives none, one beyond the
+// text counts as the whole text.
+std::string_view USED_TEXT(std::string_view text, std::int32_t used_length);
+
+// Copies the host's texts with their used lengths into InputStaging, RunTexts, RunPaths and
+// the compressor description of CompressorMapData.
+void STORE_RUN_TEXTS(const CycleHostTexts& texts, const CycleOptions& options);
+
+// folder + "/" + name, a "\" in either read as a separator; an empty folder gives the name
+// alone. A result longer than 255 characters is an error and leaves path blank.
+void JOIN_PATH(std::string_view folder, std::string_view name, PathText& path, int& ierr,
+               ErrorText& herr);
+
+// The paths of "DPD.dat", "DUA.dat", "CompCoeff.dat" and "KVLOG.TXT" in the base directory.
+void BUILD_RUN_PATHS(int& ierr, ErrorText& herr);
+
+// Unpacks the host's records into the argument list and the cycle records, in SI with
+// kelvin. Writes back CycleOptions.drops_as_temperature (run mode 3) and, in IP, the two
+// intermediate pressures. A component count outside 1-5 is refused before anything is
+// written.
+void UNPACK_CYCLE_INPUTS(CycleOptions& options, CycleInputs& inputs, CycleArguments& args,
+                         int& ierr, ErrorText& herr);
+
+// ---- Property interface in cycle units (property_interface.cpp) --------------------------
+// K, kPa (100 kPa for TRANSPORT_TP and DENSITY_TP), molar volumes 1/D in L/mol, J/mol,
+// J/(mol K). Logical flags are true (-1) when the engine call returned a non-zero error
+// number; a zero density gives a molar volume of 0.
+
+// Bubble point of x (lbubble true) or dew point of y at T; x and y receive the phases.
+void REFRIGERANT_SAT_T(double t, double* x, double* y, double& p, double& vl, double& vv,
+                       std::int32_t lbubble, std::int32_t& lerr);
+void REFRIGERANT_SAT_P(double p, double* x, double* y, double& t, double& vl, double& vv,
+                       std::int32_t lbubble, std::int32_t& lerr);
+// mode 1: h alone (cv, cp, w = 0); otherwise h, cv, cp and w.
+void REFRIGERANT_PROPERTIES_TV(int mode, double t, double v, const double* z, double& h,
+                               double& cv, double& cp, double& w);
+// kph 1 or 2: that phase's density, its pressure written back into p; otherwise the flash.
+void REFRIGERANT_PROPERTIES_TP(int kph, double t, double& p, const double* z, double& h,
+                               double& s, double& cv, double& cp, double& w);
+double REFRIGERANT_ENTROPY_TV(double t, double v, const double* z);
+double REFRIGERANT_PRESSURE_TV(double t, double v, const double* z);
+// The flash at (P, h) or (P, s); a single-phase state gets its missing phase from the
+// saturation state at P; hl, hv (sl, sv) at the flash temperature.
+void REFRIGERANT_STATE_PH(double h, double p, const double* z, double& t, double& q, double* x,
+                          double* y, double& vl, double& vv, double& hl, double& hv);
+void REFRIGERANT_STATE_PS(double s, double p, const double* z, double& t, double& q, double* x,
+                          double* y, double& vl, double& vv, double& sl, double& sv);
+// Viscosity (uPa s) and conductivity (W/(m K)); 0 for both inside the two-phase region.
+void REFRIGERANT_TRANSPORT_TP(double p, double t, double& d, const double* z, double& eta,
+                              double& tcx, int kph);
+void REFRIGERANT_DENSITY_TP(double p, double& d, double t, const double* z, int kph, int& ierr);
+void REFRIGERANT_FLASH_TP(double p, double t, const double* z, double* x, double* y, double& q,
+                          int& n, double& vl, double& vv);
+// The composition of REFRIGERANT_VOLUME_TP, which refuses one that is not normalised.
+void REFRIGERANT_SET_COMPOSITION(const double* z);
+void REFRIGERANT_VOLUME_TP(double t, double p, double& v, std::int32_t lliquid,
+                           std::int32_t& lerr);
+void REFRIGERANT_CRITICAL_POINT(const double* z, double& tc, double& pc, double& vc);
+// ComponentTable for components 1..n (at most 20) from their 12-character file names.
+void FILL_COMPONENT_TABLE(int n, std::int32_t* index_list, const CycleName12* names);
+// "ASH" (reference option 4) or "IIR" (5) for the mixture z; other options do nothing.
+void SET_CYCLE_REFERENCE_STATE(const double* z);
+using PairMatrix = std::array<std::array<double, kMaxComponents>, kMaxComponents>;
+void ZERO_PAIR_MATRICES(PairMatrix& a, PairMatrix& b);
+void CLEAR_RESULT_VALUE(double& r);
+
+// ---- Near-critical check (near_critical_check.cpp) ----------------------------------------
+
+// result 0 clear, 1 near-critical, 2 above the critical region, for a condensing temperature
+// (K) on condenser basis 1 bubble, 2 mean, 3 dew; the critical temperature in °F (unit flag
+// 0) or °C for display.
+void NEAR_CRITICAL_CHECK(const double* x, std::int32_t unit_flag, std::int32_t basis,
+                         double condensing_temperature, std::int32_t& result,
+                         double& critical_temperature_display);
+
+// ---- Compressor map (compressor_map.cpp) -------------------------------------------------
+
+// The map's row 1 (capacity in kW, or mass flow in kg/s for type 1) or row 2 (power in kW; as
+// evaluated for type 3) at suction and discharge conditions x1, x2: saturation temperatures (K)
+// for types 1 and 3, pressures (kPa) for type 2. 0 for a map type outside 1-3 or a row other
+// than 1 and 2.
+double MAP_POLYNOMIAL(double x1, double x2, int row);
+// One pass of the map: from the state-point arrays (state k at index k - 1; pressure,
+// temperature, molar enthalpy, molar volume, molar entropy, quality) it sets T9, the capacity
+// (kW), the isentropic efficiency and the actual discharge into states 4 and 3. Refused, with
+// nothing changed, for a map type outside 1-3 and where the map gives no flow, no power or no
+// efficiency to divide by.
+void COMPRESSOR_MAP_STEP(double wmm, const double* z, double* p, double* t, double* h, double* v,
+                         double* s, double* q, double suction_drop, double discharge_drop,
+                         double& capacity, double& eta, int& ierr, ErrorText& herr);
+// Fills the map record from "cmp\" + map_file_name and sets its capacity to capacity1 when
+// capacity_selector is 1, else capacity2. Failures are written to the console and returned:
+// ierr 1 file missing, 2 end of file, 3 unreadable field.
+void READ_COMPRESSOR_MAP_FILE(double capacity1, double capacity2, int& ierr, ErrorText& herr);
+
+// ---- Cycle utilities (cycle_utilities.cpp) ------------------------------------------------
+
+double FAHRENHEIT_TO_KELVIN(double t);
+double KELVIN_TO_FAHRENHEIT(double t);
+double KPA_TO_PSI(double p);
+// 1 when the answer's first character is that of one of the yes letters, else 0 when it is
+// that of one of the no letters, else -1. An empty text counts as a blank.
+int CLASSIFY_YES_NO_ANSWER(std::string_view answer, std::string_view yes1, std::string_view yes2,
+                           std::string_view yes3, std::string_view no1, std::string_view no2);
+// Molar mass (g/mol) of x over the nc components of ComponentTable.
+double MIXTURE_MOLAR_MASS_FROM_TABLE(const double* x);
+// Mass quality from the overall mass fraction w of component 1 and the phase mole fractions;
+// 0 for fewer than two components and for phases that do not differ in mass fraction.
+double MASS_QUALITY(double w, const double* x_liq, const double* x_vap);
+// Drops from the log open on log_unit every line that begins with the key's first character,
+// with the three lines after it, and reopens the log by run_paths.log_path holding the rest.
+void PRUNE_LOG(std::string_view key, int log_unit, int& ierr, ErrorText& herr);
+
+}  // namespace vapron
