@@ -90,6 +90,20 @@ using PairMatrix = std::array<std::array<double, kMaxComponents>, kMaxComponents
 void ZERO_PAIR_MATRICES(PairMatrix& a, PairMatrix& b);
 void CLEAR_RESULT_VALUE(double& r);
 
+// ---- Refrigerant set-up (refrigerant_setup.cpp) ------------------------------------------
+
+// A leading "r" becomes "R" in names_in; names_out gets the names with the short designations
+// (R744., R290. ...) replaced by their fluid-file names.
+void TRANSLATE_REFRIGERANT_DESIGNATIONS(int nc, CycleName12* names_in, CycleName12* names_out);
+// Builds the fluid paths "<base>/fluids/<name>" and the mixing path, runs SETUP, the mole
+// fractions (InputStaging and args) and the reference state. Returns 0, the run to end, when
+// a path is longer than 255 characters or SETUP fails (the critical point is then cleared);
+// else 1, with a SETREF failure in the pair. The pair is also kept in InputStaging.
+int LOAD_REFRIGERANT(CycleArguments& args, int& ierr, ErrorText& herr);
+// Component table, phase envelope and the critical point of the run's mole fractions into
+// CriticalPointData (critical volume 1/Dc, 0 for no density).
+void STORE_CRITICAL_POINT(int& ierr, ErrorText& herr);
+
 // ---- Near-critical check (near_critical_check.cpp) ----------------------------------------
 
 // result 0 clear, 1 near-critical, 2 above the critical region, for a condensing temperature
