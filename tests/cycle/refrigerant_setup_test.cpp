@@ -129,7 +129,9 @@ TEST(RefrigerantLoadRefused, MissingFileAndOverlongPathEndTheRun) {
 }
 
 TEST(RefrigerantLoadRefused, OverlongPathIsNotCut) {
-  const std::string base = project_folder() + "/" + std::string(230, 'd');
+  // A base of the field's full 240 characters: with "/fluids/r134a.fld" the path passes 255
+  // wherever the project lies.
+  const std::string base = "/" + std::string(239, 'd');
   stage(base, "r134a.fld");
   CycleArguments args;
   int ierr = 0;
