@@ -151,4 +151,110 @@ double MASS_QUALITY(double w, const double* x_liq, const double* x_vap);
 // with the three lines after it, and reopens the log by run_paths.log_path holding the rest.
 void PRUNE_LOG(std::string_view key, int log_unit, int& ierr, ErrorText& herr);
 
+// ---- The run's log "KVLOG.TXT" (run_log.cpp) ---------------------------------------------
+
+inline constexpr int kRunLogUnit = 10;
+
+// Deletes and re-creates the log at run_paths.log_path and keeps it open on kRunLogUnit.
+void CREATE_RUN_LOG(int& ierr, ErrorText& herr);
+// One blank and the text; an empty text writes an empty line. Nothing when no log is open.
+void LOG_TEXT_LINE(std::string_view text);
+// " ierr = ", the number and the whole message on one line.
+void LOG_ERROR_LINE(int ierr, std::string_view herr);
+void CLOSE_RUN_LOG();
+
+// ---- Simulation entry (simulation_entry.cpp) ----------------------------------------------
+
+// The host's five result arrays and its summary.
+struct CycleResultArrays {
+  double* temperature;      // 23 values
+  double* enthalpy;         // 23
+  double* specific_volume;  // 23
+  double* pressure;         // 23
+  double* entropy;          // 23
+  double* hx_summary;       // 10
+};
+
+// One complete simulation; status in: 1 asks for the near-critical check; out: 0 after a
+// failed set-up, 1 or 2 from the check, else as passed.
+void VAPRONTX_V1(std::int32_t& status, CycleOptions& options, CycleInputs& inputs,
+                 const CycleResultArrays& results, const CycleHostTexts& texts);
+// Stores the flag; 1 stops a running simulation at its next check. Safe from another thread.
+void DETECTSUB(std::int32_t flag);
+
+// ---- Solution pass (solution_pass.cpp) ----------------------------------------------------
+
+void SOLUTION_PASS(CycleArguments& args);
+
+// ---- State-point solver (state_point_solver.cpp) ------------------------------------------
+
+void STATE_POINT_SOLVER(CycleArguments& args);
+
+// ---- State-table finish (state_table_finish.cpp) ------------------------------------------
+
+// The argument list of the state-table finish and the cycle report writer, in its order.
+// Built over the run's records, or over copies of them for a report in other units.
+struct StateTableArguments {
+  double& molar_mass;
+  double* mass_fractions;          // 20
+  double* mole_fractions;          // 20
+  double* pressure;                // StatePointArrays rows, 12 each
+  double* temperature;
+  double* enthalpy;
+  double* volume;
+  double* entropy;
+  double* quality;
+  double& evaporating_temperature;
+  std::int32_t& cycle_type;
+  double& condensing_temperature;  // or gas-cooler pressure
+  std::int32_t& condenser_basis;
+  double* isentropic_efficiency;   // 2 words
+  double* motor_efficiency;        // 2
+  double& llsl_effectiveness;
+  double& suction_line_drop;
+  double& discharge_line_drop;
+  double* second_efficiency;       // 2
+  double& capacity;
+  double& indoor_fan_power;
+  double& outdoor_fan_power;
+  double& controls_power;
+  std::int32_t& unit_flag;
+  std::int32_t& compressor_input_mode;
+  double* performance_table;       // 12
+  double& intermediate_pressure_1;
+  double& intermediate_pressure_2;
+  std::int32_t& economizer;
+  std::int32_t& intercooled;
+  double& x1;
+  double& x2;
+  double& x3;
+  double* stage_isentropic_efficiency;  // 4
+  double* stage_second_efficiency;      // 4
+  double* stage_motor_efficiency;       // 4
+  std::int32_t& motor_heat_to_suction;
+  std::int32_t& motor_heat_to_evaporator;
+  std::int32_t& motor_heat_to_condenser;
+  double& qme;
+  double& qmc;
+  std::int32_t& drops_as_temperature;
+  double& evaporator_mass_flow;
+  double& refrigerant_mass_flow;
+  double& evaporator_load;
+  double& condenser_load;
+  double& performance_objective;
+};
+
+// The list over args, state_point_arrays and stage_values.
+StateTableArguments state_table_arguments(CycleArguments& args);
+// Per-mass state table, ExtraStateTable head, mass flows, loads, COPs and the performance
+// table in the units of the unit flag.
+void FINISH_STATE_TABLE(StateTableArguments& a);
+
+// ---- Reports of the final pass (reports/) -------------------------------------------------
+
+void WRITE_CYCLE_REPORT(StateTableArguments& a);
+void LINE_SIZING_REPORT(std::int32_t unit_flag, int nc, const double* x, const double* w,
+                        double molar_mass, double* performance_table, double llsl_effectiveness,
+                        CycleText80& work_text);
+
 }  // namespace vapron

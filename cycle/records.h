@@ -318,6 +318,93 @@ struct CycleErrorText {
   std::array<double, kMaxComponents> vapour_composition{};
 };
 
+// The solution pass's flags, shared with the solver, the design writers, the optimisers and
+// the entry. Every field keeps its value until a writer changes it.
+struct PassFlags {
+  std::int32_t converged = 0;
+  std::int32_t pass_failed = kCycleFalse;
+  std::int32_t optimiser_running = kCycleFalse;
+  std::int32_t solver_abort = 0;
+  std::int32_t intermediate_pressure_too_high = kCycleFalse;
+  std::int32_t intermediate_pressure_too_low = kCycleFalse;
+  std::int32_t state3_error_a = kCycleFalse;  // isentropic discharge
+  std::int32_t state3_ierr_a = 0;
+  ErrorText state3_herr_a;
+  std::int32_t state3_error_b = kCycleFalse;  // actual discharge
+  std::int32_t state3_ierr_b = 0;
+  ErrorText state3_herr_b;
+  std::int32_t condensation_mass_flux_warning = 0;  // 1 below the range, 2 above
+  double condensation_mass_flux = 0.0;
+  std::int32_t condensation_reynolds_warning = 0;
+  double condensation_liquid_reynolds = 0.0;
+  std::int32_t evaporation_mass_flux_warning = 0;
+  double evaporation_mass_flux = 0.0;
+  std::int32_t evaporation_heat_flux_warning = 0;
+  double evaporation_heat_flux = 0.0;
+  std::int32_t evaporator_circuits_too_many = kCycleFalse;
+  std::int32_t evaporator_circuits_too_few = kCycleFalse;
+  std::int32_t condenser_circuits_too_many = kCycleFalse;
+  std::int32_t condenser_circuits_too_few = kCycleFalse;
+  double condenser_glide = 0.0;  // K, dew minus bubble
+  double evaporator_glide = 0.0;
+};
+
+inline constexpr int kStatePoints = 12;  // points 1-11 used
+inline constexpr double kUnsetStateValue = -9000000000.0;
+
+// The molar state table of the cycle, point k at index k - 1. The solver keeps it between
+// calls: its start values and searched pressures carry over.
+struct StatePointArrays {
+  using Row = std::array<double, kStatePoints>;
+  static constexpr Row unset() {
+    Row r{};
+    for (double& x : r) x = kUnsetStateValue;
+    return r;
+  }
+  Row pressure = unset();     // kPa
+  Row temperature = unset();  // K
+  Row quality = unset();      // molar
+  Row volume = unset();       // L/mol
+  Row enthalpy = unset();     // J/mol
+  Row entropy = unset();      // J/(mol K)
+};
+
+inline constexpr int kExtraStates = 12;
+
+// The extra states of the multi-stage cycles (extra k at index k - 1), molar from the solver
+// and per mass after the state-table finish, with a head of points 1-11 and the molar masses
+// of the phase compositions.
+struct ExtraStateTable {
+  std::array<double, 11> head_temperature{};     // K
+  std::array<double, 11> head_pressure{};        // kPa
+  std::array<double, 11> head_enthalpy{};        // J/mol
+  std::array<double, 11> head_specific_volume{}; // m3/kg
+  std::array<double, kExtraStates> enthalpy{};
+  std::array<double, kExtraStates> entropy{};
+  std::array<double, kExtraStates> volume{};
+  std::array<double, kExtraStates> pressure{};
+  std::array<double, kExtraStates> temperature{};
+  std::array<double, kExtraStates> quality{};
+  std::array<double, 6> phase_molar_mass{};      // W1-W6, g/mol
+};
+
+// The solver's figures of the last pass that the state-table finish and the reports read:
+// flash-tank vapour fractions and the motor heat per mass to the evaporator and condenser.
+struct StageValues {
+  double x1 = 0.0;   // one tank
+  double x2 = 0.0;   // first of two tanks
+  double x3 = 0.0;   // second of two tanks
+  double qme = 0.0;  // kJ/kg
+  double qmc = 0.0;
+};
+
+inline PassFlags pass_flags;
+inline StatePointArrays state_point_arrays;
+inline ExtraStateTable extra_state_table;
+inline StageValues stage_values;
+// The argument list of the current run; the entry builds it once per call.
+inline CycleArguments cycle_arguments;
+
 inline HxGeometry hx_geometry;
 inline HxOperation hx_operation;
 inline CompressorMapData compressor_map_data;
