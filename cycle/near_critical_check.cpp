@@ -9,10 +9,11 @@ namespace {
 
 constexpr double kCriticalMargin = 15.0;  // K below Tc where the check's dew point lies
 
-// Failed calls are tidied and the check goes on with what they left; the "ierr = " log line
-// belongs to the run's log, which the entry opens.
+// Failed calls are tidied and logged, and the check goes on with what they left.
 void tidy(int ierr, ErrorText& herr) {
-  if (ierr != 0) ERROR_MESSAGE_TIDY(ierr, herr);
+  if (ierr == 0) return;
+  ERROR_MESSAGE_TIDY(ierr, herr);
+  LOG_ERROR_LINE(ierr, herr.full());
 }
 
 }  // namespace

@@ -398,7 +398,20 @@ struct StageValues {
   double qmc = 0.0;
 };
 
+// The unit labels of the last state-table finish, for the reports of that unit system.
+struct UnitLabels {
+  FixedText<2> power;
+  FixedText<3> pressure;
+  FixedText<6> specific_enthalpy;
+  FixedText<6> specific_volume;
+  FixedText<10> specific_entropy;
+  FixedText<7> volumetric_capacity;
+  FixedText<4> mass_flow;
+  FixedText<6> capacity;
+};
+
 inline PassFlags pass_flags;
+inline UnitLabels unit_labels;
 inline StatePointArrays state_point_arrays;
 inline ExtraStateTable extra_state_table;
 inline StageValues stage_values;

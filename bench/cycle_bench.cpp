@@ -1,0 +1,50 @@
+// One R134a single-stage simulation through VAPRONTX_V1, from the example request, in a
+// scratch base folder that links our fluid files (so the run's log does not land in the
+// project folder).
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+#include "cycle/api.h"
+#include "host/request_file.h"
+
+namespace {
+
+using namespace vapron;
+
+void BM_CycleR134aSingleStage(benchmark::State& state) {
+  Request request = read_request_file(std::string(VAPRON_EXAMPLES) +
+                                      "/r134a_single_stage_si_k.req");
+  if (request.ierr != 0) {
+    state.SkipWithError("example request unreadable");
+    return;
+  }
+  const auto base = std::filesystem::temp_directory_path() / "vapron_cycle_bench";
+  std::error_code ec;
+  std::filesystem::create_directories(base, ec);
+  if (!std::filesystem::exists(base / "fluids"))
+    std::filesystem::create_directory_symlink(VAPRON_FLUIDS, base / "fluids", ec);
+  request.texts.base_directory = base.string();
+  request.options.base_directory_length =
+      static_cast<std::int32_t>(request.texts.base_directory.size());
+  std::array<std::array<double, kCycleResultSlots>, 5> results{};
+  std::array<double, 10> summary{};
+  const CycleResultArrays arrays{results[0].data(), results[1].data(), results[2].data(),
+                                 results[3].data(), results[4].data(), summary.data()};
+  for (auto _ : state) {
+    CycleOptions options = request.options;
+    CycleInputs inputs = request.inputs;
+    std::int32_t status = 0;
+    VAPRONTX_V1(status, options, inputs, arrays, request.texts.host_texts());
+    benchmark::DoNotOptimize(results);
+    if (status == 0 && cycle_arguments.performance_objective <= 0.0) {
+      state.SkipWithError("simulation failed");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_CycleR134aSingleStage)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,479 @@
+// The simulation entry: the run order and its early exits, the log, the stop request, the
+// design files and the summary, and the C entry the host calls.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cycle/api.h"
+#include "cycle/records.h"
+#include "platform/exports.h"
+#include "platform/file_units.h"
+
+namespace vapron {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kUntouched = 7.25;  // sentinel of the host's arrays
+
+// The host's texts as fixed-length buffers.
+struct HostTexts {
+  std::array<std::string, kCycleComponents> names;
+  std::string reference = pad("DEF", 80);
+  std::string compressor = pad("", 80);
+  std::string label = pad("R134a", 80);
+  std::string note = pad("", 240);
+  std::string base;
+  std::string title = pad("entry test", 80);
+  std::array<std::int32_t, kCycleComponents> lengths{};
+
+  static std::string pad(const std::string& s, std::size_t n) {
+    std::string r = s;
+    r.resize(n, ' ');
+    return r;
+  }
+  CycleHostTexts view() const {
+    CycleHostTexts t;
+    for (std::size_t k = 0; k < names.size(); ++k) t.component_file_names[k] = names[k];
+    t.name_lengths = lengths;
+    t.reference_state_text = reference;
+    t.compressor_description = compressor;
+    t.refrigerant_label = label;
+    t.note_text = note;
+    t.base_directory = base;
+    t.report_title = title;
+    return t;
+  }
+};
+
+// Calls the entry once per open attempt of a file whose path ends with `suffix`.
+std::string g_observed_suffix;
+std::function<void()> g_on_open;
+void observe(std::string_view path, bool) {
+  if (g_on_open && path.size() >= g_observed_suffix.size() &&
+      path.substr(path.size() - g_observed_suffix.size()) == g_observed_suffix) {
+    g_on_open();
+  }
+}
+
+class SimulationEntry : public ::testing::Test {
+ protected:
+  fs::path dir;
+  HostTexts texts;
+  CycleOptions options{};
+  CycleInputs inputs{};
+  std::int32_t status = 0;
+  std::array<std::array<double, kCycleResultSlots>, 5> arrays{};
+  std::array<double, 10> summary{};
+
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = fs::temp_directory_path() /
+          (std::string("vapron_entry_") + info->name() + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::create_directory_symlink(VAPRON_FLUIDS, dir / "fluids");
+    texts = HostTexts{};
+    options = CycleOptions{};
+    inputs = CycleInputs{};
+    texts.base = HostTexts::pad(dir.string(), 240);
+    options.base_directory_length = static_cast<std::int32_t>(dir.string().size());
+    options.report_title_length = 10;
+    options.refrigerant_label_length = 5;
+    set_fluid("r134a.fld");
+    // R134a, single stage, SI with kelvin, simulate mode.
+    options.unit_system = 2;
+    options.cycle_type = 1;
+    options.condenser_temperature_basis = 1;
+    options.compressor_input_mode = 1;
+    options.component_count = 1;
+    options.run_mode = 1;
+    inputs.mass_fraction[0] = 1.0;
+    inputs.compressor_isentropic_efficiency = 0.7;
+    inputs.compressor_volumetric_efficiency = 0.9;
+    inputs.motor_efficiency = 0.9;
+    inputs.capacity_or_multiplier = 10.0;
+    inputs.evaporating_temperature = 275.0;
+    inputs.evaporator_superheat = 5.0;
+    inputs.condensing_temperature = 318.0;
+    inputs.subcooling_or_gas_cooler_outlet_temperature = 5.0;
+    inputs.evaporator_htf_inlet_temperature = 300.0;
+    inputs.evaporator_htf_outlet_temperature = 290.0;
+    inputs.condenser_htf_inlet_temperature = 300.0;
+    inputs.condenser_htf_outlet_temperature = 310.0;
+    inputs.evaporator_ua_or_lmtd = 5.0;
+    inputs.condenser_ua_or_lmtd = 5.0;
+    for (auto& a : arrays) a.fill(kUntouched);
+    summary.fill(kUntouched);
+    cycle_arguments.final_pass = kCycleFalse;
+  }
+  void TearDown() override {
+    platform::set_open_observer(nullptr);
+    g_on_open = nullptr;
+    stop_request.stop_flag.store(0);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
+  void set_fluid(const std::string& name) {
+    texts.names[0] = HostTexts::pad(name, 80);
+    for (std::size_t k = 1; k < texts.names.size(); ++k) texts.names[k] = HostTexts::pad("", 80);
+    texts.lengths = {static_cast<std::int32_t>(name.size()), 0, 0, 0, 0};
+  }
+  CycleResultArrays results() {
+    return {arrays[0].data(), arrays[1].data(), arrays[2].data(),
+            arrays[3].data(), arrays[4].data(), summary.data()};
+  }
+  void run() { VAPRONTX_V1(status, options, inputs, results(), texts.view()); }
+  // Stops the run as soon as a file ending with `suffix` is opened.
+  void on_open(const std::string& suffix, std::function<void()> action) {
+    g_observed_suffix = suffix;
+    g_on_open = std::move(action);
+    platform::set_open_observer(observe);
+  }
+
+  std::vector<std::string> log_lines() const {
+    std::ifstream in(dir / "KVLOG.TXT");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+  }
+  bool log_has(const std::string& fragment) const {
+    for (const std::string& l : log_lines()) {
+      if (l.rfind(" ierr = ", 0) == 0 && l.find(fragment) != std::string::npos) return true;
+    }
+    return false;
+  }
+  bool arrays_untouched() const {
+    for (const auto& a : arrays) {
+      for (double v : a) {
+        if (v != kUntouched) return false;
+      }
+    }
+    return true;
+  }
+  bool final_pass_ran() const { return cycle_arguments.final_pass == kCycleTrue; }
+  void write_file(const std::string& name, const std::string& text) const {
+    std::ofstream(dir / name) << text;
+  }
+};
+
+TEST_F(SimulationEntry, CleanRunLeavesAnEmptyLogAndReachesTheFinalPass) {
+  run();
+  ASSERT_TRUE(fs::exists(dir / "KVLOG.TXT"));
+  EXPECT_TRUE(log_lines().empty());
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(final_pass_ran());
+  // Start values: the fluid temperatures less and plus 20 K.
+  EXPECT_DOUBLE_EQ(cycle_arguments.evaporating_temperature, 270.0);
+  EXPECT_DOUBLE_EQ(cycle_arguments.condensing_temperature, 320.0);
+  EXPECT_EQ(run_paths.version_text.view(), "1.0");
+  // R134a: published critical temperature 374.21 K.
+  EXPECT_NEAR(critical_point_data.critical_temperature, 374.21, 0.01);
+}
+
+TEST_F(SimulationEntry, StopRequestsAreHonouredOnlyForTheValueOne) {
+  // A request made before the call is cleared by it.
+  DETECTSUB(1);
+  run();
+  EXPECT_TRUE(final_pass_ran());
+  EXPECT_EQ(stop_request.stop_flag.load(), 0);
+
+  struct Case {
+    std::int32_t flag;
+    bool finishes;
+  };
+  for (const Case c : {Case{2, true}, Case{0, true}, Case{1, false}}) {
+    SCOPED_TRACE(c.flag);
+    cycle_arguments.final_pass = kCycleFalse;
+    for (auto& a : arrays) a.fill(kUntouched);
+    // Sent while the run creates its log.
+    on_open("KVLOG.TXT", [&] { DETECTSUB(c.flag); });
+    run();
+    EXPECT_EQ(stop_request.stop_flag.load(), c.flag);
+    EXPECT_EQ(final_pass_ran(), c.finishes);
+    if (!c.finishes) {
+      EXPECT_TRUE(arrays_untouched());
+    }
+    EXPECT_EQ(status, 0);
+  }
+}
+
+TEST_F(SimulationEntry, GasCoolerBasesSkipTheNearCriticalCheckAndKeepTheirPressure) {
+  set_fluid("co2.fld");
+  inputs.condensing_temperature = 9000.0;  // kPa
+  inputs.subcooling_or_gas_cooler_outlet_temperature = 308.0;
+  for (std::int32_t basis : {4, 5}) {
+    SCOPED_TRACE(basis);
+    options.condenser_temperature_basis = basis;
+    cycle_arguments.final_pass = kCycleFalse;
+    status = 1;
+    run();
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(final_pass_ran());
+    if (basis == 4) {
+      EXPECT_DOUBLE_EQ(cycle_arguments.condensing_temperature, 9000.0);
+    }
+    EXPECT_DOUBLE_EQ(cycle_arguments.evaporating_temperature, 270.0);
+  }
+}
+
+TEST_F(SimulationEntry, NearCriticalCondensingEndsTheRunWithTheCheckResult) {
+  // R134a, Tc = 374.21 K; on the dew basis the check compares with Tc - 15 K and Tc.
+  options.condenser_temperature_basis = 3;
+  struct Case {
+    double condensing;
+    std::int32_t result;
+  };
+  for (const Case c : {Case{330.0, 0}, Case{365.0, 1}, Case{380.0, 2}}) {
+    SCOPED_TRACE(c.condensing);
+    inputs.condensing_temperature = c.condensing;
+    cycle_arguments.final_pass = kCycleFalse;
+    for (auto& a : arrays) a.fill(kUntouched);
+    status = 1;
+    run();
+    EXPECT_EQ(status, c.result);
+    EXPECT_EQ(final_pass_ran(), c.result == 0);
+    if (c.result != 0) {
+      EXPECT_TRUE(arrays_untouched());
+    }
+  }
+}
+
+TEST_F(SimulationEntry, RefusedInputsEndTheRunWithALoggedLine) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    std::function<void(CycleOptions&, CycleInputs&, HostTexts&)> change;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"missing fluid file",
+       [](CycleOptions&, CycleInputs&, HostTexts& t) {
+         t.names[0] = HostTexts::pad("nosuch.fld", 80);
+         t.lengths[0] = 10;
+       },
+       "[SETUP error 101]"},
+      {"seven components", [](CycleOptions& o, CycleInputs&, HostTexts&) { o.component_count = 7; },
+       "[UNPACK_CYCLE_INPUTS error 1]"},
+      {"no components", [](CycleOptions& o, CycleInputs&, HostTexts&) { o.component_count = 0; },
+       "[UNPACK_CYCLE_INPUTS error 1]"},
+      {"negative capacity",
+       [](CycleOptions&, CycleInputs& i, HostTexts&) { i.capacity_or_multiplier = -1.0; },
+       "[VAPRONTX_V1 error 1]"},
+      {"infinite capacity",
+       [inf](CycleOptions&, CycleInputs& i, HostTexts&) { i.capacity_or_multiplier = inf; },
+       "[VAPRONTX_V1 error 1]"},
+      {"zero isentropic efficiency",
+       [](CycleOptions&, CycleInputs& i, HostTexts&) { i.compressor_isentropic_efficiency = 0.0; },
+       "[VAPRONTX_V1 error 2]"},
+      {"motor efficiency above 1",
+       [](CycleOptions&, CycleInputs& i, HostTexts&) { i.motor_efficiency = 1.0001; },
+       "[VAPRONTX_V1 error 2]"},
+      {"economizer stage efficiency",
+       [nan](CycleOptions& o, CycleInputs& i, HostTexts&) {
+         o.economizer_stages = 2;
+         i.stage_isentropic_efficiency_1 = 0.7;
+         i.stage_isentropic_efficiency_2 = nan;
+         i.stage_motor_efficiency_1 = 0.9;
+         i.stage_motor_efficiency_3 = 0.9;
+       },
+       "[VAPRONTX_V1 error 2]"},
+      {"not-a-number superheat",
+       [nan](CycleOptions&, CycleInputs& i, HostTexts&) { i.evaporator_superheat = nan; },
+       "[VAPRONTX_V1 error 3]"},
+      {"infinite tube diameter",
+       [inf](CycleOptions&, CycleInputs& i, HostTexts&) { i.condenser_tube_diameter = inf; },
+       "[VAPRONTX_V1 error 3]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    c.change(options, inputs, texts);
+    cycle_arguments.performance_table.fill(kUntouched);
+    status = 1;
+    run();
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(log_has(c.message)) << (log_lines().empty() ? "" : log_lines().front());
+    // A fluid that cannot be loaded leaves no figures of an earlier run.
+    const bool setup_failed = std::string(c.message) == "[SETUP error 101]";
+    EXPECT_EQ(cycle_arguments.performance_table[0], setup_failed ? 0.0 : kUntouched);
+    EXPECT_TRUE(arrays_untouched());
+    EXPECT_FALSE(final_pass_ran());
+    TearDown();
+  }
+}
+
+TEST_F(SimulationEntry, SimulateModeChangesOnlyTheGlidesOfTheSummary) {
+  pass_flags.condenser_glide = 1.5;
+  pass_flags.evaporator_glide = 2.5;
+  run();
+  for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ(summary[k], kUntouched) << k;
+  EXPECT_EQ(summary[8], pass_flags.condenser_glide);
+  EXPECT_EQ(summary[9], pass_flags.evaporator_glide);
+  // Without tubes there is no mass flux to compute.
+  EXPECT_EQ(hx_operation.condenser_computed_mass_flux, 0.0);
+  EXPECT_EQ(hx_operation.evaporator_computed_mass_flux, 0.0);
+}
+
+TEST_F(SimulationEntry, RatingRunReadsTheDesignFilesInFileOrder) {
+  // Design run: writes "CompCoeff.dat" from the record at exit.
+  options.run_mode = 2;
+  compressor_design_record.design_efficiency_intercept = 0.91234567890123456;
+  compressor_design_record.reserved_value_1 = 0.25;
+  compressor_design_record.reserved_value_2 = -3.5e-7;
+  compressor_design_record.design_record_flag = 0;
+  compressor_design_record.design_compressor_input_mode = 1;
+  run();
+  ASSERT_TRUE(fs::exists(dir / "CompCoeff.dat"));
+  const CompressorDesignRecord designed = compressor_design_record;
+  EXPECT_EQ(summary[0], hx_operation.condenser_mass_flux);
+  EXPECT_EQ(summary[4], hx_operation.evaporator_mass_flux);
+  compressor_design_record = CompressorDesignRecord{};
+
+  // Rating run on hand-written exchanger files; DUA.dat overrides DPD.dat where both give a
+  // value. The run is stopped once the files are read, so no pass touches the records.
+  write_file("DPD.dat", " 1.1 1.2 1.3, 1.4\n 11 12 99.0 98.0 0.011 0.012 301.0 302.0\n");
+  write_file("DUA.dat", "2.1 2.2 2.3 2.4 21 22 2.7 2.8 0.021 0.022 401 402 2.13 2.14\n");
+  options.run_mode = 3;
+  on_open("CompCoeff.dat", [] { DETECTSUB(1); });
+  for (auto& a : arrays) a.fill(kUntouched);
+  run();
+  EXPECT_TRUE(log_lines().empty());
+  const HxGeometry& g = hx_geometry;
+  const HxOperation& o = hx_operation;
+  EXPECT_EQ(g.evaporator_dp_reference, 1.1);
+  EXPECT_EQ(g.condenser_dp_reference, 1.2);
+  EXPECT_EQ(g.evaporator_ua_reference, 2.1);
+  EXPECT_EQ(g.condenser_ua_reference, 2.2);
+  EXPECT_EQ(g.evaporator_refrigerant_area, 2.3);
+  EXPECT_EQ(g.condenser_refrigerant_area, 2.4);
+  EXPECT_EQ(g.evaporator_circuits, 21.0);
+  EXPECT_EQ(g.condenser_circuits, 22.0);
+  EXPECT_EQ(o.evaporator_ua, 2.7);
+  EXPECT_EQ(o.condenser_ua, 2.8);
+  EXPECT_EQ(g.evaporator_tube_diameter, 0.021);
+  EXPECT_EQ(g.condenser_tube_diameter, 0.022);
+  EXPECT_EQ(o.evaporator_mass_flux, 401.0);
+  EXPECT_EQ(o.condenser_mass_flux, 402.0);
+  EXPECT_EQ(o.evaporator_lmtd, 2.13);
+  EXPECT_EQ(o.condenser_lmtd, 2.14);
+  const CompressorDesignRecord& r = compressor_design_record;
+  EXPECT_EQ(r.design_efficiency_intercept, designed.design_efficiency_intercept);
+  EXPECT_EQ(r.reserved_value_1, designed.reserved_value_1);
+  EXPECT_EQ(r.reserved_value_2, designed.reserved_value_2);
+  EXPECT_EQ(r.design_record_flag, designed.design_record_flag);
+  EXPECT_EQ(r.design_compressor_input_mode, designed.design_compressor_input_mode);
+  // Rating summary: references as read, mass fluxes of a run without a pass (no flow).
+  EXPECT_EQ(summary[2], 2.2);
+  EXPECT_EQ(summary[3], 1.2);
+  EXPECT_EQ(summary[6], 2.1);
+  EXPECT_EQ(summary[7], 1.1);
+  EXPECT_EQ(summary[0], 0.0);
+  EXPECT_EQ(summary[4], 0.0);
+  EXPECT_TRUE(arrays_untouched());
+}
+
+TEST_F(SimulationEntry, RatingRunWithoutUsableDesignFilesIsRefused) {
+  const std::string dpd = "1 2 3 4 5 6 7 8 0.01 0.01 100 100\n";
+  const std::string dua = "1 2 3 4 5 6 7 8 0.01 0.01 100 100 3 3\n";
+  const std::string comp = "0.9 0 0 0\n1\n";
+  struct Case {
+    const char* name;
+    const char* dpd;
+    const char* dua;
+    const char* comp;
+    const char* file;
+  };
+  const Case cases[] = {{"no DPD.dat", nullptr, "x", "x", "DPD.dat"},
+                        {"unreadable DPD.dat", "1 2 three\n", "x", "x", "DPD.dat"},
+                        {"short DPD.dat", "1 2 3\n", "x", "x", "DPD.dat"},
+                        {"no DUA.dat", "x", nullptr, "x", "DUA.dat"},
+                        {"no CompCoeff.dat", "x", "x", nullptr, "CompCoeff.dat"},
+                        {"CompCoeff.dat without line 2", "x", "x", "0.9 0 0 0\n", "CompCoeff.dat"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    auto put = [&](const char* name, const char* text, const std::string& good) {
+      if (text != nullptr) write_file(name, std::string(text) == "x" ? good : text);
+    };
+    put("DPD.dat", c.dpd, dpd);
+    put("DUA.dat", c.dua, dua);
+    put("CompCoeff.dat", c.comp, comp);
+    options.run_mode = 3;
+    run();
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(log_has(std::string("[VAPRONTX_V1 error 4] the design file ") + c.file));
+    EXPECT_FALSE(final_pass_ran());
+    EXPECT_TRUE(arrays_untouched());
+    TearDown();
+  }
+}
+
+TEST_F(SimulationEntry, UnwritableCompressorDesignFileIsLogged) {
+  fs::create_directory(dir / "CompCoeff.dat");  // a folder in the file's place
+  options.run_mode = 2;
+  run();
+  EXPECT_TRUE(log_has("[VAPRONTX_V1 error 5] the design file CompCoeff.dat"));
+}
+
+TEST_F(SimulationEntry, TheCEntryForwardsFixedLengthTexts) {
+  std::array<std::string, 5> names = texts.names;
+  std::string reference = texts.reference, compressor = texts.compressor, label = texts.label,
+              note = texts.note, base = texts.base, title = texts.title;
+  std::array<int, 5> lengths{};
+  for (std::size_t k = 0; k < 5; ++k) lengths[k] = texts.lengths[k];
+  std::array<int, 30> opts{};
+  std::array<double, 120> in{};
+  std::memcpy(opts.data(), &options, sizeof options);
+  std::memcpy(in.data(), &inputs, sizeof inputs);
+  auto call = [&](int* st, char* second_name) {
+    ::VAPRONTX_V1(st, opts.data(), in.data(), lengths.data(), arrays[0].data(),
+                  arrays[1].data(), arrays[2].data(), arrays[3].data(), arrays[4].data(),
+                  summary.data(), names[0].data(), second_name, names[2].data(),
+                  names[3].data(), names[4].data(), reference.data(), compressor.data(),
+                  label.data(), note.data(), base.data(), title.data());
+  };
+  int st = 1;
+  opts[2] = 3;
+  in[11] = 380.0;  // above R134a's critical temperature
+  call(&st, names[1].data());
+  EXPECT_EQ(st, 2);
+  EXPECT_TRUE(fs::exists(dir / "KVLOG.TXT"));
+  EXPECT_TRUE(arrays_untouched());
+
+  st = 0;
+  in[11] = 318.0;
+  call(&st, names[1].data());
+  EXPECT_EQ(st, 0);
+  EXPECT_TRUE(final_pass_ran());
+  EXPECT_EQ(run_texts.report_title.view(), "entry test");
+
+  // A missing pointer is refused without a run.
+  cycle_arguments.final_pass = kCycleFalse;
+  st = 1;
+  call(&st, nullptr);
+  EXPECT_EQ(st, 0);
+  EXPECT_FALSE(final_pass_ran());
+  call(nullptr, names[1].data());
+
+  int flag = 2;
+  ::DETECTSUB(&flag);
+  EXPECT_EQ(stop_request.stop_flag.load(), 2);
+  ::DETECTSUB(nullptr);
+}
+
+}  // namespace
+}  // namespace vapron
