@@ -296,9 +296,14 @@ void REFRIGERANT_VOLUME_TP(double t, double p, double& v, std::int32_t lliquid,
     return;
   }
   volume_tp_save.z = stored_volume_composition;
+  const int kph = lliquid != kCycleFalse ? 1 : 2;
   const int kguess = v > 0.0 ? 1 : 0;
-  const double d = phase_density(volume_tp_save, t, p, volume_tp_save.z.data(),
-                                 lliquid != kCycleFalse ? 1 : 2, kguess, density_of(v));
+  double d = phase_density(volume_tp_save, t, p, volume_tp_save.z.data(), kph, kguess,
+                           density_of(v));
+  // A start value comes from an earlier state and may lie outside the fluid's range: it
+  // must not decide the root, so a failed guess is solved again without one.
+  if (kguess == 1 && volume_tp_save.ierr != 0)
+    d = phase_density(volume_tp_save, t, p, volume_tp_save.z.data(), kph, 0, 0.0);
   if (d > 1e-20) v = 1.0 / d;
   lerr = logical(volume_tp_save.ierr != 0);
 }

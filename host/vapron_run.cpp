@@ -2,11 +2,13 @@
 // library's exported C entry, as a host application would.
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -82,6 +84,8 @@ int run(const host::CommandLine& command) {
   const std::int32_t status_in = 1;  // ask for the near-critical check
   int status = status_in;
   host::RunResults r;
+  // A run that ends before its final pass leaves the arrays as they were given.
+  r.temperature.fill(std::numeric_limits<double>::quiet_NaN());
   const std::filesystem::path folder(base);
   const host::RunFileTimes before = host::run_file_times(folder);
   {
@@ -101,16 +105,22 @@ int run(const host::CommandLine& command) {
   const bool multi_stage =
       request.options.economizer_stages == 2 || request.options.economizer_stages == 3;
   const std::vector<std::string> log = host::read_lines(folder / "KVLOG.TXT");
-  std::cout << host::status_text(status_in, status, basis) << "\n"
-            << host::state_table_text(r, multi_stage) << "\n"
-            << host::performance_text(vapron::cycle_arguments) << "\n"
-            << host::hx_summary_text(r.hx_summary) << "\n";
+  const bool results = !std::isnan(r.temperature[0]);
+  std::cout << host::status_text(status_in, status, basis) << "\n";
+  if (results) {
+    std::cout << host::state_table_text(r, multi_stage) << "\n"
+              << host::performance_text(vapron::cycle_arguments) << "\n";
+  } else {
+    std::cout << "no results: the run ended before its final pass\n\n";
+  }
+  std::cout << host::hx_summary_text(r.hx_summary) << "\n";
   if (const std::string block = host::log_text(log); !block.empty()) std::cout << block << "\n";
   std::cout << "files written in " << base << ":";
   const std::vector<std::string> files = host::files_written_since(folder, before);
   if (files.empty()) std::cout << " none";
   for (const std::string& name : files) std::cout << " " << name;
   std::cout << "\n";
+  if (!results) return host::kExitRunFailed;
   return host::exit_status(status_in, status, basis, host::has_error_line(log));
 }
 

@@ -278,7 +278,8 @@ TEST_F(R134aWrappers, VolumeWrapperSolvesWithAndWithoutStartAndRefusesBadComposi
 
   Comp junk = filled(0.5);  // a pure fluid stores 1.0 whatever it is given
   REFRIGERANT_SET_COMPOSITION(junk.data());
-  for (double v0 : {0.0, 1.0 / s.dl}) {
+  // The last start value lies beyond the fluid's densest state: it is solved without it.
+  for (double v0 : {0.0, 1.0 / s.dl, 1e-4}) {
     SCOPED_TRACE(v0);
     double v = v0;
     std::int32_t lerr = kCycleTrue;
