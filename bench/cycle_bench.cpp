@@ -6,9 +6,11 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "cycle/api.h"
 #include "host/request_file.h"
+#include "host/run_output.h"
 
 namespace {
 
@@ -26,9 +28,23 @@ void BM_CycleR134aSingleStage(benchmark::State& state) {
   std::filesystem::create_directories(base, ec);
   if (!std::filesystem::exists(base / "fluids"))
     std::filesystem::create_directory_symlink(VAPRON_FLUIDS, base / "fluids", ec);
-  request.texts.base_directory = base.string();
-  request.options.base_directory_length =
-      static_cast<std::int32_t>(request.texts.base_directory.size());
+  host::HostTextBuffers buffers;
+  std::string error;
+  if (!host::fill_host_texts(request.texts, base.string(), buffers, request.options, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const auto view = [](const auto& b) { return std::string_view(b.data(), b.size()); };
+  CycleHostTexts texts;
+  for (std::size_t i = 0; i < texts.component_file_names.size(); ++i)
+    texts.component_file_names[i] = view(buffers.component_file_names[i]);
+  texts.name_lengths = buffers.name_lengths;
+  texts.reference_state_text = view(buffers.reference_state_text);
+  texts.compressor_description = view(buffers.compressor_description);
+  texts.refrigerant_label = view(buffers.refrigerant_label);
+  texts.note_text = view(buffers.note_text);
+  texts.base_directory = view(buffers.base_directory);
+  texts.report_title = view(buffers.report_title);
   std::array<std::array<double, kCycleResultSlots>, 5> results{};
   std::array<double, 10> summary{};
   const CycleResultArrays arrays{results[0].data(), results[1].data(), results[2].data(),
@@ -37,7 +53,7 @@ void BM_CycleR134aSingleStage(benchmark::State& state) {
     CycleOptions options = request.options;
     CycleInputs inputs = request.inputs;
     std::int32_t status = 0;
-    VAPRONTX_V1(status, options, inputs, arrays, request.texts.host_texts());
+    VAPRONTX_V1(status, options, inputs, arrays, texts);
     benchmark::DoNotOptimize(results);
     if (status == 0 && cycle_arguments.performance_objective <= 0.0) {
       state.SkipWithError("simulation failed");
