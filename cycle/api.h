@@ -257,4 +257,49 @@ void LINE_SIZING_REPORT(std::int32_t unit_flag, int nc, const double* x, const d
                         double molar_mass, double* performance_table, double llsl_effectiveness,
                         CycleText80& work_text);
 
+// ---- Exchanger models (segment_exchanger.cpp, flow_path_exchanger.cpp) ------------------
+// States by point number k at index k - 1 (the result arrays' slots); molar enthalpies J/mol.
+// The mean difference is zero or negative when the exchanger cannot reach the states.
+
+// Cross-flow.
+void DTCR5(const double* composition, std::int32_t first_point, std::int32_t last_point,
+           const double* point_temperatures, const double* point_enthalpies,
+           const double* point_pressures, double htf_inlet_temperature,
+           double htf_outlet_temperature, double& mean_difference, double& liquid_zone_fraction,
+           double& vapour_zone_fraction, double refinement_tolerance, std::int32_t& finished);
+// Counter-flow (arrangement 1) and parallel flow (2).
+void FLOWPATH_EXCHANGER_MODEL(double imposed_mean_difference, const double* composition,
+                              std::int32_t first_point, std::int32_t last_point,
+                              const double* point_temperatures, const double* point_enthalpies,
+                              const double* point_pressures, double htf_inlet_temperature,
+                              double htf_outlet_temperature, double& mean_difference,
+                              double& liquid_zone_fraction, double& vapour_zone_fraction,
+                              double refinement_tolerance, std::int32_t arrangement);
+
+// ---- Design writers and rating correlations (tube_correlations.cpp) ----------------------
+// Pressures kPa, molar enthalpies J/mol, mass flows kg/s; the two logicals are positions 24
+// and 28 of the argument list.
+
+void DESIGN_TUBE_PRESSURE_DROP(const double* x, double wm, double p4, double p5, double p6,
+                               double p9, double p10, double p11, double h5, double h6,
+                               double h9, double h10, double me, double mc,
+                               std::int32_t economizer, std::int32_t intercooled);
+void DESIGN_UA(const double* x, double wm, double p5, double p6, double p9, double p10,
+               double h5, double h6, double h9, double h10, double me, double mc,
+               std::int32_t economizer, std::int32_t intercooled);
+void RATING_TUBE_PRESSURE_DROP(const double* x, double wm, double p5, double p6, double p9,
+                               double p10, double h5, double h6, double h9, double h10,
+                               double& evaporator_drop, double& condenser_drop, double me,
+                               double mc, std::int32_t economizer, std::int32_t intercooled);
+void RATING_UA(const double* x, double wm, double p5, double p6, double p9, double p10,
+               double h5, double h6, double h9, double h10, double me, double mc,
+               std::int32_t economizer, std::int32_t intercooled, std::int32_t evaporator,
+               int pass_index);
+
+// ---- Optimisers (optimisers.cpp) -----------------------------------------------------------
+
+// Circuit counts of the flagged exchangers, then a final solution pass at the best counts.
+void OPTIMISE_CIRCUIT_COUNTS(CycleArguments& args);
+void OPTIMISE_TUBE_DIAMETERS(CycleArguments& args);
+
 }  // namespace vapron
