@@ -50,6 +50,7 @@ struct SolverWork {
   bool one_tank_search = false;
   bool two_tank_search = false;
   int search_iterations = 0;
+  int composition_iterations = 0;     // intercooler composition loop of the last call
 };
 
 inline SolverWork solver_work;
@@ -83,11 +84,32 @@ StateOutcome SINGLE_STAGE_STATES(CycleArguments& args, SolverWork& work,
 // or none (basis 1-3).
 StateOutcome SINGLE_STAGE_CYCLE(CycleArguments& args, SolverWork& work);
 
+// The states of one cycle at gas-cooler pressure P7 (ignored for basis 1-3).
+using CycleStates = StateOutcome (*)(CycleArguments&, SolverWork&, double);
+// The figure a search maximises, from the molar states of the last computation.
+using CycleRatio = double (*)();
+// The searched gas-cooler pressure (basis 5) of a cycle; the result goes to position 7.
+StateOutcome GAS_COOLER_SEARCH(CycleArguments& args, SolverWork& work, CycleStates states,
+                               CycleRatio ratio);
+// Cooling per unit of compressor work of the multi-stage cycles, per evaporator mass flow.
+double ONE_TANK_RATIO();
+double TWO_TANK_RATIO();
+double INTERCOOLED_RATIO();
+// The searched intermediate pressure of the one-flash-tank cycle (position 25).
+StateOutcome ONE_TANK_SEARCH(CycleArguments& args, SolverWork& work);
+// The searched intermediate pressures of the two-flash-tank cycle (positions 25, 26).
+StateOutcome TWO_TANK_SEARCH(CycleArguments& args, SolverWork& work);
+
 // ---- economizer and intercooled cycles (multistage_cycles.cpp) ------------------------------
 
 // The economizer (one or two flash tanks) or intercooled cycle with its intermediate-pressure
 // searches; the result arrays' extra slots are rescaled by RESCALE_STREAM_RESULTS.
 StateOutcome MULTISTAGE_CYCLE(CycleArguments& args, SolverWork& work);
+// The states of the multi-stage cycle at the intermediate pressures of positions 25 and 26.
+StateOutcome MULTISTAGE_STATES(CycleArguments& args, SolverWork& work,
+                               double gas_cooler_pressure);
+// Dew pressure of z at t.
+double DEW_PRESSURE(SolverWork& work, double t, const double* z);
 // Rescales the result slots of the streams that carry flash-tank compositions.
 void RESCALE_STREAM_RESULTS(CycleArguments& args, SolverWork& work);
 

@@ -184,14 +184,6 @@ TEST_F(R134aSolver, StopRequestLeavesResultsUntouched) {
   for (double v : a.enthalpy_results) EXPECT_EQ(v, -6.0);
 }
 
-TEST_F(R134aSolver, MultistageCyclesAreRefusedWithoutResults) {
-  CycleArguments a = r134a_cycle();
-  a.economizer = kCycleTrue;
-  a.temperature_results.fill(-5.0);
-  STATE_POINT_SOLVER(a);
-  for (double v : a.temperature_results) EXPECT_EQ(v, -5.0);
-}
-
 TEST_F(R134aSolver, FinalPassKeepsTheRunsSiFigures) {
   CycleArguments a = r134a_cycle();
   STATE_POINT_SOLVER(a);
