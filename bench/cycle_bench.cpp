@@ -6,7 +6,6 @@
 #include <array>
 #include <filesystem>
 #include <string>
-#include <string_view>
 
 #include "cycle/api.h"
 #include "host/request_file.h"
@@ -34,17 +33,7 @@ void BM_CycleR134aSingleStage(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  const auto view = [](const auto& b) { return std::string_view(b.data(), b.size()); };
-  CycleHostTexts texts;
-  for (std::size_t i = 0; i < texts.component_file_names.size(); ++i)
-    texts.component_file_names[i] = view(buffers.component_file_names[i]);
-  texts.name_lengths = buffers.name_lengths;
-  texts.reference_state_text = view(buffers.reference_state_text);
-  texts.compressor_description = view(buffers.compressor_description);
-  texts.refrigerant_label = view(buffers.refrigerant_label);
-  texts.note_text = view(buffers.note_text);
-  texts.base_directory = view(buffers.base_directory);
-  texts.report_title = view(buffers.report_title);
+  const CycleHostTexts texts = host::host_text_views(buffers);
   std::array<std::array<double, kCycleResultSlots>, 5> results{};
   std::array<double, 10> summary{};
   const CycleResultArrays arrays{results[0].data(), results[1].data(), results[2].data(),

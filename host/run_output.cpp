@@ -166,6 +166,21 @@ bool fill_host_texts(const RequestTexts& texts, std::string_view base, HostTextB
   return true;
 }
 
+CycleHostTexts host_text_views(const HostTextBuffers& buffers) {
+  const auto view = [](const auto& b) { return std::string_view(b.data(), b.size()); };
+  CycleHostTexts texts;
+  for (std::size_t k = 0; k < texts.component_file_names.size(); ++k)
+    texts.component_file_names[k] = view(buffers.component_file_names[k]);
+  texts.name_lengths = buffers.name_lengths;
+  texts.reference_state_text = view(buffers.reference_state_text);
+  texts.compressor_description = view(buffers.compressor_description);
+  texts.refrigerant_label = view(buffers.refrigerant_label);
+  texts.note_text = view(buffers.note_text);
+  texts.base_directory = view(buffers.base_directory);
+  texts.report_title = view(buffers.report_title);
+  return texts;
+}
+
 bool critical_check_ran(std::int32_t status_in, std::int32_t basis) {
   return status_in == 1 && basis <= 3;
 }

@@ -55,6 +55,9 @@ struct HostTextBuffers {
 bool fill_host_texts(const RequestTexts& texts, std::string_view base, HostTextBuffers& buffers,
                      CycleOptions& options, std::string& error);
 
+// The buffers as the C++ entry takes them, each viewed over its full fixed length.
+CycleHostTexts host_text_views(const HostTextBuffers& buffers);
+
 // What the entry gives back besides its records.
 struct RunResults {
   std::array<double, kCycleResultSlots> temperature{};

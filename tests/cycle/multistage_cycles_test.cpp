@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "cycle/api.h"
 #include "cycle/records.h"
 #include "cycle/state_point_solver.h"
@@ -319,7 +321,9 @@ TEST(AmmoniaIntercooled, SaturatedVapourBetweenTheStages) {
 // The log lines that a block of work writes.
 template <class Work>
 std::string logged(Work work) {
-  const auto path = std::filesystem::temp_directory_path() / "vapron_multistage_log.txt";
+  // One file per process: the test programs run side by side.
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("vapron_multistage_log_" + std::to_string(::getpid()) + ".txt");
   const auto saved = run_paths.log_path;
   run_paths.log_path.assign(path.string());
   int ierr = 0;
