@@ -267,6 +267,23 @@ void DTCR5(const double* composition, std::int32_t first_point, std::int32_t las
            const double* point_pressures, double htf_inlet_temperature,
            double htf_outlet_temperature, double& mean_difference, double& liquid_zone_fraction,
            double& vapour_zone_fraction, double refinement_tolerance, std::int32_t& finished);
+// Its steps. One secant step kept inside [lo, hi]; next_x is left alone when the residual did
+// not move; bracket_closed is set when the bracket ends lie within tol.
+void BRACKETED_SECANT_STEP(int iteration, double step, double lo, double hi, double x, double f,
+                           double tol, double& next_x, std::int32_t& bracket_closed);
+// Corrected mean difference of the two streams' end temperatures (either order in a pair); the
+// smaller end difference when they cross, 0 beyond what cross-flow reaches.
+double CROSSFLOW_MEAN_DIFFERENCE(double hot_a, double hot_b, double cold_a, double cold_b);
+// The HTF outlet temperature a zone approaches with unbounded area.
+double CROSSFLOW_LIMIT_TEMPERATURE(double refrigerant_a, double refrigerant_b,
+                                   double htf_inlet_temperature, std::int32_t refrigerant_hot);
+// A gliding two-phase zone in segments of equal enthalpy change; zone_capacity is the HTF
+// capacity rate of the zone's area.
+void CROSSFLOW_GLIDE_ZONE(const double* composition, double h_start, double p_start,
+                          double t_start, double h_end, double p_end, double t_end,
+                          double htf_inlet_temperature, double zone_capacity,
+                          double& zone_mean_difference, std::int32_t& zone_failed,
+                          double refinement_tolerance);
 // Counter-flow (arrangement 1) and parallel flow (2).
 void FLOWPATH_EXCHANGER_MODEL(double imposed_mean_difference, const double* composition,
                               std::int32_t first_point, std::int32_t last_point,
@@ -275,6 +292,20 @@ void FLOWPATH_EXCHANGER_MODEL(double imposed_mean_difference, const double* comp
                               double htf_outlet_temperature, double& mean_difference,
                               double& liquid_zone_fraction, double& vapour_zone_fraction,
                               double refinement_tolerance, std::int32_t arrangement);
+// One gliding two-phase zone of the flow-path model: segments of equal enthalpy change, halved
+// (at most 7 times) until the mean difference settles. Sets zone_failed, never clears it.
+void FLOWPATH_GLIDE_ZONE(double imposed_mean_difference, const double* composition,
+                         double start_enthalpy, double start_pressure, double start_temperature,
+                         double end_enthalpy, double end_pressure, double end_temperature,
+                         double end_htf_temperature, double start_htf_temperature,
+                         double& zone_mean_difference, std::int32_t& zone_failed,
+                         double refinement_tolerance);
+// Refrigerant entropy change plus the HTF's; temperatures in °F (unit system 0), °C (1) or K.
+void EXCHANGER_ENTROPY_GENERATION(std::int32_t unit_system, double inlet_enthalpy,
+                                  double outlet_enthalpy, double inlet_entropy,
+                                  double outlet_entropy, double htf_inlet_temperature,
+                                  double htf_outlet_temperature, double& entropy_generation,
+                                  double& htf_entropy_change);
 
 // ---- Design writers and rating correlations (tube_correlations.cpp) ----------------------
 // Pressures kPa, molar enthalpies J/mol, mass flows kg/s; the two logicals are positions 24

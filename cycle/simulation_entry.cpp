@@ -282,7 +282,15 @@ void set_start_temperatures(CycleArguments& args) {
 // Step 17: the solution passes of the run; the optimisers take their place when asked for.
 // Returns false when a stop request ends the run.
 bool run_solution_passes(CycleArguments& args) {
-  SOLUTION_PASS(args);
+  const auto& map = compressor_map_data;
+  if (map.optimise_condenser_circuits == kCycleTrue ||
+      map.optimise_evaporator_circuits == kCycleTrue) {
+    OPTIMISE_CIRCUIT_COUNTS(args);
+  } else if (map.optimise_tube_diameters == kCycleTrue) {
+    OPTIMISE_TUBE_DIAMETERS(args);
+  } else {
+    SOLUTION_PASS(args);
+  }
   return !stop_requested();
 }
 
