@@ -7,74 +7,21 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <filesystem>
-#include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "cycle/api.h"
 #include "cycle/records.h"
 #include "cycle/state_point_solver.h"
 #include "properties/api.h"
 #include "properties/storage.h"
-#include "tests/properties/setup_support.h"
+#include "tests/cycle/cycle_fixtures.h"
 
 namespace vapron {
 namespace {
 
 using Composition = std::array<double, kMaxComponents>;
 
-void set_up(const char* file) {
-  setup_test::no_pending_requests();
-  const auto r = setup_test::setup({setup_test::fluid(file)});
-  ASSERT_EQ(r.ierr, 0) << r.herr;
-}
-
-// An R134a economizer cycle, motor heat to the suction gas, no drops; one tank at 400 kPa.
-CycleArguments r134a_economizer() {
-  CycleArguments a;
-  a.mass_fractions[0] = 1.0;
-  a.mole_fractions[0] = 1.0;
-  a.molar_mass = 102.032;
-  a.evaporating_temperature = 263.15;
-  a.cycle_type = 2;
-  a.evaporator_superheat = 5.0;
-  a.condensing_temperature = 313.15;
-  a.condenser_basis = 1;
-  a.subcooling = 3.0;
-  a.llsl_effectiveness = 0.5;
-  a.compressor_input_mode = 1;
-  a.isentropic_efficiency = {0.7, 0.7};
-  a.volumetric_efficiency = {0.9, 0.9};
-  a.motor_efficiency = {0.9, 0.9};
-  a.stage_isentropic_efficiency = {0.7, 0.75, 0.8, 0.65};
-  a.stage_volumetric_efficiency = {0.9, 0.9, 0.9, 0.9};
-  a.stage_motor_efficiency = {0.9, 0.9, 0.85, 0.85};
-  a.capacity = 10.0;
-  a.indoor_fan_power = 0.3;
-  a.unit_flag = 2;
-  a.motor_heat_to_suction = kCycleTrue;
-  a.economizer = kCycleTrue;
-  a.intermediate_pressure_1 = 400.0;
-  return a;
-}
-
-// Molar values from the result arrays; a pure fluid carries one molar mass in every stream.
-const CycleArguments* run = nullptr;
-std::size_t slot(int k) { return static_cast<std::size_t>(k - 1); }
-std::size_t extra(int k) { return static_cast<std::size_t>(10 + k); }
-double P(int k) { return run->pressure_results[slot(k)]; }
-double H(int k) { return run->enthalpy_results[slot(k)] * run->molar_mass; }
-double S(int k) { return run->entropy_results[slot(k)] * run->molar_mass; }
-double PX(int k) { return run->pressure_results[extra(k)]; }
-double TX(int k) { return run->temperature_results[extra(k)]; }
-double HX(int k) { return run->enthalpy_results[extra(k)] * run->molar_mass; }
-double SX(int k) { return run->entropy_results[extra(k)] * run->molar_mass; }
-void solve(CycleArguments& a) {
-  STATE_POINT_SOLVER(a);
-  run = &a;
-}
+using namespace cycle_test;
 
 // Saturated liquid (kph 1) or vapour (kph 2) at p: temperature and molar enthalpy by SATP.
 struct Saturation {
@@ -90,17 +37,6 @@ Saturation saturation(double p, int kph) {
   EXPECT_EQ(ierr, 0) << herr.view();
   ENTHALPY_TDX(s.t, kph == 1 ? dl : dv, z.data(), s.h);
   return s;
-}
-
-double isentropic_enthalpy(double p, double s) {
-  Composition z{1.0}, x{}, y{};
-  double t = 0.0, d = 0.0, dl = 0.0, dv = 0.0, q = 0.0, e = 0.0, h = 0.0, cv = 0.0, cp = 0.0,
-         w = 0.0;
-  int ierr = 0;
-  ErrorText herr;
-  PSFLSH(p, s, z.data(), t, d, dl, dv, x.data(), y.data(), q, e, h, cv, cp, w, ierr, herr);
-  EXPECT_EQ(ierr, 0) << herr.view();
-  return h;
 }
 
 // The efficiency of a stage from (h, s) at its inlet to h at its outlet pressure.
@@ -318,35 +254,9 @@ TEST(AmmoniaIntercooled, SaturatedVapourBetweenTheStages) {
   EXPECT_NEAR(stage_efficiency(HX(3), SX(3), P(3), H(3)), 0.8, 1e-5);
 }
 
-// The log lines that a block of work writes.
-template <class Work>
-std::string logged(Work work) {
-  // One file per process: the test programs run side by side.
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("vapron_multistage_log_" + std::to_string(::getpid()) + ".txt");
-  const auto saved = run_paths.log_path;
-  run_paths.log_path.assign(path.string());
-  int ierr = 0;
-  ErrorText herr;
-  CREATE_RUN_LOG(ierr, herr);
-  EXPECT_EQ(ierr, 0);
-  work();
-  CLOSE_RUN_LOG();
-  run_paths.log_path = saved;
-  std::ifstream in(path);
-  std::string text, line;
-  while (std::getline(in, line)) text += line + "\n";
-  return text;
-}
-
 // A CO2 one-tank economizer with a gas cooler at 9000 kPa, outlet 308.15 K.
 CycleArguments co2_economizer(double p25) {
-  CycleArguments a = r134a_economizer();
-  a.molar_mass = 44.0098;
-  a.evaporating_temperature = 268.15;
-  a.condenser_basis = 4;
-  a.condensing_temperature = 9000.0;
-  a.subcooling = 308.15;
+  CycleArguments a = co2_cycle(r134a_economizer(), 4, 9000.0);
   a.discharge_line_drop = 50.0;
   a.intermediate_pressure_1 = p25;
   return a;

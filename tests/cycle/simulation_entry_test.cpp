@@ -19,6 +19,7 @@
 #include "cycle/records.h"
 #include "platform/exports.h"
 #include "platform/file_units.h"
+#include "tests/cycle/cycle_fixtures.h"
 
 namespace vapron {
 namespace {
@@ -27,35 +28,8 @@ namespace fs = std::filesystem;
 
 constexpr double kUntouched = 7.25;  // sentinel of the host's arrays
 
-// The host's texts as fixed-length buffers.
-struct HostTexts {
-  std::array<std::string, kCycleComponents> names;
-  std::string reference = pad("DEF", 80);
-  std::string compressor = pad("", 80);
-  std::string label = pad("R134a", 80);
-  std::string note = pad("", 240);
-  std::string base;
-  std::string title = pad("entry test", 80);
-  std::array<std::int32_t, kCycleComponents> lengths{};
-
-  static std::string pad(const std::string& s, std::size_t n) {
-    std::string r = s;
-    r.resize(n, ' ');
-    return r;
-  }
-  CycleHostTexts view() const {
-    CycleHostTexts t;
-    for (std::size_t k = 0; k < names.size(); ++k) t.component_file_names[k] = names[k];
-    t.name_lengths = lengths;
-    t.reference_state_text = reference;
-    t.compressor_description = compressor;
-    t.refrigerant_label = label;
-    t.note_text = note;
-    t.base_directory = base;
-    t.report_title = title;
-    return t;
-  }
-};
+using cycle_test::HostTexts;
+using cycle_test::pad;
 
 // Calls the entry once per open attempt of a file whose path ends with `suffix`.
 std::string g_observed_suffix;
@@ -69,51 +43,18 @@ void observe(std::string_view path, bool) {
 
 class SimulationEntry : public ::testing::Test {
  protected:
-  fs::path dir;
-  HostTexts texts;
-  CycleOptions options{};
-  CycleInputs inputs{};
-  std::int32_t status = 0;
-  std::array<std::array<double, kCycleResultSlots>, 5> arrays{};
-  std::array<double, 10> summary{};
+  cycle_test::EntryCall entry{"vapron_entry"};
+  const fs::path& dir = entry.dir();
+  HostTexts& texts = entry.texts;
+  CycleOptions& options = entry.options;
+  CycleInputs& inputs = entry.inputs;
+  std::int32_t& status = entry.status;
+  std::array<std::array<double, kCycleResultSlots>, 5>& arrays = entry.arrays;
+  std::array<double, 10>& summary = entry.summary;
 
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() /
-          (std::string("vapron_entry_") + info->name() + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::create_directory_symlink(VAPRON_FLUIDS, dir / "fluids");
-    texts = HostTexts{};
-    options = CycleOptions{};
-    inputs = CycleInputs{};
-    texts.base = HostTexts::pad(dir.string(), 240);
-    options.base_directory_length = static_cast<std::int32_t>(dir.string().size());
-    options.report_title_length = 10;
-    options.refrigerant_label_length = 5;
-    set_fluid("r134a.fld");
-    // R134a, single stage, SI with kelvin, simulate mode.
-    options.unit_system = 2;
-    options.cycle_type = 1;
-    options.condenser_temperature_basis = 1;
-    options.compressor_input_mode = 1;
-    options.component_count = 1;
-    options.run_mode = 1;
-    inputs.mass_fraction[0] = 1.0;
-    inputs.compressor_isentropic_efficiency = 0.7;
-    inputs.compressor_volumetric_efficiency = 0.9;
-    inputs.motor_efficiency = 0.9;
-    inputs.capacity_or_multiplier = 10.0;
-    inputs.evaporating_temperature = 275.0;
-    inputs.evaporator_superheat = 5.0;
-    inputs.condensing_temperature = 318.0;
-    inputs.subcooling_or_gas_cooler_outlet_temperature = 5.0;
-    inputs.evaporator_htf_inlet_temperature = 300.0;
-    inputs.evaporator_htf_outlet_temperature = 290.0;
-    inputs.condenser_htf_inlet_temperature = 300.0;
-    inputs.condenser_htf_outlet_temperature = 310.0;
-    inputs.evaporator_ua_or_lmtd = 5.0;
-    inputs.condenser_ua_or_lmtd = 5.0;
+    entry.reset();
+    texts.title = pad("entry test", 80);
     for (auto& a : arrays) a.fill(kUntouched);
     summary.fill(kUntouched);
     cycle_arguments.final_pass = kCycleFalse;
@@ -122,20 +63,11 @@ class SimulationEntry : public ::testing::Test {
     platform::set_open_observer(nullptr);
     g_on_open = nullptr;
     stop_request.stop_flag.store(0);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
 
-  void set_fluid(const std::string& name) {
-    texts.names[0] = HostTexts::pad(name, 80);
-    for (std::size_t k = 1; k < texts.names.size(); ++k) texts.names[k] = HostTexts::pad("", 80);
-    texts.lengths = {static_cast<std::int32_t>(name.size()), 0, 0, 0, 0};
-  }
-  CycleResultArrays results() {
-    return {arrays[0].data(), arrays[1].data(), arrays[2].data(),
-            arrays[3].data(), arrays[4].data(), summary.data()};
-  }
-  void run() { VAPRONTX_V1(status, options, inputs, results(), texts.view()); }
+  void set_fluid(const std::string& name) { texts.set_fluid(name); }
+  CycleResultArrays results() { return entry.results(); }
+  void run() { entry.run(); }
   // Stops the run as soon as a file ending with `suffix` is opened.
   void on_open(const std::string& suffix, std::function<void()> action) {
     g_observed_suffix = suffix;
@@ -170,14 +102,20 @@ class SimulationEntry : public ::testing::Test {
 };
 
 TEST_F(SimulationEntry, CleanRunLeavesAnEmptyLogAndReachesTheFinalPass) {
+  cycle_test::matched_request(options, inputs);
   run();
   ASSERT_TRUE(fs::exists(dir / "KVLOG.TXT"));
   EXPECT_TRUE(log_lines().empty());
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(final_pass_ran());
-  // Start values: the fluid temperatures less and plus 20 K.
-  EXPECT_DOUBLE_EQ(cycle_arguments.evaporating_temperature, 270.0);
-  EXPECT_DOUBLE_EQ(cycle_arguments.condensing_temperature, 320.0);
+  // The matching moved the start values (fluid outlet less 20 K, fluid inlet plus 20 K) to
+  // temperatures the fluids can serve.
+  const double te = cycle_arguments.evaporating_temperature;
+  const double tc = cycle_arguments.condensing_temperature;
+  EXPECT_LT(te, inputs.evaporator_htf_outlet_temperature);
+  EXPECT_GT(std::abs(te - (inputs.evaporator_htf_outlet_temperature - 20.0)), 0.5);
+  EXPECT_GT(tc, inputs.condenser_htf_inlet_temperature);
+  EXPECT_GT(std::abs(tc - (inputs.condenser_htf_inlet_temperature + 20.0)), 0.5);
   EXPECT_EQ(run_paths.version_text.view(), "1.0");
   // R134a: published critical temperature 374.21 K.
   EXPECT_NEAR(critical_point_data.critical_temperature, 374.21, 0.01);
@@ -211,9 +149,11 @@ TEST_F(SimulationEntry, StopRequestsAreHonouredOnlyForTheValueOne) {
 }
 
 TEST_F(SimulationEntry, GasCoolerBasesSkipTheNearCriticalCheckAndKeepTheirPressure) {
+  cycle_test::matched_request(options, inputs);
   set_fluid("co2.fld");
   inputs.condensing_temperature = 9000.0;  // kPa
-  inputs.subcooling_or_gas_cooler_outlet_temperature = 308.0;
+  inputs.subcooling_or_gas_cooler_outlet_temperature = 313.15;
+  inputs.discharge_line_drop = 0.0;
   for (std::int32_t basis : {4, 5}) {
     SCOPED_TRACE(basis);
     options.condenser_temperature_basis = basis;
@@ -221,11 +161,21 @@ TEST_F(SimulationEntry, GasCoolerBasesSkipTheNearCriticalCheckAndKeepTheirPressu
     status = 1;
     run();
     EXPECT_EQ(status, 1);
+    EXPECT_TRUE(log_lines().empty());
     EXPECT_TRUE(final_pass_ran());
+    const double p = cycle_arguments.condensing_temperature;
     if (basis == 4) {
-      EXPECT_DOUBLE_EQ(cycle_arguments.condensing_temperature, 9000.0);
+      EXPECT_DOUBLE_EQ(p, 9000.0);
+    } else {
+      // A searched pressure: above the critical pressure of CO2 (published 7377.3 kPa), not
+      // the host's value.
+      EXPECT_GT(p, 7377.3);
+      EXPECT_NE(p, 9000.0);
     }
-    EXPECT_DOUBLE_EQ(cycle_arguments.evaporating_temperature, 270.0);
+    // Only the evaporator is matched: its start value (fluid outlet less 20 K) has moved.
+    const double te = cycle_arguments.evaporating_temperature;
+    EXPECT_LT(te, inputs.evaporator_htf_outlet_temperature);
+    EXPECT_GT(std::abs(te - (inputs.evaporator_htf_outlet_temperature - 20.0)), 0.5);
   }
 }
 
@@ -262,7 +212,7 @@ TEST_F(SimulationEntry, RefusedInputsEndTheRunWithALoggedLine) {
   const Case cases[] = {
       {"missing fluid file",
        [](CycleOptions&, CycleInputs&, HostTexts& t) {
-         t.names[0] = HostTexts::pad("nosuch.fld", 80);
+         t.names[0] = pad("nosuch.fld", 80);
          t.lengths[0] = 10;
        },
        "[SETUP error 101]"},

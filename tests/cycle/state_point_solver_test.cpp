@@ -12,65 +12,20 @@
 #include "cycle/state_point_solver.h"
 #include "properties/api.h"
 #include "properties/storage.h"
-#include "tests/properties/setup_support.h"
+#include "tests/cycle/cycle_fixtures.h"
 
 namespace vapron {
 namespace {
 
 using Composition = std::array<double, kMaxComponents>;
 
-void set_up(const char* file) {
-  setup_test::no_pending_requests();
-  const auto r = setup_test::setup({setup_test::fluid(file)});
-  ASSERT_EQ(r.ierr, 0) << r.herr;
-}
+using namespace cycle_test;
 
-// A single-stage R134a cycle in efficiency mode, motor heat to the suction gas, no drops.
-CycleArguments r134a_cycle() {
-  CycleArguments a;
-  a.mass_fractions[0] = 1.0;
-  a.mole_fractions[0] = 1.0;
-  a.molar_mass = 102.032;
-  a.evaporating_temperature = 263.15;
-  a.cycle_type = 2;
-  a.evaporator_superheat = 5.0;
-  a.condensing_temperature = 313.15;
-  a.condenser_basis = 1;
-  a.subcooling = 3.0;
-  a.compressor_input_mode = 1;
-  a.isentropic_efficiency = {0.7, 0.7};
-  a.volumetric_efficiency = {0.9, 0.9};
-  a.motor_efficiency = {0.9, 0.9};
-  a.capacity = 10.0;
-  a.unit_flag = 2;
-  a.motor_heat_to_suction = kCycleTrue;
-  return a;
-}
-
-// CO2 with a gas cooler: outlet 308.15 K, evaporating at 268.15 K.
 CycleArguments co2_cycle(int basis, double gas_cooler_pressure) {
-  CycleArguments a = r134a_cycle();
-  a.molar_mass = 44.0098;
-  a.evaporating_temperature = 268.15;
-  a.condenser_basis = basis;
-  a.condensing_temperature = gas_cooler_pressure;
-  a.subcooling = 308.15;
-  return a;
+  return cycle_test::co2_cycle(r134a_cycle(), basis, gas_cooler_pressure);
 }
 
 double rel(double a, double b) { return std::abs(a - b) / std::max(std::abs(b), 1e-12); }
-
-// The solver's states as the result arrays give them, back in molar units.
-const CycleArguments* run = nullptr;
-std::size_t slot(int k) { return static_cast<std::size_t>(k - 1); }
-double P(int k) { return run->pressure_results[slot(k)]; }
-double T(int k) { return run->temperature_results[slot(k)]; }
-double H(int k) { return run->enthalpy_results[slot(k)] * run->molar_mass; }
-double S(int k) { return run->entropy_results[slot(k)] * run->molar_mass; }
-void solve(CycleArguments& a) {
-  STATE_POINT_SOLVER(a);
-  run = &a;
-}
 
 double saturation_pressure(double t, int kph) {
   Composition z{1.0}, x{}, y{};
@@ -82,18 +37,7 @@ double saturation_pressure(double t, int kph) {
   return p;
 }
 
-// The enthalpy of the engine's flash at (p, s) (PSFLSH) or at (t, p) (TPFLSH).
-double isentropic_enthalpy(double p, double s) {
-  Composition z{1.0}, x{}, y{};
-  double t = 0.0, d = 0.0, dl = 0.0, dv = 0.0, q = 0.0, e = 0.0, h = 0.0, cv = 0.0, cp = 0.0,
-         w = 0.0;
-  int ierr = 0;
-  ErrorText herr;
-  PSFLSH(p, s, z.data(), t, d, dl, dv, x.data(), y.data(), q, e, h, cv, cp, w, ierr, herr);
-  EXPECT_EQ(ierr, 0);
-  return h;
-}
-
+// The enthalpy of the engine's flash at (t, p).
 double tp_enthalpy(double t, double p) {
   Composition z{1.0}, x{}, y{};
   double d = 0.0, dl = 0.0, dv = 0.0, q = 0.0, e = 0.0, h = 0.0, s = 0.0, cv = 0.0, cp = 0.0,
@@ -250,7 +194,7 @@ TEST_F(Co2Solver, SearchedGasCoolerPressureIsTheBestOfASweep) {
       best_p = p;
     }
   }
-  run = &a;
+  solved = &a;
   EXPECT_GT(best_p, searched - 295.0);  // an inner maximum, not the sweep's edge
   EXPECT_LT(best_p, searched + 295.0);
   EXPECT_LE(std::abs(best_p - searched), 15.0);

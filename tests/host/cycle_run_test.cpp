@@ -20,6 +20,7 @@
 #include "host/request_file.h"
 #include "host/run_output.h"
 #include "properties/api.h"
+#include "tests/cycle/cycle_fixtures.h"
 
 namespace vapron {
 namespace {
@@ -30,24 +31,9 @@ const fs::path kExamples = fs::path(VAPRON_FLUIDS) / ".." / "examples";
 
 // A base folder outside the repo whose "fluids" is the project's, so the run's files land
 // there; removed when the program ends.
-struct RunFolder {
-  fs::path path = fs::temp_directory_path() / ("vapron_cycle_run_" + std::to_string(::getpid()));
-  RunFolder() {
-    fs::remove_all(path);
-    fs::create_directories(path);
-    fs::create_directory_symlink(fs::absolute(VAPRON_FLUIDS), path / "fluids");
-  }
-  ~RunFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  RunFolder(const RunFolder&) = delete;
-  RunFolder& operator=(const RunFolder&) = delete;
-};
-
 const fs::path& run_folder() {
-  static const RunFolder folder;
-  return folder.path;
+  static const cycle_test::ScratchFolder folder("vapron_cycle_run");
+  return folder.path();
 }
 
 Request example(const std::string& name) {
