@@ -253,9 +253,11 @@ void FINISH_STATE_TABLE(StateTableArguments& a);
 // ---- Reports of the final pass (reports/) -------------------------------------------------
 
 void WRITE_CYCLE_REPORT(StateTableArguments& a);
-void LINE_SIZING_REPORT(std::int32_t unit_flag, int nc, const double* x, const double* w,
-                        double molar_mass, double* performance_table, double llsl_effectiveness,
-                        CycleText80& work_text);
+// Line sizing and "line_SIC.txt" (unit flag 1, mass flow kg/s) or "line_ENG.txt" (0, lb/h);
+// x (20) receives the bubble-point liquid; the report is read back into report_lines (37).
+void LINE_SIZING_REPORT(std::int32_t unit_flag, double* x, double molar_mass,
+                        double refrigerant_mass_flow, double llsl_effectiveness,
+                        CycleText80* report_lines);
 
 // ---- Exchanger models (segment_exchanger.cpp, flow_path_exchanger.cpp) ------------------
 // States by point number k at index k - 1 (the result arrays' slots); molar enthalpies J/mol.

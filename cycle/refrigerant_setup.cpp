@@ -78,9 +78,12 @@ int LOAD_REFRIGERANT(CycleArguments& args, int& ierr, ErrorText& herr) {
   TRANSLATE_REFRIGERANT_DESIGNATIONS(nc, input_staging.short_names.data(),
                                      input_staging.translated_names.data());
 
-  const std::string fluids =
-      std::string(USED_TEXT(run_paths.base_directory.full(), run_paths.base_directory_length)) +
-      "\\fluids";
+  // The used part of the base folder without its padding; no folder means "fluids" here.
+  PathText fluids_folder;
+  JOIN_PATH(USED_TEXT(run_paths.base_directory.view(), run_paths.base_directory_length),
+            "fluids", fluids_folder, ierr, herr);
+  if (ierr != 0) return refuse(ierr, herr);
+  const std::string fluids(fluids_folder.view());
   std::array<PathText, kMaxComponents> hfiles;
   for (int i = 0; i < nc; ++i) {
     const auto k = static_cast<std::size_t>(i);

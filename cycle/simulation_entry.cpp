@@ -27,6 +27,7 @@ enum EntryError {
   kNotFinite = 3,
   kDesignFileUnreadable = 4,
   kDesignFileUnwritable = 5,
+  kAmbiguousSecondPressure = 6,
 };
 
 bool stop_requested() { return stop_request.stop_flag.load() == 1; }
@@ -119,6 +120,16 @@ bool inputs_acceptable(const CycleOptions& opt, const CycleInputs& in, const Cyc
   }
   if (!run_fields_finite(opt, in, a)) {
     log_entry_error(kNotFinite, "an input of the run is not a finite number.");
+    return false;
+  }
+  // From 1 to below 2 kPa the two- and three-tank branches of the economizer cycle disagree
+  // on the cycle kind; no real second tank runs that low.
+  if (a.economizer == kCycleTrue && a.intermediate_pressure_2 >= 1.0 &&
+      a.intermediate_pressure_2 < 2.0) {
+    log_entry_error(kAmbiguousSecondPressure,
+                    "the second intermediate pressure (" +
+                        fortran::g14_7(a.intermediate_pressure_2) +
+                        " kPa) is from 1 to below 2 kPa.");
     return false;
   }
   return true;
@@ -303,9 +314,11 @@ double mass_flux(double mass_flow, double diameter, double circuits) {
 void fill_summary(double* s, bool run_modes_known) {
   auto& geo = hx_geometry;
   auto& op = hx_operation;
+  // The evaporator of an economizer or intercooled cycle carries less than the condenser.
   const double flow = cycle_arguments.refrigerant_mass_flow;
-  op.evaporator_computed_mass_flux =
-      mass_flux(flow, geo.evaporator_tube_diameter, geo.evaporator_circuits);
+  op.evaporator_computed_mass_flux = mass_flux(cycle_arguments.evaporator_mass_flow,
+                                               geo.evaporator_tube_diameter,
+                                               geo.evaporator_circuits);
   op.condenser_computed_mass_flux =
       mass_flux(flow, geo.condenser_tube_diameter, geo.condenser_circuits);
   if (s == nullptr) return;
@@ -342,6 +355,7 @@ void run_sequence(std::int32_t& status, CycleOptions& options, CycleInputs& inpu
   pass_flags.converged = 0;
   args.final_pass = kCycleFalse;
   args.refrigerant_mass_flow = 0.0;  // no pass yet
+  args.evaporator_mass_flow = 0.0;
   clear_staging_tables();
 
   // Without the paths and the log there is no place to report to.

@@ -6,6 +6,7 @@
 
 #include "cycle/api.h"
 #include "properties/api.h"
+#include "reports/line_sizing.h"
 
 namespace vapron {
 
@@ -70,10 +71,9 @@ void report_on_copy(const CycleArguments& args, std::int32_t unit_flag) {
   copy.unit_flag = unit_flag;
   StateTableArguments a = state_table_arguments(copy);
   WRITE_CYCLE_REPORT(a);
-  CycleText80 work_text;
-  LINE_SIZING_REPORT(unit_flag, component_selection.nc, copy.mole_fractions.data(),
-                     copy.mass_fractions.data(), copy.molar_mass, copy.performance_table.data(),
-                     copy.llsl_effectiveness, work_text);
+  LINE_SIZING_REPORT(unit_flag, copy.mole_fractions.data(), copy.molar_mass,
+                     copy.performance_table[0], copy.llsl_effectiveness,
+                     line_sizing_tables.report_lines.data());
 }
 
 void final_pass_reports(CycleArguments& args) {

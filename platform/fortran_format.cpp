@@ -353,7 +353,7 @@ std::string format_f(double value, int w, int d) {
   return fit_number(value < 0, fixed_digits(std::fabs(value), d), w);
 }
 
-std::string format_e(double value, int w, int d, int scale) {
+std::string format_e(double value, int w, int d, int scale, int exponent_digits) {
   if (w <= 0) return {};
   if (!std::isfinite(value)) return non_finite(value, w);
   const int k = scale;
@@ -372,11 +372,17 @@ std::string format_e(double value, int w, int d, int scale) {
   }
   const int exponent = s.exponent - k;
   const int magnitude = std::abs(exponent);
-  if (magnitude > 999) return stars(w);
-  // Three exponent digits take the place of the letter.
   std::string digits = std::to_string(magnitude);
-  digits.insert(0, (magnitude > 99 ? 3 : 2) - digits.size(), '0');
-  if (magnitude <= 99) body += 'E';
+  if (exponent_digits > 0) {
+    if (digits.size() > static_cast<std::size_t>(exponent_digits)) return stars(w);
+    digits.insert(0, static_cast<std::size_t>(exponent_digits) - digits.size(), '0');
+    body += 'E';
+  } else {
+    if (magnitude > 999) return stars(w);
+    // Three exponent digits take the place of the letter.
+    digits.insert(0, (magnitude > 99 ? 3 : 2) - digits.size(), '0');
+    if (magnitude <= 99) body += 'E';
+  }
   body += exponent < 0 ? '-' : '+';
   body += digits;
   return fit_number(value < 0, std::move(body), w);
@@ -397,6 +403,13 @@ std::string format_g(double value, int w, int d) {
   const std::string fixed = format_f(value, w - 4, decimals);
   if (fixed.find('*') != std::string::npos) return stars(w);
   return fixed + "    ";
+}
+
+std::string format_a(std::string_view text, int w) {
+  if (w <= 0) return {};
+  const auto width = static_cast<std::size_t>(w);
+  if (text.size() >= width) return std::string(text.substr(0, width));
+  return std::string(width - text.size(), ' ') + std::string(text);
 }
 
 // ---- input --------------------------------------------------------------------------------

@@ -17,8 +17,11 @@ namespace vapron::fortran {
 
 std::string format_i(long long value, int w);                 // Iw
 std::string format_f(double value, int w, int d);             // Fw.d
-std::string format_e(double value, int w, int d, int scale = 0);  // [kP]Ew.d
+// [kP]Ew.d, or [kP]Ew.dEe with exponent_digits e > 0 (stars when the exponent needs more).
+std::string format_e(double value, int w, int d, int scale = 0, int exponent_digits = 0);
 std::string format_g(double value, int w, int d);             // Gw.d
+// Aw: the first w characters of a longer text, a shorter one right-aligned.
+std::string format_a(std::string_view text, int w);
 
 // The fields in use across the system.
 inline std::string g12_5(double v) { return format_g(v, 12, 5); }

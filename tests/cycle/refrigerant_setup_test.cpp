@@ -140,6 +140,29 @@ TEST(RefrigerantLoadRefused, OverlongPathIsNotCut) {
   EXPECT_TRUE(input_staging.fluid_paths[0].is_blank());
 }
 
+TEST(RefrigerantLoadPaths, BaseLengthsOutsideTheTextKeepTheFluidsFolderOutOfTheRoot) {
+  // No folder (length 0 or below) is the current folder, never "/fluids"; a length beyond
+  // the text does not bring the field's padding into the path.
+  struct Case {
+    std::int32_t length;
+    std::string expected;
+  };
+  const std::string base = project_folder();
+  const Case cases[] = {{0, "fluids/r134a.fld"},
+                        {-3, "fluids/r134a.fld"},
+                        {240, base + "/fluids/r134a.fld"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    stage(base, "r134a.fld");
+    run_paths.base_directory_length = c.length;
+    CycleArguments args;
+    int ierr = 0;
+    ErrorText herr;
+    LOAD_REFRIGERANT(args, ierr, herr);
+    EXPECT_EQ(input_staging.fluid_paths[0].view(), c.expected);
+  }
+}
+
 TEST(RefrigerantLoadRefused, ComponentCountOutsideTheHostRange) {
   for (int nc : {0, 6}) {
     SCOPED_TRACE(nc);
