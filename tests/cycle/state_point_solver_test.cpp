@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "cycle/api.h"
@@ -133,8 +135,19 @@ TEST_F(R134aSolver, FinalPassKeepsTheRunsSiFigures) {
   STATE_POINT_SOLVER(a);
   const CycleArguments before = a;
   const StatePointArrays states = state_point_arrays;
+  // The final pass writes its reports into the run's base folder.
+  const ScratchFolder folder("vapron_final_pass");
+  const auto saved_base = run_paths.base_directory;
+  const auto saved_length = run_paths.base_directory_length;
+  run_paths.base_directory.assign(folder.path().string());
+  run_paths.base_directory_length = static_cast<std::int32_t>(folder.path().string().size());
   a.final_pass = kCycleTrue;
   STATE_POINT_SOLVER(a);
+  run_paths.base_directory = saved_base;
+  run_paths.base_directory_length = saved_length;
+  for (const char* name : {"VRNREP_SIK.txt", "VRNREP_SIC.txt", "VRNREP_ENG.txt", "SPREAD2.txt",
+                           "line_SIC.txt", "line_ENG.txt"})
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / name)) << name;
   EXPECT_EQ(a.unit_flag, 2);
   EXPECT_EQ(a.temperature_results, before.temperature_results);
   EXPECT_EQ(a.enthalpy_results, before.enthalpy_results);
