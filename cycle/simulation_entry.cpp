@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cycle/api.h"
+#include "cycle/input_checks.h"
 #include "cycle/records.h"
 #include "platform/file_units.h"
 #include "platform/fortran_format.h"
@@ -19,15 +20,11 @@ namespace vapron {
 namespace {
 
 constexpr double kQuarterPi = 0.7853981256484985;  // as the host's single precision held it
-constexpr double kStartOffset = 20.0;              // K between the fluid and the start values
 
+// The input refusals (1-3, 7 on) are those of cycle/input_checks.h.
 enum EntryError {
-  kBadCapacity = 1,
-  kBadEfficiency = 2,
-  kNotFinite = 3,
   kDesignFileUnreadable = 4,
   kDesignFileUnwritable = 5,
-  kAmbiguousSecondPressure = 6,
 };
 
 bool stop_requested() { return stop_request.stop_flag.load() == 1; }
@@ -37,10 +34,7 @@ void log_pair(int ierr, ErrorText& herr) {
   LOG_ERROR_LINE(ierr, herr.full());
 }
 
-void log_entry_error(int number, const std::string& text) {
-  ErrorText herr("[VAPRONTX_V1 error " + std::to_string(number) + "] " + text);
-  log_pair(number, herr);
-}
+void log_entry_error(int number, const std::string& text) { LOG_ENTRY_ERROR(number, text); }
 
 // The result arrays of the argument list stand for the host's: a pass writes into them as
 // into the host's arrays, which get them back only after a pass has run.
@@ -55,84 +49,6 @@ std::array<ResultLink, 5> result_links(const CycleResultArrays& r, CycleArgument
            {r.specific_volume, a.specific_volume_results},
            {r.pressure, a.pressure_results},
            {r.entropy, a.entropy_results}}};
-}
-
-// ---- input refusals ----------------------------------------------------------------------
-
-bool efficiency_ok(double e) { return std::isfinite(e) && e > 0.0 && e <= 1.0; }
-
-bool multi_stage(const CycleArguments& a) {
-  return a.economizer == kCycleTrue || a.intercooled == kCycleTrue;
-}
-
-// The numbers of CycleInputs that this run reads, by field number.
-bool run_fields_finite(const CycleOptions& opt, const CycleInputs& in, const CycleArguments& a) {
-  const auto* field = reinterpret_cast<const double*>(&in);
-  auto finite = [field](int first, int last) {
-    for (int i = first; i <= last; ++i) {
-      if (!std::isfinite(field[i])) return false;
-    }
-    return true;
-  };
-  bool ok = finite(0, opt.component_count - 1) && finite(5, 20) && finite(32, 33) &&
-            finite(36, 49);
-  if (multi_stage(a)) ok = ok && finite(22, 31);
-  if (opt.compressor_input_mode == 2) ok = ok && finite(50, 119);
-  return ok;
-}
-
-// Refuses, with a logged line, the inputs that would only give garbage; true when they pass.
-bool inputs_acceptable(const CycleOptions& opt, const CycleInputs& in, const CycleArguments& a) {
-  if (!std::isfinite(in.capacity_or_multiplier) || in.capacity_or_multiplier < 0.0) {
-    log_entry_error(kBadCapacity, "the capacity (" + fortran::g14_7(in.capacity_or_multiplier) +
-                                      ") is negative or not a number.");
-    return false;
-  }
-  struct Word {
-    const char* name;
-    double value;
-  };
-  std::array<Word, 8> words{};
-  std::size_t n = 0;
-  if (!multi_stage(a)) {
-    // A compressor map gives the isentropic efficiency itself.
-    if (opt.compressor_input_mode != 2) {
-      words[n++] = {"isentropic efficiency", in.compressor_isentropic_efficiency};
-    }
-    words[n++] = {"motor efficiency", in.motor_efficiency};
-  } else {
-    words[n++] = {"stage 1 isentropic efficiency", in.stage_isentropic_efficiency_1};
-    words[n++] = {"stage 2 isentropic efficiency", in.stage_isentropic_efficiency_2};
-    words[n++] = {"stage 1 motor efficiency", in.stage_motor_efficiency_1};
-    words[n++] = {"stage 3 motor efficiency", in.stage_motor_efficiency_3};
-    if (a.economizer == kCycleTrue && a.intermediate_pressure_2 >= 1.0) {
-      words[n++] = {"stage 3 isentropic efficiency", in.stage_isentropic_efficiency_3};
-      words[n++] = {"stage 4 isentropic efficiency", in.stage_isentropic_efficiency_4};
-    }
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!efficiency_ok(words[i].value)) {
-      log_entry_error(kBadEfficiency, std::string("the ") + words[i].name + " (" +
-                                          fortran::g14_7(words[i].value) +
-                                          ") is not above 0 and at most 1.");
-      return false;
-    }
-  }
-  if (!run_fields_finite(opt, in, a)) {
-    log_entry_error(kNotFinite, "an input of the run is not a finite number.");
-    return false;
-  }
-  // From 1 to below 2 kPa the two- and three-tank branches of the economizer cycle disagree
-  // on the cycle kind; no real second tank runs that low.
-  if (a.economizer == kCycleTrue && a.intermediate_pressure_2 >= 1.0 &&
-      a.intermediate_pressure_2 < 2.0) {
-    log_entry_error(kAmbiguousSecondPressure,
-                    "the second intermediate pressure (" +
-                        fortran::g14_7(a.intermediate_pressure_2) +
-                        " kPa) is from 1 to below 2 kPa.");
-    return false;
-  }
-  return true;
 }
 
 // ---- design files ------------------------------------------------------------------------
@@ -283,10 +199,10 @@ void set_map_capacity(const CycleOptions& opt, const CycleArguments& args) {
 }
 
 void set_start_temperatures(CycleArguments& args) {
-  args.evaporating_temperature = hx_operation.evaporator_htf_outlet_temperature - kStartOffset;
+  args.evaporating_temperature = hx_operation.evaporator_htf_outlet_temperature - kStartTemperatureOffset;
   // On a gas cooler (bases 4 and 5) position 7 is the host's gas-cooler pressure in kPa.
   if (args.condenser_basis <= 3) {
-    args.condensing_temperature = hx_operation.condenser_htf_inlet_temperature + kStartOffset;
+    args.condensing_temperature = hx_operation.condenser_htf_inlet_temperature + kStartTemperatureOffset;
   }
 }
 
@@ -339,7 +255,9 @@ void fill_summary(double* s, bool run_modes_known) {
 
 struct RunState {
   bool unpacked = false;   // this call's run modes are in the records
+  bool refused = false;    // its inputs were refused: it writes nothing but its log
   bool pass_ran = false;
+  bool modes_known() const { return unpacked && !refused; }
 };
 
 // Steps 1-18; returning is the exit.
@@ -374,8 +292,9 @@ void run_sequence(std::int32_t& status, CycleOptions& options, CycleInputs& inpu
   }
   run.unpacked = true;
   if (stop_requested()) return;
-  if (!inputs_acceptable(options, inputs, args)) {
+  if (!CHECK_RUN_INPUTS(options, inputs, args, status == 1)) {
     status = 0;
+    run.refused = true;
     return;
   }
 
@@ -401,6 +320,11 @@ void run_sequence(std::int32_t& status, CycleOptions& options, CycleInputs& inpu
   set_map_capacity(options, args);
   STORE_CRITICAL_POINT(ierr, herr);
   run_paths.version_text.assign("1.0");
+  if (!CHECK_REFRIGERANT_LIMITS(options, inputs, args)) {
+    status = 0;
+    run.refused = true;
+    return;
+  }
 
   set_start_temperatures(args);
   if (stop_requested()) return;
@@ -435,7 +359,7 @@ void VAPRONTX_V1(std::int32_t& status, CycleOptions& options, CycleInputs& input
     run.pass_ran = false;
   }
   try {
-    if (run.unpacked && hx_operation.ua_run_mode == 1) write_compressor_design_file();
+    if (run.modes_known() && hx_operation.ua_run_mode == 1) write_compressor_design_file();
   } catch (...) {
     status = 0;
   }
@@ -445,7 +369,7 @@ void VAPRONTX_V1(std::int32_t& status, CycleOptions& options, CycleInputs& input
       if (l.host != nullptr) std::copy_n(l.args.begin(), kCycleResultSlots, l.host);
     }
   }
-  fill_summary(results.hx_summary, run.unpacked);
+  fill_summary(results.hx_summary, run.modes_known());
 }
 
 void DETECTSUB(std::int32_t flag) { stop_request.stop_flag.store(flag); }

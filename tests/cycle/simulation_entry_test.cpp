@@ -235,6 +235,7 @@ TEST_F(SimulationEntry, RefusedInputsEndTheRunWithALoggedLine) {
       {"economizer stage efficiency",
        [nan](CycleOptions& o, CycleInputs& i, HostTexts&) {
          o.economizer_stages = 2;
+         i.intermediate_pressure_1 = 400.0;
          i.stage_isentropic_efficiency_1 = 0.7;
          i.stage_isentropic_efficiency_2 = nan;
          i.stage_motor_efficiency_1 = 0.9;
@@ -243,10 +244,13 @@ TEST_F(SimulationEntry, RefusedInputsEndTheRunWithALoggedLine) {
        "[VAPRONTX_V1 error 2]"},
       {"not-a-number superheat",
        [nan](CycleOptions&, CycleInputs& i, HostTexts&) { i.evaporator_superheat = nan; },
-       "[VAPRONTX_V1 error 3]"},
-      {"infinite tube diameter",
-       [inf](CycleOptions&, CycleInputs& i, HostTexts&) { i.condenser_tube_diameter = inf; },
-       "[VAPRONTX_V1 error 3]"},
+       "[VAPRONTX_V1 error 9]"},
+      {"infinite tube diameter of a design run",
+       [inf](CycleOptions& o, CycleInputs& i, HostTexts&) {
+         o.run_mode = 2;
+         i.condenser_tube_diameter = inf;
+       },
+       "[VAPRONTX_V1 error 13]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -178,7 +178,8 @@ TEST_F(SolutionPass, UnreachableTargetsAreReported) {
   }
 }
 
-// A target of zero is refused before any pass: one error line, and the run ends unsolved.
+// A target of zero is refused by the entry before any pass: one error line, and the run ends
+// unsolved.
 TEST_F(SolutionPass, ZeroTargetIsRefused) {
   for (int imposed : {1, 2}) {
     SCOPED_TRACE(imposed);
@@ -188,7 +189,7 @@ TEST_F(SolutionPass, ZeroTargetIsRefused) {
     arrays[0].fill(-1.0);
     run();
     const std::string text = log();
-    EXPECT_NE(text.find("[SOLUTION_PASS error 1] the condenser"), std::string::npos) << text;
+    EXPECT_NE(text.find("[VAPRONTX_V1 error 12] condenser_ua_or_lmtd"), std::string::npos) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     EXPECT_EQ(arrays[0][0], -1.0);  // no pass reached the host
   }
@@ -223,7 +224,8 @@ TEST_F(SolutionPass, IntermediatePressureOutOfBounds) {
     const char* line;
   };
   const Case cases[] = {
-      {"too_high", 5000.0, " The assigned intermediate pressure is too high.\n"},
+      // Above the condenser's pressure, below R134a's critical one (4059 kPa).
+      {"too_high", 3000.0, " The assigned intermediate pressure is too high.\n"},
       {"too_low", 50.0, " The assigned intermediate pressure is too low.\n"},
   };
   options.economizer_stages = 2;

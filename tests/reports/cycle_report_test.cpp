@@ -544,7 +544,7 @@ TEST(EconomizerReport, SecondPressureFromOneToTwoKpaIsRefused) {
                                        [](Request& r) { r.inputs.intermediate_pressure_2 = p2; });
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(std::isnan(run.results.temperature[0]));  // no pass ran
-    EXPECT_TRUE(log_has(base.path(), " ierr = 6 ", "second intermediate pressure"));
+    EXPECT_TRUE(log_has(base.path(), " ierr = 6 ", "intermediate_pressure_2"));
   }
 }
 
