@@ -7,6 +7,7 @@
 #include "cycle/api.h"
 #include "properties/api.h"
 #include "reports/line_sizing.h"
+#include "reports/reportable_figures.h"
 
 namespace vapron {
 
@@ -77,6 +78,7 @@ void report_on_copy(const CycleArguments& args, std::int32_t unit_flag) {
 }
 
 void final_pass_reports(CycleArguments& args) {
+  if (!REPORTABLE_RUN(args)) return;
   ReportSnapshot before;
   before.take();
   args.unit_flag = 2;

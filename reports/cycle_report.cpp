@@ -16,6 +16,7 @@
 #include "platform/fortran_format.h"
 #include "properties/storage.h"
 #include "reports/performance_results.h"
+#include "reports/reportable_figures.h"
 #include "reports/results_file.h"
 #include "reports/state_point_table.h"
 
@@ -614,6 +615,10 @@ void WRITE_CYCLE_REPORT(StateTableArguments& a) {
   CycleReportContext context{a, 0, a.unit_flag};
   COMPUTE_PERFORMANCE_FIGURES(context, performance_results);
   const PerformanceFigures& f = performance_results;
+  if (!REPORTABLE_FIGURES(a, f)) {
+    if (map_capacity_given) compressor_map_data.capacity = map_capacity;
+    return;
+  }
 
   // The evaporator carries its own flow; the condenser the total. Both from kg/s, whatever
   // the report's units.

@@ -11,6 +11,7 @@
 #include "platform/file_units.h"
 #include "platform/fortran_format.h"
 #include "reports/line_sizing.h"
+#include "reports/reportable_figures.h"
 
 namespace vapron {
 
@@ -134,6 +135,7 @@ void LINE_SIZING_REPORT(std::int32_t unit_flag, double* x, double molar_mass,
   const double m = FILL_LINE_SIZING_TABLES(unit_flag, x, molar_mass, refrigerant_mass_flow);
   FORMAT_LENGTH_CELLS(unit_flag, kTubeSizes, tb.length, llsl_effectiveness, tb.length_cell);
   for (std::size_t i = 0; i < kLineReportLines; ++i) report_lines[i].blank();
+  if (!REPORTABLE_LINE_SIZES(m, tb.velocity, tb.length)) return;
 
   // A used length beyond the folder's text leaves the field's padding, which is no part of it.
   std::string_view base =

@@ -1,0 +1,192 @@
+// The judgement of the final pass's figures before the reports print them. The solver and the
+// state-table finish may leave a number that is not finite where a property call failed; a
+// report would print it as "NaN" or "Infinity" and look like a result.
+#include "reports/reportable_figures.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/fortran_format.h"
+
+namespace vapron {
+
+namespace {
+
+constexpr int kFigureError = 2;
+
+std::string trimmed(std::string s) {
+  s.erase(0, s.find_first_not_of(' '));
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+bool refuse(const std::string& writer, const std::string& what, double v) {
+  const std::string text = "[" + writer + " error " + std::to_string(kFigureError) +
+                           "] the final pass left " + what + " = " +
+                           trimmed(fortran::g14_7(v)) +
+                           ": the run failed and no report of it is written.";
+  ErrorText herr(text);
+  LOG_ERROR_LINE(kFigureError, herr.full());
+  return false;
+}
+
+struct Figure {
+  const char* name;
+  double value;
+};
+
+bool all_finite(const std::string& writer, const Figure* figures, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!std::isfinite(figures[i].value)) return refuse(writer, figures[i].name, figures[i].value);
+  }
+  return true;
+}
+
+bool multi_stage(std::int32_t economizer, std::int32_t intercooled) {
+  return economizer != kCycleFalse || intercooled != kCycleFalse;
+}
+
+const char* const kReportWriter = "WRITE_CYCLE_REPORT";
+
+}  // namespace
+
+bool REPORTABLE_RUN(const CycleArguments& args) {
+  const StatePointArrays& sp = state_point_arrays;
+  struct Row {
+    const char* name;
+    const StatePointArrays::Row& values;
+    bool positive;  // a temperature or pressure
+  };
+  const Row rows[] = {{"temperature", sp.temperature, true}, {"pressure", sp.pressure, true},
+                      {"molar volume", sp.volume, false},    {"enthalpy", sp.enthalpy, false},
+                      {"entropy", sp.entropy, false}};
+  for (std::size_t k = 0; k < 11; ++k) {
+    for (const Row& r : rows) {
+      const double v = r.values[k];
+      if (!std::isfinite(v) || (r.positive && !(v > 0.0))) {
+        return refuse(kReportWriter,
+                      std::string("the ") + r.name + " of point " + std::to_string(k + 1), v);
+      }
+    }
+  }
+  if (multi_stage(args.economizer, args.intercooled)) {
+    const ExtraStateTable& e = extra_state_table;
+    struct Extra {
+      const char* name;
+      const std::array<double, kExtraStates>& values;
+    };
+    const Extra extras[] = {{"temperature", e.temperature}, {"pressure", e.pressure},
+                            {"volume", e.volume},           {"enthalpy", e.enthalpy},
+                            {"entropy", e.entropy}};
+    for (std::size_t k = 0; k < static_cast<std::size_t>(kExtraStates); ++k) {
+      for (const Extra& x : extras) {
+        if (!std::isfinite(x.values[k])) {
+          return refuse(kReportWriter,
+                        std::string("the ") + x.name + " of extra state " + std::to_string(k + 1),
+                        x.values[k]);
+        }
+      }
+    }
+  }
+  const HxOperation& op = hx_operation;
+  const HxGeometry& geo = hx_geometry;
+  const StageValues& st = stage_values;
+  const Figure figures[] = {
+      {"the evaporating temperature", args.evaporating_temperature},
+      {"the condensing temperature or gas-cooler pressure", args.condensing_temperature},
+      {"the subcooling or gas-cooler outlet temperature", args.subcooling},
+      {"the suction-line drop", args.suction_line_drop},
+      {"the discharge-line drop", args.discharge_line_drop},
+      {"the first intermediate pressure", args.intermediate_pressure_1},
+      {"the second intermediate pressure", args.intermediate_pressure_2},
+      {"the first flash-tank vapour fraction", st.x1},
+      {"the second flash-tank vapour fraction", st.x2},
+      {"the third flash-tank vapour fraction", st.x3},
+      {"the motor heat to the evaporator", st.qme},
+      {"the motor heat to the condenser", st.qmc},
+      {"the evaporator UA", op.evaporator_ua},
+      {"the condenser UA", op.condenser_ua},
+      {"the evaporator LMTD", op.evaporator_lmtd},
+      {"the condenser LMTD", op.condenser_lmtd},
+      {"the evaporator mass flux", op.evaporator_mass_flux},
+      {"the condenser mass flux", op.condenser_mass_flux},
+      {"the evaporator's computed mass flux", op.evaporator_computed_mass_flux},
+      {"the condenser's computed mass flux", op.condenser_computed_mass_flux},
+      {"the evaporator thermal resistance", geo.evaporator_thermal_resistance},
+      {"the condenser thermal resistance", geo.condenser_thermal_resistance},
+      {"the evaporator tube diameter", geo.evaporator_tube_diameter},
+      {"the condenser tube diameter", geo.condenser_tube_diameter},
+      {"the evaporator circuit count", geo.evaporator_circuits},
+      {"the condenser circuit count", geo.condenser_circuits},
+  };
+  return all_finite(kReportWriter, figures, std::size(figures));
+}
+
+bool REPORTABLE_FIGURES(const StateTableArguments& a, const PerformanceFigures& f) {
+  for (std::size_t i = 0; i < 12; ++i) {
+    if (!std::isfinite(a.performance_table[i])) {
+      return refuse(kReportWriter, "performance figure " + std::to_string(i + 1),
+                    a.performance_table[i]);
+    }
+  }
+  const Figure figures[] = {
+      {"the work per unit mass", f.work},
+      {"the evaporator heat per unit mass", f.evaporator_heat},
+      {"the condenser heat per unit mass", f.condenser_heat},
+      {"the cooling COP", f.cooling_cop},
+      {"the heating COP", f.heating_cop},
+      {"the evaporator glide", f.evaporator_glide},
+      {"the condenser glide", f.condenser_glide},
+      {"the condenser superheat", f.condenser_superheat},
+      {"the llsl subcooling", f.llsl_subcooling},
+      {"the llsl superheat", f.llsl_superheat},
+      {"the pressure ratio", f.pressure_ratio},
+      {"the low-stage pressure ratio", f.low_stage_pressure_ratio},
+      {"the high-stage pressure ratio", f.high_stage_pressure_ratio},
+      {"the cooling volumetric capacity", f.cooling_volumetric_capacity},
+      {"the heating volumetric capacity", f.heating_volumetric_capacity},
+      {"the suction volume flow per ton", f.suction_volume_flow_per_ton},
+      {"the hourly suction volume flow", f.suction_volume_flow_hourly},
+      {"the low-stage mass flow", f.low_stage_mass_flow},
+      {"the total mass flow", f.total_mass_flow},
+      {"the printed evaporator heat", f.printed_evaporator_heat},
+      {"the printed condenser heat", f.printed_condenser_heat},
+      {"the volumetric efficiency", f.volumetric_efficiency},
+      {"the compressor power", f.compressor_power},
+      {"the suction volume flow", f.suction_volume_flow},
+      {"the evaporator mass flow", f.evaporator_mass_flow},
+      {"the evaporator mass flow in kg/s", f.evaporator_mass_flow_si},
+      {"the total mass flow in kg/s", f.total_mass_flow_si},
+      {"the total power", f.total_power},
+      {"the evaporator heat flow", f.evaporator_heat_flow},
+      {"the system cooling", f.system_cooling},
+      {"the condenser heat flow", f.condenser_heat_flow},
+      {"the condenser duty", f.condenser_duty},
+      {"the condenser motor heat flow", f.condenser_motor_heat_flow},
+      {"the system heating", f.system_heating},
+      {"the system cooling COP", f.system_cooling_cop},
+      {"the system heating COP", f.system_heating_cop},
+      {"the capacity multiplier", f.capacity_multiplier},
+  };
+  return all_finite(kReportWriter, figures, std::size(figures));
+}
+
+bool REPORTABLE_LINE_SIZES(double mass_flow, const LineTable& velocity, const LineTable& length) {
+  const std::string writer = "LINE_SIZING_REPORT";
+  if (!std::isfinite(mass_flow)) return refuse(writer, "the refrigerant mass flow", mass_flow);
+  for (const LineTable* table : {&velocity, &length}) {
+    for (const auto& size : *table) {
+      for (const double v : size) {
+        if (!std::isfinite(v)) {
+          return refuse(writer, table == &velocity ? "a line velocity" : "a line length", v);
+        }
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace vapron
