@@ -57,6 +57,7 @@ StateOutcome searched_gas_cooler(CycleArguments& args, SolverWork& work, CycleSt
       ErrorText herr("[STATE_POINT_SOLVER error 11] gas-cooler pressure search did not "
                      "converge in 50 iterations");
       LOG_SOLVER_ERROR(11, herr);
+      pass_flags.search_failed = kCycleTrue;
       return outcome;
     }
     p = std::max(p, search.step);  // never a non-positive trial pressure
@@ -114,6 +115,7 @@ void search_limit_hit() {
   ErrorText herr("[STATE_POINT_SOLVER error 13] intermediate-pressure search did not converge "
                  "in 50 iterations");
   LOG_SOLVER_ERROR(13, herr);
+  pass_flags.search_failed = kCycleTrue;
 }
 
 }  // namespace

@@ -325,6 +325,9 @@ struct PassFlags {
   std::int32_t pass_failed = kCycleFalse;
   std::int32_t optimiser_running = kCycleFalse;
   std::int32_t solver_abort = 0;
+  // A pressure search of the solver's last call ended at its iteration limit: its states
+  // are those of an unfinished search, which no exchanger can be matched to.
+  std::int32_t search_failed = kCycleFalse;
   std::int32_t intermediate_pressure_too_high = kCycleFalse;
   std::int32_t intermediate_pressure_too_low = kCycleFalse;
   std::int32_t state3_error_a = kCycleFalse;  // isentropic discharge

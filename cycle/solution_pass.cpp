@@ -49,6 +49,10 @@ constexpr std::size_t slot(int point) { return static_cast<std::size_t>(point - 
 
 bool stopped() { return stop_request.stop_flag.load() == 1; }
 
+// The solver's pressure search gave up: every further pass would match an exchanger to the
+// states of an unfinished search (the solver has logged it), so the matching ends here.
+bool search_failed() { return pass_flags.search_failed != kCycleFalse; }
+
 // The per-cent mismatch of a target; a target that is not positive never counts as met.
 double percent_of(double mismatch, double target) {
   if (!(target > 0.0)) return std::numeric_limits<double>::infinity();
@@ -354,6 +358,7 @@ Flow evaporator_loop(CycleArguments& args, PassWork& w, Side& s) {
       return Flow::to_end;
     }
     if (stopped()) return Flow::stop;
+    if (search_failed()) return Flow::to_end;
     if (pass_flags.solver_abort == 1) {
       stop_request.stop_flag.store(1);
       return Flow::to_messages;
@@ -385,6 +390,7 @@ Flow condenser_loop(CycleArguments& args, PassWork& w, Side& s) {
     if (!refresh_conductance(args, w, false, k)) return Flow::stop;
     STATE_POINT_SOLVER(args);
     if (stopped()) return Flow::stop;
+    if (search_failed()) return Flow::to_end;
     double lm = 0.0, d = 0.0;
     if (!compare_with_model(args, s, w, lm, d)) return Flow::stop;
     if (judge_mismatch(l, d, s.lmtd, k)) break;
