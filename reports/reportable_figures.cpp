@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/fortran_format.h"
 
@@ -91,38 +92,37 @@ bool REPORTABLE_RUN(const CycleArguments& args) {
       }
     }
   }
+  // The exchanger figures that the reports print in this run mode; the inputs among them
+  // were judged by the entry. A design run prints the design mass fluxes and the geometry,
+  // a rating run both targets, the computed mass fluxes, the resistances and the geometry.
   const HxOperation& op = hx_operation;
   const HxGeometry& geo = hx_geometry;
-  const StageValues& st = stage_values;
-  const Figure figures[] = {
-      {"the evaporating temperature", args.evaporating_temperature},
-      {"the condensing temperature or gas-cooler pressure", args.condensing_temperature},
-      {"the subcooling or gas-cooler outlet temperature", args.subcooling},
-      {"the suction-line drop", args.suction_line_drop},
-      {"the discharge-line drop", args.discharge_line_drop},
-      {"the first intermediate pressure", args.intermediate_pressure_1},
-      {"the second intermediate pressure", args.intermediate_pressure_2},
-      {"the first flash-tank vapour fraction", st.x1},
-      {"the second flash-tank vapour fraction", st.x2},
-      {"the third flash-tank vapour fraction", st.x3},
-      {"the motor heat to the evaporator", st.qme},
-      {"the motor heat to the condenser", st.qmc},
-      {"the evaporator UA", op.evaporator_ua},
-      {"the condenser UA", op.condenser_ua},
-      {"the evaporator LMTD", op.evaporator_lmtd},
-      {"the condenser LMTD", op.condenser_lmtd},
-      {"the evaporator mass flux", op.evaporator_mass_flux},
-      {"the condenser mass flux", op.condenser_mass_flux},
-      {"the evaporator's computed mass flux", op.evaporator_computed_mass_flux},
-      {"the condenser's computed mass flux", op.condenser_computed_mass_flux},
-      {"the evaporator thermal resistance", geo.evaporator_thermal_resistance},
-      {"the condenser thermal resistance", geo.condenser_thermal_resistance},
-      {"the evaporator tube diameter", geo.evaporator_tube_diameter},
-      {"the condenser tube diameter", geo.condenser_tube_diameter},
-      {"the evaporator circuit count", geo.evaporator_circuits},
-      {"the condenser circuit count", geo.condenser_circuits},
-  };
-  return all_finite(kReportWriter, figures, std::size(figures));
+  const int mode = op.ua_run_mode;
+  const bool both_targets = mode == 2;
+  std::vector<Figure> figures;
+  if (both_targets || op.lmtd_imposed != kCycleFalse) {
+    figures.push_back({"the evaporator UA", op.evaporator_ua});
+    figures.push_back({"the condenser UA", op.condenser_ua});
+  }
+  if (both_targets || op.ua_imposed != kCycleFalse) {
+    figures.push_back({"the evaporator LMTD", op.evaporator_lmtd});
+    figures.push_back({"the condenser LMTD", op.condenser_lmtd});
+  }
+  if (mode == 1) {
+    figures.push_back({"the evaporator mass flux", op.evaporator_mass_flux});
+    figures.push_back({"the condenser mass flux", op.condenser_mass_flux});
+  }
+  if (mode == 2) {
+    figures.push_back({"the evaporator thermal resistance", geo.evaporator_thermal_resistance});
+    figures.push_back({"the condenser thermal resistance", geo.condenser_thermal_resistance});
+  }
+  if (mode == 1 || mode == 2) {
+    figures.push_back({"the evaporator tube diameter", geo.evaporator_tube_diameter});
+    figures.push_back({"the condenser tube diameter", geo.condenser_tube_diameter});
+    figures.push_back({"the evaporator circuit count", geo.evaporator_circuits});
+    figures.push_back({"the condenser circuit count", geo.condenser_circuits});
+  }
+  return all_finite(kReportWriter, figures.data(), figures.size());
 }
 
 bool REPORTABLE_FIGURES(const StateTableArguments& a, const PerformanceFigures& f) {
