@@ -511,6 +511,77 @@ const NumberRow kRefrigerantNumbers[] = {
      }},
 };
 
+// ---- the design run's files, read by a rating run ------------------------------------------
+
+bool rating_run(const Context& c) { return c.opt.run_mode == kRatingMode; }
+Bounds any_number(const Context&) { return {kInputGeometry, closed(-kInfinity, kInfinity)}; }
+
+// What a rating run takes from "DUA.dat" (which overrides "DPD.dat" where both give a value):
+// the conductances that it imposes, and the geometry and mass fluxes that it reports.
+const NumberRow kDesignFileNumbers[] = {
+    {"DPD.dat value 1 (evaporator pressure-drop reference)", rating_run, nullptr,
+     [](const Context&) { return geo().evaporator_dp_reference; }, any_number},
+    {"DPD.dat value 2 (condenser pressure-drop reference)", rating_run, nullptr,
+     [](const Context&) { return geo().condenser_dp_reference; }, any_number},
+    {"DUA.dat value 1 (evaporator UA reference)", rating_run, nullptr,
+     [](const Context&) { return geo().evaporator_ua_reference; }, any_number},
+    {"DUA.dat value 2 (condenser UA reference)", rating_run, nullptr,
+     [](const Context&) { return geo().condenser_ua_reference; }, any_number},
+    {"DUA.dat value 3 (evaporator refrigerant-side area)", rating_run, nullptr,
+     [](const Context&) { return geo().evaporator_refrigerant_area; },
+     [](const Context&) { return geometry(closed(kMinArea, kMaxArea), "m2", false); }},
+    {"DUA.dat value 4 (condenser refrigerant-side area)", rating_run, nullptr,
+     [](const Context&) { return geo().condenser_refrigerant_area; },
+     [](const Context&) { return geometry(closed(kMinArea, kMaxArea), "m2", false); }},
+    {"DUA.dat value 5 (evaporator circuits)", rating_run, nullptr,
+     [](const Context&) { return geo().evaporator_circuits; },
+     [](const Context&) {
+       return geometry(closed(kMinCircuits, kMaxCircuits), "", optimised_circuits(true));
+     }},
+    {"DUA.dat value 6 (condenser circuits)", rating_run, nullptr,
+     [](const Context&) { return geo().condenser_circuits; },
+     [](const Context&) {
+       return geometry(closed(kMinCircuits, kMaxCircuits), "", optimised_circuits(false));
+     }},
+    {"DUA.dat value 7 (evaporator UA)", rating_run, nullptr,
+     [](const Context&) { return op().evaporator_ua; },
+     [](const Context&) -> Bounds {
+       return {kInputExchangerTarget, closed(kMinUa, kMaxUa), "kW/K"};
+     }},
+    {"DUA.dat value 8 (condenser UA)",
+     [](const Context& c) { return rating_run(c) && condenser(c); }, nullptr,
+     [](const Context&) { return op().condenser_ua; },
+     [](const Context&) -> Bounds {
+       return {kInputExchangerTarget, closed(kMinUa, kMaxUa), "kW/K"};
+     }},
+    {"DUA.dat value 9 (evaporator tube diameter)", rating_run, nullptr,
+     [](const Context&) { return geo().evaporator_tube_diameter; },
+     [](const Context&) {
+       return geometry(closed(kMinDiameter, kMaxDiameter), "m", optimised_diameters());
+     }},
+    {"DUA.dat value 10 (condenser tube diameter)", rating_run, nullptr,
+     [](const Context&) { return geo().condenser_tube_diameter; },
+     [](const Context&) {
+       return geometry(closed(kMinDiameter, kMaxDiameter), "m", optimised_diameters());
+     }},
+    {"DUA.dat value 11 (evaporator mass flux)", rating_run, nullptr,
+     [](const Context&) { return op().evaporator_mass_flux; },
+     [](const Context&) -> Bounds { return {kInputGeometry, at_least(0.0), "kg/(m2 s)"}; }},
+    {"DUA.dat value 12 (condenser mass flux)", rating_run, nullptr,
+     [](const Context&) { return op().condenser_mass_flux; },
+     [](const Context&) -> Bounds { return {kInputGeometry, at_least(0.0), "kg/(m2 s)"}; }},
+    {"DUA.dat value 7 (evaporator UA)",
+     [](const Context& c) {
+       return rating_run(c) && (!map_mode(c) || c.opt.capacity_selector == 1);
+     },
+     nullptr, [](const Context&) { return op().evaporator_ua; },
+     [](const Context& c) -> Bounds {
+       const double load = evaporator_load(c);
+       return {kInputExchangerTarget, lower_open(load / evaporator_span(c), load / kMinLmtd),
+               "kW/K", "the load over it is an LMTD from 0.1 K to the evaporator's span"};
+     }},
+};
+
 // ---- options -------------------------------------------------------------------------------
 
 // A set of option codes from 0 to 31.
@@ -604,6 +675,7 @@ std::string number_text(double v) {
 }
 
 std::string interval_text(const Interval& r) {
+  if (r.lo == -kInfinity && r.hi == kInfinity) return "any finite number";
   if (r.lo == r.hi) return number_text(r.lo);
   if (r.hi == kInfinity) return (r.lo_open ? "above " : "from ") + number_text(r.lo);
   return (r.lo_open ? "(" : "[") + number_text(r.lo) + ", " + number_text(r.hi) +
@@ -739,6 +811,13 @@ bool CHECK_REFRIGERANT_LIMITS(const CycleOptions& options, const CycleInputs& in
   Context c{options, inputs, args};
   c.fluid = fluid_range(args);
   return numbers_acceptable(kRefrigerantNumbers, std::size(kRefrigerantNumbers), c);
+}
+
+bool CHECK_DESIGN_FILE_VALUES(const CycleOptions& options, const CycleInputs& inputs,
+                              const CycleArguments& args) {
+  Context c{options, inputs, args};
+  c.fluid = fluid_range(args);
+  return numbers_acceptable(kDesignFileNumbers, std::size(kDesignFileNumbers), c);
 }
 
 }  // namespace vapron

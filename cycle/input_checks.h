@@ -24,7 +24,8 @@ enum InputError : int {
   kInputPressure = 10,         // gas-cooler and intermediate pressures
   kInputPressureDrop = 11,
   kInputExchangerTarget = 12,  // UA and LMTD
-  kInputGeometry = 13,         // areas, tube diameters, circuit counts
+  kInputGeometry = 13,         // areas, tube diameters, circuit counts; a rating run's
+                               // design mass fluxes and references
   kInputComposition = 14,      // mass fractions
 };
 
@@ -41,6 +42,11 @@ bool CHECK_RUN_INPUTS(const CycleOptions& options, const CycleInputs& inputs,
 // CriticalPointData): start temperatures that saturation can reach, drops and differences
 // that keep every state inside the equation of state. False, logged, on the first refusal.
 bool CHECK_REFRIGERANT_LIMITS(const CycleOptions& options, const CycleInputs& inputs,
+                              const CycleArguments& args);
+
+// What a rating run read from the design run's files, against the same ranges (after
+// CHECK_REFRIGERANT_LIMITS). False, logged, on the first refusal.
+bool CHECK_DESIGN_FILE_VALUES(const CycleOptions& options, const CycleInputs& inputs,
                               const CycleArguments& args);
 
 }  // namespace vapron

@@ -334,6 +334,11 @@ void run_sequence(std::int32_t& status, CycleOptions& options, CycleInputs& inpu
     return;
   }
   if (stop_requested()) return;
+  if (!CHECK_DESIGN_FILE_VALUES(options, inputs, args)) {
+    status = 0;
+    run.refused = true;
+    return;
+  }
 
   run.pass_ran = true;
   if (!run_solution_passes(args)) return;
