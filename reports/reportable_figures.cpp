@@ -52,45 +52,56 @@ bool multi_stage(std::int32_t economizer, std::int32_t intercooled) {
 
 const char* const kReportWriter = "WRITE_CYCLE_REPORT";
 
+// One state table's columns, state k at index k - 1.
+struct StateColumns {
+  const double* temperature;
+  const double* pressure;
+  const double* volume;
+  const double* enthalpy;
+  const double* entropy;
+};
+
+StateColumns extra_columns() {
+  const ExtraStateTable& e = extra_state_table;
+  return {e.temperature.data(), e.pressure.data(), e.volume.data(), e.enthalpy.data(),
+          e.entropy.data()};
+}
+
+// Every value finite; in kelvin and kPa also the temperatures and pressures above 0.
+bool states_reportable(const char* kind, const StateColumns& c, int count, bool si) {
+  struct Column {
+    const char* name;
+    const double* values;
+    bool positive;
+  };
+  const Column columns[] = {{"temperature", c.temperature, si},
+                            {"pressure", c.pressure, si},
+                            {"volume", c.volume, false},
+                            {"enthalpy", c.enthalpy, false},
+                            {"entropy", c.entropy, false}};
+  for (int k = 0; k < count; ++k) {
+    for (const Column& col : columns) {
+      const double v = col.values[k];
+      if (!std::isfinite(v) || (col.positive && !(v > 0.0))) {
+        return refuse(kReportWriter,
+                      std::string("the ") + col.name + " of " + kind + " " + std::to_string(k + 1),
+                      v);
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool REPORTABLE_RUN(const CycleArguments& args) {
   const StatePointArrays& sp = state_point_arrays;
-  struct Row {
-    const char* name;
-    const StatePointArrays::Row& values;
-    bool positive;  // a temperature or pressure
-  };
-  const Row rows[] = {{"temperature", sp.temperature, true}, {"pressure", sp.pressure, true},
-                      {"molar volume", sp.volume, false},    {"enthalpy", sp.enthalpy, false},
-                      {"entropy", sp.entropy, false}};
-  for (std::size_t k = 0; k < 11; ++k) {
-    for (const Row& r : rows) {
-      const double v = r.values[k];
-      if (!std::isfinite(v) || (r.positive && !(v > 0.0))) {
-        return refuse(kReportWriter,
-                      std::string("the ") + r.name + " of point " + std::to_string(k + 1), v);
-      }
-    }
-  }
-  if (multi_stage(args.economizer, args.intercooled)) {
-    const ExtraStateTable& e = extra_state_table;
-    struct Extra {
-      const char* name;
-      const std::array<double, kExtraStates>& values;
-    };
-    const Extra extras[] = {{"temperature", e.temperature}, {"pressure", e.pressure},
-                            {"volume", e.volume},           {"enthalpy", e.enthalpy},
-                            {"entropy", e.entropy}};
-    for (std::size_t k = 0; k < static_cast<std::size_t>(kExtraStates); ++k) {
-      for (const Extra& x : extras) {
-        if (!std::isfinite(x.values[k])) {
-          return refuse(kReportWriter,
-                        std::string("the ") + x.name + " of extra state " + std::to_string(k + 1),
-                        x.values[k]);
-        }
-      }
-    }
+  const StateColumns points{sp.temperature.data(), sp.pressure.data(), sp.volume.data(),
+                            sp.enthalpy.data(), sp.entropy.data()};
+  if (!states_reportable("point", points, 11, true)) return false;
+  if (multi_stage(args.economizer, args.intercooled) &&
+      !states_reportable("extra state", extra_columns(), kExtraStates, false)) {
+    return false;
   }
   // The exchanger figures that the reports print in this run mode; the inputs among them
   // were judged by the entry. A design run prints the design mass fluxes and the geometry,
@@ -126,6 +137,12 @@ bool REPORTABLE_RUN(const CycleArguments& args) {
 }
 
 bool REPORTABLE_FIGURES(const StateTableArguments& a, const PerformanceFigures& f) {
+  const StateColumns points{a.temperature, a.pressure, a.volume, a.enthalpy, a.entropy};
+  if (!states_reportable("point", points, 11, false)) return false;
+  if (multi_stage(a.economizer, a.intercooled) &&
+      !states_reportable("extra state", extra_columns(), kExtraStates, false)) {
+    return false;
+  }
   for (std::size_t i = 0; i < 12; ++i) {
     if (!std::isfinite(a.performance_table[i])) {
       return refuse(kReportWriter, "performance figure " + std::to_string(i + 1),
