@@ -514,19 +514,11 @@ const NumberRow kRefrigerantNumbers[] = {
 // ---- the design run's files, read by a rating run ------------------------------------------
 
 bool rating_run(const Context& c) { return c.opt.run_mode == kRatingMode; }
-Bounds any_number(const Context&) { return {kInputGeometry, closed(-kInfinity, kInfinity)}; }
 
 // What a rating run takes from "DUA.dat" (which overrides "DPD.dat" where both give a value):
-// the conductances that it imposes, and the geometry and mass fluxes that it reports.
+// the conductances that it imposes, and the geometry and mass fluxes that it reports. The
+// file reader itself refuses what is not a finite number.
 const NumberRow kDesignFileNumbers[] = {
-    {"DPD.dat value 1 (evaporator pressure-drop reference)", rating_run, nullptr,
-     [](const Context&) { return geo().evaporator_dp_reference; }, any_number},
-    {"DPD.dat value 2 (condenser pressure-drop reference)", rating_run, nullptr,
-     [](const Context&) { return geo().condenser_dp_reference; }, any_number},
-    {"DUA.dat value 1 (evaporator UA reference)", rating_run, nullptr,
-     [](const Context&) { return geo().evaporator_ua_reference; }, any_number},
-    {"DUA.dat value 2 (condenser UA reference)", rating_run, nullptr,
-     [](const Context&) { return geo().condenser_ua_reference; }, any_number},
     {"DUA.dat value 3 (evaporator refrigerant-side area)", rating_run, nullptr,
      [](const Context&) { return geo().evaporator_refrigerant_area; },
      [](const Context&) { return geometry(closed(kMinArea, kMaxArea), "m2", false); }},
@@ -675,7 +667,6 @@ std::string number_text(double v) {
 }
 
 std::string interval_text(const Interval& r) {
-  if (r.lo == -kInfinity && r.hi == kInfinity) return "any finite number";
   if (r.lo == r.hi) return number_text(r.lo);
   if (r.hi == kInfinity) return (r.lo_open ? "above " : "from ") + number_text(r.lo);
   return (r.lo_open ? "(" : "[") + number_text(r.lo) + ", " + number_text(r.hi) +

@@ -25,7 +25,7 @@ enum InputError : int {
   kInputPressureDrop = 11,
   kInputExchangerTarget = 12,  // UA and LMTD
   kInputGeometry = 13,         // areas, tube diameters, circuit counts; a rating run's
-                               // design mass fluxes and references
+                               // design mass fluxes
   kInputComposition = 14,      // mass fractions
 };
 

@@ -3,9 +3,11 @@
 // once ran for seconds. A refused run logs one line, keeps status 0 and writes no report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <sstream>
@@ -123,6 +125,7 @@ class InputChecks : public ::testing::Test {
     }
     convert(u, o, i);
     change(o, i);
+    before_ = names();
     for (auto& a : entry.arrays) a.fill(kUntouched);
     cycle_arguments.final_pass = kCycleFalse;
     entry.status = 1;
@@ -134,15 +137,24 @@ class InputChecks : public ::testing::Test {
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     return lines;
   }
-  // The run files besides the log that the folder holds.
-  std::string files_written() const {
-    std::string names;
+  std::vector<std::string> names() const {
+    std::vector<std::string> found;
     for (const auto& e : fs::directory_iterator(entry.dir())) {
-      const std::string name = e.path().filename().string();
-      if (name != "KVLOG.TXT" && name != "fluids") names += name + " ";
+      found.push_back(e.path().filename().string());
     }
-    return names;
+    return found;
   }
+  // The files besides the log that the run added to its folder.
+  std::string files_written() const {
+    std::string added;
+    for (const std::string& name : names()) {
+      if (name != "KVLOG.TXT" && std::find(before_.begin(), before_.end(), name) == before_.end()) {
+        added += name + " ";
+      }
+    }
+    return added;
+  }
+  std::vector<std::string> before_;
   bool arrays_untouched() const {
     for (const auto& a : entry.arrays) {
       for (double v : a) {
@@ -527,6 +539,38 @@ TEST_F(InputChecks, FieldsThatTheRunDoesNotUseMayHoldAnything) {
     EXPECT_EQ(entry.log(), "");
     EXPECT_EQ(cycle_arguments.final_pass, kCycleTrue);
     EXPECT_GT(cycle_arguments.performance_table[6], 1.0);  // system COP
+  }
+}
+
+// A rating run takes the design run's conductances, geometry and mass fluxes from "DUA.dat"
+// (after "DPD.dat") and judges them as it would the host's.
+TEST_F(InputChecks, DesignFileValuesOfARatingRunAreJudged) {
+  struct File {
+    const char* name;
+    const char* dua;
+    int error;
+    const char* message;
+  };
+  const File files[] = {
+      {"negative UA", "1 2 0 0 0 0 -2.7 2.8 0 0 0 0 3 3", 12,
+       "DUA.dat value 7 (evaporator UA) = -2.7 kW/K, allowed [0.1E-05, 1000000] kW/K."},
+      {"UA whose LMTD at the 10.3 kW load is below 0.1 K", "1 2 0 0 0 0 500 2.8 0 0 0 0 3 3",
+       12, "DUA.dat value 7 (evaporator UA) = 500 kW/K, allowed (0.8933218E-01, 103] kW/K"},
+      {"negative circuit count", "1 2 0 0 -4 0 2.7 2.8 0 0 0 0 3 3", 13,
+       "DUA.dat value 5 (evaporator circuits) = -4, allowed [1, 1000000] or 0"},
+      {"negative design mass flux", "1 2 0 0 0 0 2.7 2.8 0 0 -401 0 3 3", 13,
+       "DUA.dat value 11 (evaporator mass flux) = -401 kg/(m2 s), allowed from 0 kg/(m2 s)."},
+  };
+  for (const File& f : files) {
+    const std::string dua = f.dua;
+    expect_refused({f.name, kSiK, Base::r134a,
+                    [this, dua](CycleOptions& o, CycleInputs&) {
+                      o.run_mode = 3;
+                      std::ofstream(entry.dir() / "DPD.dat") << "1 2 0 0 0 0 0 0 0 0 0 0\n";
+                      std::ofstream(entry.dir() / "DUA.dat") << dua << "\n";
+                      std::ofstream(entry.dir() / "CompCoeff.dat") << "0.9 0 0 0\n1\n";
+                    },
+                    f.error, f.message});
   }
 }
 
