@@ -325,6 +325,10 @@ struct PassFlags {
   std::int32_t pass_failed = kCycleFalse;
   std::int32_t optimiser_running = kCycleFalse;
   std::int32_t solver_abort = 0;
+  // The pass raised the stop flag itself after a failure: the run ends failed, not stopped.
+  std::int32_t pass_raised_stop = kCycleFalse;
+  // The final pass filled the result arrays and wrote the reports.
+  std::int32_t final_pass_done = kCycleFalse;
   std::int32_t intermediate_pressure_too_high = kCycleFalse;
   std::int32_t intermediate_pressure_too_low = kCycleFalse;
   std::int32_t state3_error_a = kCycleFalse;  // isentropic discharge

@@ -32,6 +32,15 @@ enum EntryError {
 
 bool stop_requested() { return stop_request.stop_flag.load() == 1; }
 
+// True when a stop request ends the run here. The host's own request marks the run stopped,
+// whatever an earlier step put into the status; one that the pass raised after a logged
+// failure leaves the status alone.
+bool ended_by_stop(std::int32_t& status) {
+  if (!stop_requested()) return false;
+  if (pass_flags.pass_raised_stop != kCycleTrue) status = kCycleStatusStopped;
+  return true;
+}
+
 void log_pair(int ierr, ErrorText& herr) {
   ERROR_MESSAGE_TIDY(ierr, herr);
   LOG_ERROR_LINE(ierr, herr.full());
@@ -42,8 +51,9 @@ void log_entry_error(int number, const std::string& text) {
   log_pair(number, herr);
 }
 
-// The result arrays of the argument list stand for the host's: a pass writes into them as
-// into the host's arrays, which get them back only after a pass has run.
+// The result arrays of the argument list stand for the host's: every pass writes into them,
+// and the host's arrays get them only from a run whose final pass completed, so that a
+// stopped or failed run never hands over the figures of an unfinished pass.
 using ResultRow = std::array<double, kCycleResultSlots>;
 struct ResultLink {
   double* host;
@@ -291,8 +301,7 @@ void set_start_temperatures(CycleArguments& args) {
 }
 
 // Step 17: the solution passes of the run; the optimisers take their place when asked for.
-// Returns false when a stop request ends the run.
-bool run_solution_passes(CycleArguments& args) {
+void run_solution_passes(CycleArguments& args) {
   const auto& map = compressor_map_data;
   if (map.optimise_condenser_circuits == kCycleTrue ||
       map.optimise_evaporator_circuits == kCycleTrue) {
@@ -302,7 +311,6 @@ bool run_solution_passes(CycleArguments& args) {
   } else {
     SOLUTION_PASS(args);
   }
-  return !stop_requested();
 }
 
 double mass_flux(double mass_flow, double diameter, double circuits) {
@@ -339,7 +347,7 @@ void fill_summary(double* s, bool run_modes_known) {
 
 struct RunState {
   bool unpacked = false;   // this call's run modes are in the records
-  bool pass_ran = false;
+  bool completed = false;  // the final pass filled the result arrays
 };
 
 // Steps 1-18; returning is the exit.
@@ -353,6 +361,8 @@ void run_sequence(std::int32_t& status, CycleOptions& options, CycleInputs& inpu
   STORE_RUN_TEXTS(texts, options);
   stop_request.stop_flag.store(0);
   pass_flags.converged = 0;
+  pass_flags.pass_raised_stop = kCycleFalse;
+  pass_flags.final_pass_done = kCycleFalse;
   args.final_pass = kCycleFalse;
   args.refrigerant_mass_flow = 0.0;  // no pass yet
   args.evaporator_mass_flow = 0.0;
@@ -373,14 +383,14 @@ void run_sequence(std::int32_t& status, CycleOptions& options, CycleInputs& inpu
     return;
   }
   run.unpacked = true;
-  if (stop_requested()) return;
+  if (ended_by_stop(status)) return;
   if (!inputs_acceptable(options, inputs, args)) {
     status = 0;
     return;
   }
 
   const int loaded = LOAD_REFRIGERANT(args, ierr, herr);
-  if (stop_requested()) return;
+  if (ended_by_stop(status)) return;
   if (ierr != 0) log_pair(ierr, herr);
   if (loaded == 0) {
     status = 0;
@@ -403,19 +413,22 @@ void run_sequence(std::int32_t& status, CycleOptions& options, CycleInputs& inpu
   run_paths.version_text.assign("1.0");
 
   set_start_temperatures(args);
-  if (stop_requested()) return;
+  if (ended_by_stop(status)) return;
 
   if (!read_rating_files()) {
     status = 0;
     return;
   }
-  if (stop_requested()) return;
+  if (ended_by_stop(status)) return;
 
-  run.pass_ran = true;
-  if (!run_solution_passes(args)) return;
+  run_solution_passes(args);
+  if (ended_by_stop(status)) return;
 
   args.final_pass = kCycleTrue;
   STATE_POINT_SOLVER(args);
+  run.completed = pass_flags.final_pass_done == kCycleTrue;
+  // The solver returns early on a stop request: the final pass is then not done.
+  if (!run.completed) ended_by_stop(status);
 }
 
 }  // namespace
@@ -432,7 +445,7 @@ void VAPRONTX_V1(std::int32_t& status, CycleOptions& options, CycleInputs& input
   } catch (...) {
     // Nothing reaches the host; the run counts as failed.
     status = 0;
-    run.pass_ran = false;
+    run.completed = false;
   }
   try {
     if (run.unpacked && hx_operation.ua_run_mode == 1) write_compressor_design_file();
@@ -440,12 +453,12 @@ void VAPRONTX_V1(std::int32_t& status, CycleOptions& options, CycleInputs& input
     status = 0;
   }
   CLOSE_RUN_LOG();
-  if (run.pass_ran) {
+  if (run.completed) {
     for (const ResultLink& l : links) {
       if (l.host != nullptr) std::copy_n(l.args.begin(), kCycleResultSlots, l.host);
     }
   }
-  fill_summary(results.hx_summary, run.unpacked);
+  fill_summary(run.completed ? results.hx_summary : nullptr, run.unpacked);
 }
 
 void DETECTSUB(std::int32_t flag) { stop_request.stop_flag.store(flag); }
