@@ -76,7 +76,8 @@ void run_entry(Request r, CycleRun& out) {
   out.performance = cycle_arguments.performance_table;
   out.objective = cycle_arguments.performance_objective;
   out.gas_cooler_pressure = cycle_arguments.condensing_temperature;
-  out.log_has_error = host::has_error_line(host::read_lines(run_folder() / "KVLOG.TXT"));
+  out.log_has_error =
+      host::first_log_error(host::read_lines(run_folder() / "KVLOG.TXT")).has_value();
 }
 
 CycleRun run_example(const std::string& name) {
