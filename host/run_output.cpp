@@ -54,6 +54,23 @@ struct Labelled {
   double value;
 };
 
+// The figures the program shows of a run, in their order.
+std::vector<Labelled> performance_figures(const CycleArguments& args) {
+  const auto& t = args.performance_table;
+  return {{"evaporator mass flow, kg/s", t[0]},
+          {"volume flow at compressor inlet, L/s", t[1]},
+          {"compressor power, kW", t[2]},
+          {"total power, kW", t[3]},
+          {"total evaporator load, kW", t[4]},
+          {"net cooling capacity, kW", t[5]},
+          {"system COP", t[6]},
+          {"condenser heat, kW", t[7]},
+          {"total condenser load, kW", t[8]},
+          {"heating COP", t[9]},
+          {"cycle COP", args.performance_objective},
+          {"refrigerant mass flow, kg/s", args.refrigerant_mass_flow}};
+}
+
 std::string labelled_lines(const std::vector<Labelled>& rows) {
   std::size_t width = 0;
   for (const Labelled& r : rows) width = std::max(width, r.label.size());
@@ -262,15 +279,11 @@ std::optional<std::string> unsound_figure(const RunResults& r,
              fortran::g14_7(x.value);
     }
   }
-  const auto& t = args.performance_table;
-  for (std::size_t k = 0; k < 10; ++k) {
-    if (!std::isfinite(t[k])) {
-      return "performance figure " + std::to_string(k + 1) + " is not finite: " +
-             fortran::g14_7(t[k]);
+  for (const Labelled& figure : performance_figures(args)) {
+    if (!std::isfinite(figure.value)) {
+      return "the " + std::string(figure.label) + " is not finite: " + fortran::g14_7(figure.value);
     }
   }
-  if (!std::isfinite(args.performance_objective) || !std::isfinite(args.refrigerant_mass_flow))
-    return std::string("the cycle COP or the refrigerant mass flow is not finite");
   return std::nullopt;
 }
 
@@ -435,20 +448,7 @@ std::string state_table_text(const RunResults& results, bool multi_stage) {
 }
 
 std::string performance_text(const CycleArguments& args) {
-  const auto& t = args.performance_table;
-  return "performance:\n" +
-         labelled_lines({{"evaporator mass flow, kg/s", t[0]},
-                         {"volume flow at compressor inlet, L/s", t[1]},
-                         {"compressor power, kW", t[2]},
-                         {"total power, kW", t[3]},
-                         {"total evaporator load, kW", t[4]},
-                         {"net cooling capacity, kW", t[5]},
-                         {"system COP", t[6]},
-                         {"condenser heat, kW", t[7]},
-                         {"total condenser load, kW", t[8]},
-                         {"heating COP", t[9]},
-                         {"cycle COP", args.performance_objective},
-                         {"refrigerant mass flow, kg/s", args.refrigerant_mass_flow}});
+  return "performance:\n" + labelled_lines(performance_figures(args));
 }
 
 std::string hx_summary_text(const std::array<double, 10>& s) {

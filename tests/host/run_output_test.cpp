@@ -389,7 +389,7 @@ TEST(RunOutput, OnlyTheStatePointsTheCycleUsesMustBePhysical) {
   args.performance_table[3] = inf;
   const auto power = unsound_figure(sound, used_result_slots(CycleOptions{}, CycleInputs{}), args);
   ASSERT_TRUE(power.has_value());
-  EXPECT_NE(power->find("performance figure 4 is not finite"), std::string::npos) << *power;
+  EXPECT_NE(power->find("the total power, kW is not finite: "), std::string::npos) << *power;
 }
 
 TEST(RunOutput, StateTableShowsPointsAndOnlyTheUsedExtraStates) {
