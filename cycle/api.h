@@ -175,8 +175,15 @@ struct CycleResultArrays {
   double* hx_summary;       // 10
 };
 
+// The status word of a run that a stop request (DETECTSUB(1)) ended before its final pass
+// completed, whatever the word held before. A host that passes a status other than 0 or 1
+// gets it back from a run without a check, so it passes 0 or 1 to tell a stop apart.
+inline constexpr std::int32_t kCycleStatusStopped = -1;
+
 // One complete simulation; status in: 1 asks for the near-critical check; out: 0 after a
-// failed set-up, 1 or 2 from the check, else as passed.
+// failed set-up, 1 or 2 from the check, kCycleStatusStopped after a stop request, else as
+// passed. The five result arrays and the summary receive the run's figures only when its
+// final pass completed; a stopped or failed run leaves them as they were.
 void VAPRONTX_V1(std::int32_t& status, CycleOptions& options, CycleInputs& inputs,
                  const CycleResultArrays& results, const CycleHostTexts& texts);
 // Stores the flag; 1 stops a running simulation at its next check. Safe from another thread.

@@ -328,6 +328,10 @@ struct PassFlags {
   // A pressure search of the solver's last call ended at its iteration limit: its states
   // are those of an unfinished search, which no exchanger can be matched to.
   std::int32_t search_failed = kCycleFalse;
+  // The pass raised the stop flag itself after a failure: the run ends failed, not stopped.
+  std::int32_t pass_raised_stop = kCycleFalse;
+  // The final pass filled the result arrays and wrote the reports.
+  std::int32_t final_pass_done = kCycleFalse;
   std::int32_t intermediate_pressure_too_high = kCycleFalse;
   std::int32_t intermediate_pressure_too_low = kCycleFalse;
   std::int32_t state3_error_a = kCycleFalse;  // isentropic discharge

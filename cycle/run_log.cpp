@@ -1,6 +1,5 @@
 // The run's log "KVLOG.TXT": re-created at the start of every simulation and open until its
 // end; every failure the cycle code logs is one line of it.
-#include <filesystem>
 #include <string>
 
 #include "cycle/api.h"
@@ -13,8 +12,8 @@ void CREATE_RUN_LOG(int& ierr, ErrorText& herr) {
   herr.blank();
   if (platform::unit_is_open(kRunLogUnit)) platform::close(kRunLogUnit);
   const std::string path = platform::native_path(run_paths.log_path.full());
-  std::error_code ec;
-  if (!path.empty()) std::filesystem::remove(path, ec);
+  // A folder by the log's name stays, and the log then cannot be opened.
+  if (!path.empty()) platform::remove_file(path);
   if (path.empty() || !platform::open_new(kRunLogUnit, path)) {
     ierr = 1;
     herr.assign("[KVLOG error 1] the log could not be created: " + path);

@@ -29,6 +29,15 @@ enum EntryError {
 
 bool stop_requested() { return stop_request.stop_flag.load() == 1; }
 
+// True when a stop request ends the run here. The host's own request marks the run stopped,
+// whatever an earlier step put into the status; one that the pass raised after a logged
+// failure leaves the status alone.
+bool ended_by_stop(std::int32_t& status) {
+  if (!stop_requested()) return false;
+  if (pass_flags.pass_raised_stop != kCycleTrue) status = kCycleStatusStopped;
+  return true;
+}
+
 void log_pair(int ierr, ErrorText& herr) {
   ERROR_MESSAGE_TIDY(ierr, herr);
   LOG_ERROR_LINE(ierr, herr.full());
@@ -36,8 +45,9 @@ void log_pair(int ierr, ErrorText& herr) {
 
 void log_entry_error(int number, const std::string& text) { LOG_ENTRY_ERROR(number, text); }
 
-// The result arrays of the argument list stand for the host's: a pass writes into them as
-// into the host's arrays, which get them back only after a pass has run.
+// The result arrays of the argument list stand for the host's: every pass writes into them,
+// and the host's arrays get them only from a run whose final pass completed, so that a
+// stopped or failed run never hands over the figures of an unfinished pass.
 using ResultRow = std::array<double, kCycleResultSlots>;
 struct ResultLink {
   double* host;
@@ -207,8 +217,7 @@ void set_start_temperatures(CycleArguments& args) {
 }
 
 // Step 17: the solution passes of the run; the optimisers take their place when asked for.
-// Returns false when a stop request ends the run.
-bool run_solution_passes(CycleArguments& args) {
+void run_solution_passes(CycleArguments& args) {
   const auto& map = compressor_map_data;
   if (map.optimise_condenser_circuits == kCycleTrue ||
       map.optimise_evaporator_circuits == kCycleTrue) {
@@ -218,7 +227,6 @@ bool run_solution_passes(CycleArguments& args) {
   } else {
     SOLUTION_PASS(args);
   }
-  return !stop_requested();
 }
 
 double mass_flux(double mass_flow, double diameter, double circuits) {
@@ -256,7 +264,7 @@ void fill_summary(double* s, bool run_modes_known) {
 struct RunState {
   bool unpacked = false;   // this call's run modes are in the records
   bool refused = false;    // its inputs were refused: it writes nothing but its log
-  bool pass_ran = false;
+  bool completed = false;  // the final pass filled the result arrays
   bool modes_known() const { return unpacked && !refused; }
 };
 
@@ -271,6 +279,8 @@ void run_sequence(std::int32_t& status, CycleOptions& options, CycleInputs& inpu
   STORE_RUN_TEXTS(texts, options);
   stop_request.stop_flag.store(0);
   pass_flags.converged = 0;
+  pass_flags.pass_raised_stop = kCycleFalse;
+  pass_flags.final_pass_done = kCycleFalse;
   args.final_pass = kCycleFalse;
   args.refrigerant_mass_flow = 0.0;  // no pass yet
   args.evaporator_mass_flow = 0.0;
@@ -291,7 +301,7 @@ void run_sequence(std::int32_t& status, CycleOptions& options, CycleInputs& inpu
     return;
   }
   run.unpacked = true;
-  if (stop_requested()) return;
+  if (ended_by_stop(status)) return;
   if (!CHECK_RUN_INPUTS(options, inputs, args, status == 1)) {
     status = 0;
     run.refused = true;
@@ -299,7 +309,7 @@ void run_sequence(std::int32_t& status, CycleOptions& options, CycleInputs& inpu
   }
 
   const int loaded = LOAD_REFRIGERANT(args, ierr, herr);
-  if (stop_requested()) return;
+  if (ended_by_stop(status)) return;
   if (ierr != 0) log_pair(ierr, herr);
   if (loaded == 0) {
     status = 0;
@@ -327,24 +337,27 @@ void run_sequence(std::int32_t& status, CycleOptions& options, CycleInputs& inpu
   }
 
   set_start_temperatures(args);
-  if (stop_requested()) return;
+  if (ended_by_stop(status)) return;
 
   if (!read_rating_files()) {
     status = 0;
     return;
   }
-  if (stop_requested()) return;
+  if (ended_by_stop(status)) return;
   if (!CHECK_DESIGN_FILE_VALUES(options, inputs, args)) {
     status = 0;
     run.refused = true;
     return;
   }
 
-  run.pass_ran = true;
-  if (!run_solution_passes(args)) return;
+  run_solution_passes(args);
+  if (ended_by_stop(status)) return;
 
   args.final_pass = kCycleTrue;
   STATE_POINT_SOLVER(args);
+  run.completed = pass_flags.final_pass_done == kCycleTrue;
+  // The solver returns early on a stop request: the final pass is then not done.
+  if (!run.completed) ended_by_stop(status);
 }
 
 }  // namespace
@@ -361,7 +374,7 @@ void VAPRONTX_V1(std::int32_t& status, CycleOptions& options, CycleInputs& input
   } catch (...) {
     // Nothing reaches the host; the run counts as failed.
     status = 0;
-    run.pass_ran = false;
+    run.completed = false;
   }
   try {
     if (run.modes_known() && hx_operation.ua_run_mode == 1) write_compressor_design_file();
@@ -369,12 +382,12 @@ void VAPRONTX_V1(std::int32_t& status, CycleOptions& options, CycleInputs& input
     status = 0;
   }
   CLOSE_RUN_LOG();
-  if (run.pass_ran) {
+  if (run.completed) {
     for (const ResultLink& l : links) {
       if (l.host != nullptr) std::copy_n(l.args.begin(), kCycleResultSlots, l.host);
     }
   }
-  fill_summary(results.hx_summary, run.modes_known());
+  fill_summary(run.completed ? results.hx_summary : nullptr, run.modes_known());
 }
 
 void DETECTSUB(std::int32_t flag) { stop_request.stop_flag.store(flag); }

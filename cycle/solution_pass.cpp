@@ -53,6 +53,12 @@ bool stopped() { return stop_request.stop_flag.load() == 1; }
 // states of an unfinished search (the solver has logged it), so the matching ends here.
 bool search_failed() { return pass_flags.search_failed != kCycleFalse; }
 
+// Ends the run after a failure the pass has logged; the entry tells it from a host's stop.
+void end_run_on_failure() {
+  pass_flags.pass_raised_stop = kCycleTrue;
+  stop_request.stop_flag.store(1);
+}
+
 // The per-cent mismatch of a target; a target that is not positive never counts as met.
 double percent_of(double mismatch, double target) {
   if (!(target > 0.0)) return std::numeric_limits<double>::infinity();
@@ -360,7 +366,7 @@ Flow evaporator_loop(CycleArguments& args, PassWork& w, Side& s) {
     if (stopped()) return Flow::stop;
     if (search_failed()) return Flow::to_end;
     if (pass_flags.solver_abort == 1) {
-      stop_request.stop_flag.store(1);
+      end_run_on_failure();
       return Flow::to_messages;
     }
     double lm = 0.0, d = 0.0;
@@ -538,7 +544,7 @@ void SOLUTION_PASS(CycleArguments& args) {
   flags.evaporation_mass_flux_warning = 0;
   flags.evaporation_heat_flux_warning = 0;
   if (!targets_usable(args)) {
-    stop_request.stop_flag.store(1);
+    end_run_on_failure();
     return;
   }
 

@@ -134,6 +134,7 @@ void STATE_POINT_SOLVER(CycleArguments& args) {
   pass_flags.intermediate_pressure_too_low = kCycleFalse;
   pass_flags.solver_abort = 0;
   pass_flags.search_failed = kCycleFalse;
+  if (args.final_pass == kCycleTrue) pass_flags.final_pass_done = kCycleFalse;
   const double search34 = args.two_tank_pressure_search;
   work.one_tank_search = args.one_tank_pressure_search == 2.0 &&
                          args.intermediate_pressure_2 < 1.0 && search34 != 1.0 && search34 != 2.0;
@@ -161,6 +162,7 @@ void STATE_POINT_SOLVER(CycleArguments& args) {
     return;
   }
   final_pass_reports(args);
+  pass_flags.final_pass_done = kCycleTrue;
 }
 
 }  // namespace vapron

@@ -1,9 +1,12 @@
 // The request file of the host program: one table from names to fields, read line by line.
 #include "host/request_file.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -248,6 +251,8 @@ LineError store(const Field& field, void* target, std::string_view value) {
   return refuse("unreadable value");
 }
 
+constexpr std::string_view kNoField = "sets no field (only blank and comment lines)";
+
 LineError read_line(std::string_view line, Request& request,
                     std::set<std::pair<const Field*, std::size_t>>& seen) {
   const std::size_t equals = line.find('=');
@@ -283,20 +288,39 @@ Request read_request_text(std::string_view text) {
       return request;
     }
   }
+  // Nothing to run: every field would be zero.
+  if (seen.empty()) {
+    request.ierr = kRequestEmpty;
+    request.herr.assign("the request " + std::string(kNoField));
+  }
   return request;
 }
 
 Request read_request_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  if (in) content << in.rdbuf();
-  if (!in) {
+  const auto refused = [&path](int ierr, std::string_view why) {
     Request request;
-    request.ierr = kRequestUnreadable;
-    request.herr.assign("cannot read request file \"" + path + "\"");
+    request.ierr = ierr;
+    request.herr.assign("request file \"" + path + "\" " + std::string(why));
     return request;
+  };
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return refused(kRequestUnreadable, "is a folder");
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    const int why = errno;
+    return refused(kRequestUnreadable, std::string("cannot be opened") +
+                                           (why != 0 ? ": " + std::string(std::strerror(why)) : ""));
   }
-  return read_request_text(content.str());
+  std::ostringstream content;
+  // An empty file gives no characters to copy, which sets the failure bit of the copy alone.
+  if (in.peek() != std::ifstream::traits_type::eof()) content << in.rdbuf();
+  if (in.bad() || !content) return refused(kRequestUnreadable, "cannot be read");
+  const std::string text = content.str();
+  if (text.empty()) return refused(kRequestEmpty, "is empty");
+  Request request = read_request_text(text);
+  if (request.ierr == kRequestEmpty) return refused(kRequestEmpty, kNoField);
+  return request;
 }
 
 }  // namespace vapron

@@ -37,6 +37,7 @@ enum RequestError : int {
   kRequestRepeatedName = 4,
   kRequestBadValue = 5,     // not a number, not an integer, out of range, text too long
   kRequestBadIndex = 6,     // index missing, not wanted or outside the array
+  kRequestEmpty = 7,        // no field set: an empty file, or only blank and comment lines
 };
 
 // Fields not named in the request stay zero (texts empty). On a refusal ierr and herr
@@ -53,8 +54,10 @@ struct Request {
 
 // Lines end with "\n" (a "\r" before it is dropped). Blank lines and lines whose first
 // non-blank character is "#" are skipped. Array fields are named by a 1-based index,
-// "mass_fraction[1]". A text value may be put in double quotes to keep outer blanks.
+// "mass_fraction[1]". A text value may be put in double quotes to keep outer blanks. A text
+// that sets no field is refused.
 Request read_request_text(std::string_view text);
+// A folder, a file that cannot be opened or read, and an empty file are refused by name.
 Request read_request_file(const std::string& path);
 
 }  // namespace vapron

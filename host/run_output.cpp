@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <system_error>
 
 #include "platform/fortran_format.h"
@@ -15,11 +17,17 @@ namespace {
 
 using fortran::format_g;
 
+// The timer adds the wait to its clock's present time in whole ticks; the messages name 1e9.
+static_assert(kMaxStopAfter == 1e9);
+static_assert(std::chrono::duration<double>(kMaxStopAfter) <
+              std::chrono::duration<double>(std::chrono::steady_clock::duration::max()) / 4);
+
 bool read_seconds(std::string_view text, double& seconds) {
   if (text.empty()) return false;
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, seconds);
-  return ec == std::errc{} && ptr == end && std::isfinite(seconds) && seconds >= 0.0;
+  // A NaN fails every comparison, so it never passes the range test.
+  return ec == std::errc{} && ptr == end && seconds >= 0.0 && seconds <= kMaxStopAfter;
 }
 
 template <std::size_t N>
@@ -45,6 +53,23 @@ struct Labelled {
   std::string_view label;
   double value;
 };
+
+// The figures the program shows of a run, in their order.
+std::vector<Labelled> performance_figures(const CycleArguments& args) {
+  const auto& t = args.performance_table;
+  return {{"evaporator mass flow, kg/s", t[0]},
+          {"volume flow at compressor inlet, L/s", t[1]},
+          {"compressor power, kW", t[2]},
+          {"total power, kW", t[3]},
+          {"total evaporator load, kW", t[4]},
+          {"net cooling capacity, kW", t[5]},
+          {"system COP", t[6]},
+          {"condenser heat, kW", t[7]},
+          {"total condenser load, kW", t[8]},
+          {"heating COP", t[9]},
+          {"cycle COP", args.performance_objective},
+          {"refrigerant mass flow, kg/s", args.refrigerant_mass_flow}};
+}
 
 std::string labelled_lines(const std::vector<Labelled>& rows) {
   std::size_t width = 0;
@@ -76,6 +101,10 @@ CommandLine parse_command_line(const std::vector<std::string_view>& args) {
       c.help = true;
       return c;
     }
+    if (a == "--no-wait") {
+      c.no_wait = true;
+      continue;
+    }
     if (a == "--base" || a == "--stop-after") {
       if (i + 1 >= args.size()) {
         c.error = "option " + std::string(a) + " needs a value";
@@ -89,7 +118,7 @@ CommandLine parse_command_line(const std::vector<std::string_view>& args) {
         }
         c.base = std::string(value);
       } else if (!read_seconds(value, c.stop_after)) {
-        c.error = "option --stop-after needs a number of seconds of 0 or more, not \"" +
+        c.error = "option --stop-after needs a number of seconds from 0 to 1e9, not \"" +
                   std::string(value) + "\"";
         return c;
       } else {
@@ -111,25 +140,46 @@ CommandLine parse_command_line(const std::vector<std::string_view>& args) {
   return c;
 }
 
+// The help text names the stopped status.
+static_assert(kCycleStatusStopped == -1);
+
 std::string usage_text() {
-  return "usage: vapron-run [--base FOLDER] [--stop-after SECONDS] REQUEST\n"
+  return "usage: vapron-run [--base FOLDER] [--stop-after SECONDS] [--no-wait] REQUEST\n"
          "\n"
          "Runs one cycle simulation described by the request file REQUEST (lines\n"
-         "\"name = value\"; '#' starts a comment line) and prints the status, the state\n"
-         "points, the performance figures, the exchanger summary, the run's log and the\n"
-         "files the run wrote.\n"
+         "\"name = value\"; '#' starts a comment line) and prints its verdict, the status,\n"
+         "the state points, the performance figures, the exchanger summary, the run's\n"
+         "log and the files the run wrote.\n"
          "\n"
          "  --base FOLDER        folder of the run: its fluids/ holds the fluid files and\n"
          "                       the run writes its log and reports there (default: the\n"
          "                       request's base_directory, else the project folder)\n"
          "  --stop-after SECONDS asks the running simulation to stop after that time\n"
+         "                       (0 to 1e9 seconds)\n"
+         "  --no-wait            refuse to run while another run holds the base folder,\n"
+         "                       rather than wait for it\n"
          "  --help               this text\n"
          "\n"
-         "The near-critical check is asked for (status 1 passed in).\n"
-         "Exit status: 2 when the command line or the request is refused; 1 when the log\n"
-         "\"KVLOG.TXT\" holds an \"ierr = \" line, when the check found the condensing\n"
-         "temperature near (1) or above (2) the critical region, or when the status came\n"
-         "back 0 without a check (failed set-up); 0 otherwise.\n";
+         "A run holds the lock file \"vapron-run.lock\" of its base folder, so that runs\n"
+         "in one folder never read each other's log and reports; a second run waits.\n"
+         "\n"
+         "The first line is the verdict: \"run completed\", \"run failed: <reason>\" (the\n"
+         "first error of the log, a state point that is not physical, ...), \"run stopped\n"
+         "before its final pass\" or \"mixtures are not available\". The status word\n"
+         "follows; the near-critical check is asked for (status 1 passed in):\n"
+         "  0   checked: clear of the critical region (or failed set-up or input)\n"
+         "  1   checked: condensing temperature near the critical region, run ended;\n"
+         "      with a gas cooler (condenser basis 4, 5) no check: the value passed in\n"
+         "  2   checked: condensing temperature above the critical region, run ended\n"
+         "  -1  stopped before the final pass\n"
+         "\n"
+         "Exit status: 0 when the run finished its final pass with every state point\n"
+         "physical (T, p, v above 0, h and s finite), finite performance figures, no\n"
+         "error in its log \"KVLOG.TXT\" (advisories, such as a correlation used beyond\n"
+         "its range, allowed) and no near-critical finding; 1 when the run failed;\n"
+         "2 when the command line, the request or the base folder is refused (no run);\n"
+         "3 when the run was stopped before its final pass; 4 when --no-wait finds the\n"
+         "base folder in use.\n";
 }
 
 std::string choose_base(const CommandLine& command, const Request& request,
@@ -181,25 +231,203 @@ CycleHostTexts host_text_views(const HostTextBuffers& buffers) {
   return texts;
 }
 
-bool critical_check_ran(std::int32_t status_in, std::int32_t basis) {
+bool critical_check_asked(std::int32_t status_in, std::int32_t basis) {
   return status_in == 1 && basis <= 3;
 }
 
-std::string status_text(std::int32_t status_in, std::int32_t status_out, std::int32_t basis) {
-  std::string meaning;
-  const bool checked = critical_check_ran(status_in, basis);
-  if (status_out == 0) {
-    meaning = checked ? "clear of the critical region, or failed set-up or input - see "
-                        "\"KVLOG.TXT\""
-                      : "failed set-up or input - see \"KVLOG.TXT\"";
-  } else if (checked && status_out == 1) {
-    meaning = "condensing temperature near the critical region: run ended";
-  } else if (checked && status_out == 2) {
-    meaning = "condensing temperature above the critical region: run ended";
-  } else {
-    meaning = "the value passed in: no check made";
+std::vector<std::size_t> used_result_slots(const CycleOptions& options,
+                                           const CycleInputs& inputs) {
+  // Further state Ek at slot 10 + k.
+  auto with_further = [](std::initializer_list<std::size_t> further) {
+    std::vector<std::size_t> slots;
+    for (std::size_t k = 0; k < 11; ++k) slots.push_back(k);
+    for (std::size_t k : further) slots.push_back(10 + k);
+    return slots;
+  };
+  if (options.economizer_stages == 2) {
+    // A second flash tank from 1 kPa on, as the cycle and its report tell them apart.
+    if (inputs.intermediate_pressure_2 >= 1.0) {
+      return with_further({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+    }
+    return with_further({1, 2, 7, 8});
   }
-  return "status " + std::to_string(status_out) + ": " + meaning + "\n";
+  if (options.economizer_stages == 3) return with_further({1, 2, 3, 7});
+  if (options.condenser_temperature_basis > 3) return {0, 1, 2, 3, 6, 7, 8, 9, 10};
+  return with_further({});
+}
+
+std::optional<std::string> unsound_figure(const RunResults& r,
+                                          const std::vector<std::size_t>& used_slots,
+                                          const CycleArguments& args) {
+  for (std::size_t slot : used_slots) {
+    if (slot >= kCycleResultSlots) continue;
+    struct Quantity {
+      std::string_view name;
+      double value;
+      bool positive;  // else finite is enough
+    };
+    const Quantity q[] = {{"T", r.temperature[slot], true},   {"p", r.pressure[slot], true},
+                          {"h", r.enthalpy[slot], false},     {"s", r.entropy[slot], false},
+                          {"v", r.specific_volume[slot], true}};
+    for (const Quantity& x : q) {
+      if (std::isfinite(x.value) && (!x.positive || x.value > 0.0)) continue;
+      const std::string point =
+          slot < 11 ? "state point " + std::to_string(slot + 1) + " (" +
+                          std::string(kPointLabels[slot]) + ")"
+                    : "extra state " + std::to_string(slot - 10);
+      return point + " is not physical: " + std::string(x.name) + " = " +
+             fortran::g14_7(x.value);
+    }
+  }
+  for (const Labelled& figure : performance_figures(args)) {
+    if (!std::isfinite(figure.value)) {
+      return "the " + std::string(figure.label) + " is not finite: " + fortran::g14_7(figure.value);
+    }
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// Every text group the solution pass writes to the log, by the start of its first line.
+struct LogHeading {
+  std::string_view start;
+  LogKind kind;
+  bool takes_error_line;  // its " ierr = " line follows it
+};
+constexpr LogHeading kLogHeadings[] = {
+    // The exchangers could not be matched to their UA or LMTD: the cycle is not the one asked.
+    {"The program encountered an error", LogKind::error, false},
+    // The solver aborted on a flash-tank pressure outside its bounds: no final pass.
+    {"The assigned intermediate pressure is too", LogKind::error, false},
+    // The intercooler's pressure does not lie between the two stages' pressures.
+    {"The intercooling intermediate pressure is too", LogKind::error, false},
+    // A discharge state outside the equation of state's range.
+    {"State 3", LogKind::error, true},
+    // A heat-transfer correlation used beyond its range ("Warning!" and "Warning").
+    {"Warning", LogKind::advisory, false},
+    // The circuit count against the correlations' mass-flux range.
+    {"The number of circuits appears to be", LogKind::advisory, false},
+};
+
+constexpr std::string_view kErrorLineStart = "ierr = ";
+
+std::string_view log_body(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return line.substr(first, line.find_last_not_of(' ') - first + 1);
+}
+
+const LogHeading* heading_of(std::string_view body) {
+  for (const LogHeading& h : kLogHeadings) {
+    if (body.starts_with(h.start)) return &h;
+  }
+  return nullptr;
+}
+
+// The number of an error line; 0 when it cannot be read.
+long error_number(std::string_view body) {
+  body.remove_prefix(kErrorLineStart.size());
+  long n = 0;
+  std::from_chars(body.data(), body.data() + body.size(), n);
+  return n;
+}
+
+}  // namespace
+
+std::vector<LogEntry> log_entries(const std::vector<std::string>& log_lines) {
+  std::vector<LogEntry> entries;
+  const LogHeading* open = nullptr;  // the text group the next lines may continue
+  bool error_line_wanted = false;
+  for (const std::string& line : log_lines) {
+    const std::string_view body = log_body(line);
+    if (body.empty()) {
+      open = nullptr;
+      continue;
+    }
+    if (body.starts_with(kErrorLineStart)) {
+      if (error_line_wanted) {
+        entries.back().text += ": " + std::string(body);
+      } else {
+        // The engine's warnings carry negative numbers: their result was computed.
+        entries.push_back({error_number(body) < 0 ? LogKind::advisory : LogKind::error,
+                           std::string(body)});
+      }
+      open = nullptr;
+      error_line_wanted = false;
+      continue;
+    }
+    error_line_wanted = false;
+    if (const LogHeading* h = heading_of(body)) {
+      entries.push_back({h->kind, std::string(body)});
+      open = h;
+      error_line_wanted = h->takes_error_line;
+    } else if (open != nullptr) {
+      entries.back().text += " " + std::string(body);
+    } else {
+      // A text no group starts with: nothing says the run's figures stand.
+      entries.push_back({LogKind::error, std::string(body)});
+    }
+  }
+  return entries;
+}
+
+std::optional<std::string> first_log_error(const std::vector<std::string>& log_lines) {
+  for (const LogEntry& e : log_entries(log_lines)) {
+    if (e.kind == LogKind::error) return e.text;
+  }
+  return std::nullopt;
+}
+
+Verdict judge_run(const RunFacts& f) {
+  const auto failed = [](std::string why) {
+    return Verdict{Outcome::failed, "run failed: " + why, kExitRunFailed};
+  };
+  if (f.status_out == kCycleStatusStopped) {
+    return {Outcome::stopped, "run stopped before its final pass", kExitStopped};
+  }
+  if (!f.log_created) return failed("its log \"KVLOG.TXT\" could not be created");
+  if (f.component_count >= 2 && f.component_count <= kCycleComponents && !f.results) {
+    return {Outcome::mixture,
+            "mixtures are not available: the request names " +
+                std::to_string(f.component_count) + " components",
+            kExitRunFailed};
+  }
+  if (critical_check_asked(f.status_in, f.basis) && (f.status_out == 1 || f.status_out == 2)) {
+    return failed(std::string("the condensing temperature is ") +
+                  (f.status_out == 1 ? "near" : "above") + " the critical region");
+  }
+  if (const auto error = first_log_error(f.log)) return failed(*error);
+  if (!f.results) return failed("it ended before its final pass");
+  if (f.unsound) return failed(*f.unsound);
+  return {Outcome::completed, "run completed", kExitResults};
+}
+
+std::string status_text(const RunFacts& f, Outcome outcome) {
+  std::string meaning;
+  const bool asked = critical_check_asked(f.status_in, f.basis);
+  if (f.status_out == kCycleStatusStopped) {
+    meaning = "stopped before the final pass";
+  } else if (outcome == Outcome::mixture) {
+    meaning = "no result: mixtures are not available";
+  } else if (asked && f.status_out == 0) {
+    // A run that reached its final pass passed the check; one that did not may have failed
+    // before it.
+    meaning = f.results ? "checked: clear of the critical region"
+                        : "failed set-up or input, or clear of the critical region before a "
+                          "later failure";
+  } else if (asked && (f.status_out == 1 || f.status_out == 2)) {
+    meaning = std::string("checked: condensing temperature ") +
+              (f.status_out == 1 ? "near" : "above") + " the critical region: run ended";
+  } else if (f.status_out == 0 && f.status_in != 0) {
+    meaning = "not checked: failed set-up or input";
+  } else if (f.status_in == 1 && f.basis > 3) {
+    meaning = "not checked: a gas cooler (condenser basis " + std::to_string(f.basis) +
+              ") has no condensing temperature; the value passed in";
+  } else {
+    meaning = "not checked: the value passed in";
+  }
+  return "status " + std::to_string(f.status_out) + ": " + meaning + "\n";
 }
 
 std::string state_table_text(const RunResults& results, bool multi_stage) {
@@ -220,20 +448,7 @@ std::string state_table_text(const RunResults& results, bool multi_stage) {
 }
 
 std::string performance_text(const CycleArguments& args) {
-  const auto& t = args.performance_table;
-  return "performance:\n" +
-         labelled_lines({{"evaporator mass flow, kg/s", t[0]},
-                         {"volume flow at compressor inlet, L/s", t[1]},
-                         {"compressor power, kW", t[2]},
-                         {"total power, kW", t[3]},
-                         {"total evaporator load, kW", t[4]},
-                         {"net cooling capacity, kW", t[5]},
-                         {"system COP", t[6]},
-                         {"condenser heat, kW", t[7]},
-                         {"total condenser load, kW", t[8]},
-                         {"heating COP", t[9]},
-                         {"cycle COP", args.performance_objective},
-                         {"refrigerant mass flow, kg/s", args.refrigerant_mass_flow}});
+  return "performance:\n" + labelled_lines(performance_figures(args));
 }
 
 std::string hx_summary_text(const std::array<double, 10>& s) {
@@ -267,12 +482,6 @@ std::vector<std::string> read_lines(const std::filesystem::path& path) {
   return lines;
 }
 
-bool has_error_line(const std::vector<std::string>& log_lines) {
-  return std::any_of(log_lines.begin(), log_lines.end(), [](const std::string& line) {
-    return line.find("ierr = ") != std::string::npos;
-  });
-}
-
 RunFileTimes run_file_times(const std::filesystem::path& folder) {
   RunFileTimes times;
   times.taken = std::filesystem::file_time_type::clock::now();
@@ -295,14 +504,6 @@ std::vector<std::string> files_written_since(const std::filesystem::path& folder
       found.emplace_back(kRunFiles[k]);
   }
   return found;
-}
-
-int exit_status(std::int32_t status_in, std::int32_t status_out, std::int32_t basis,
-                bool log_has_error) {
-  if (log_has_error) return kExitRunFailed;
-  if (critical_check_ran(status_in, basis))
-    return status_out == 1 || status_out == 2 ? kExitRunFailed : kExitResults;
-  return status_out == 0 ? kExitRunFailed : kExitResults;
 }
 
 }  // namespace vapron::host

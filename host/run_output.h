@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cycle/api.h"
 #include "cycle/records.h"
 #include "host/request_file.h"
 
@@ -18,13 +19,19 @@ namespace vapron::host {
 // Exit statuses of the program.
 inline constexpr int kExitResults = 0;
 inline constexpr int kExitRunFailed = 1;
-inline constexpr int kExitRefused = 2;  // bad command line or request
+inline constexpr int kExitRefused = 2;  // bad command line, request or base folder: no run
+inline constexpr int kExitStopped = 3;  // the stop request ended the run before its final pass
+inline constexpr int kExitBusy = 4;     // --no-wait, and another run holds the base folder
+
+// The longest --stop-after the timer can wait, with room to spare on its clock.
+inline constexpr double kMaxStopAfter = 1e9;  // s
 
 struct CommandLine {
   bool help = false;
   std::string base;  // empty: not given
   bool stop_after_given = false;
-  double stop_after = 0.0;  // seconds
+  double stop_after = 0.0;  // seconds, 0 to kMaxStopAfter
+  bool no_wait = false;     // refuse, rather than wait for, a base folder in use
   std::string request;
   std::string error;  // not empty: refused
 };
@@ -68,10 +75,65 @@ struct RunResults {
   std::array<double, 10> hx_summary{};
 };
 
-// The near-critical check runs only when it was asked for (status 1) on a condenser basis
-// of 3 or less.
-bool critical_check_ran(std::int32_t status_in, std::int32_t basis);
-std::string status_text(std::int32_t status_in, std::int32_t status_out, std::int32_t basis);
+// The near-critical check is made only when it was asked for (status 1) on a condenser basis
+// of 3 or less, and only for a run whose set-up succeeded.
+bool critical_check_asked(std::int32_t status_in, std::int32_t basis);
+
+// The result slots the cycle of a run fills, as its state table shows them: points 1-11 at
+// slots 0-10 (a gas cooler's points 5 and 6 only repeat point 7) and the further states Ek of
+// the multi-stage cycles at slot 10 + k. The inputs are those the run gave back, with its
+// intermediate pressures in kPa.
+std::vector<std::size_t> used_result_slots(const CycleOptions& options, const CycleInputs& inputs);
+// The first figure of a finished run that no real cycle has, as a sentence; none when all are
+// sound: a used state point needs T > 0, p > 0, v > 0 and finite h and s, and every
+// performance figure shown must be finite.
+std::optional<std::string> unsound_figure(const RunResults& results,
+                                          const std::vector<std::size_t>& used_slots,
+                                          const CycleArguments& args);
+
+// ---- the run's log ------------------------------------------------------------------------
+
+// Each entry of the log is an error (the run's figures cannot be trusted) or an advisory
+// (they stand, with a remark on their range). The one table of the texts is in run_output.cpp.
+enum class LogKind { error, advisory };
+struct LogEntry {
+  LogKind kind;
+  std::string text;  // its lines joined, without the leading blank
+};
+// The entries of the log's lines: a " ierr = " line (an advisory when its number is
+// negative, the engine's warnings), or a group of text lines that starts with a known
+// heading and runs to an empty line, the next heading or the next " ierr = " line. A line
+// that starts no known group is an error entry of its own.
+std::vector<LogEntry> log_entries(const std::vector<std::string>& log_lines);
+// The first error entry; none when the log holds advisories only.
+std::optional<std::string> first_log_error(const std::vector<std::string>& log_lines);
+
+// ---- the verdict ---------------------------------------------------------------------------
+
+enum class Outcome { completed, failed, stopped, mixture };
+
+// What the program knows after a run.
+struct RunFacts {
+  std::int32_t status_in = 1;
+  std::int32_t status_out = 0;
+  std::int32_t basis = 0;            // condenser temperature basis
+  std::int32_t component_count = 1;
+  bool log_created = true;           // the run's log is there to read
+  bool results = false;              // the host's arrays hold the final pass
+  std::vector<std::string> log;
+  std::optional<std::string> unsound;  // from unsound_figure, for a run with results
+};
+
+struct Verdict {
+  Outcome outcome;
+  std::string line;  // the first line the program prints
+  int exit_code;
+};
+// Exit 0 only for a run that finished its final pass with sound figures, no error in its
+// log and no near-critical finding.
+Verdict judge_run(const RunFacts& facts);
+// "status N: " and what the status word means for this run.
+std::string status_text(const RunFacts& facts, Outcome outcome);
 
 std::string state_table_text(const RunResults& results, bool multi_stage);
 std::string performance_text(const CycleArguments& args);
@@ -81,7 +143,6 @@ std::string log_text(const std::vector<std::string>& lines);
 
 // The lines of a text file without their line ends; none when it cannot be read.
 std::vector<std::string> read_lines(const std::filesystem::path& path);
-bool has_error_line(const std::vector<std::string>& log_lines);
 
 // The files a run may write, in the order they are listed.
 inline constexpr std::array<std::string_view, 10> kRunFiles = {
@@ -98,11 +159,5 @@ RunFileTimes run_file_times(const std::filesystem::path& folder);
 // after it. The file system's clock may run a little behind, so a time alone is not enough.
 std::vector<std::string> files_written_since(const std::filesystem::path& folder,
                                              const RunFileTimes& before);
-
-// 1 when the log holds an "ierr = " line, when the check ran and found the condensing
-// temperature near (1) or above (2) the critical region, or when no check ran and the
-// status came back 0 (a failed set-up); else 0.
-int exit_status(std::int32_t status_in, std::int32_t status_out, std::int32_t basis,
-                bool log_has_error);
 
 }  // namespace vapron::host

@@ -1,14 +1,14 @@
 // vapron-run: drives one simulation of the shared library from a request file, through the
 // library's exported C entry, as a host application would.
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cycle/records.h"
+#include "host/base_folder.h"
 #include "host/request_file.h"
 #include "host/run_output.h"
 #include "platform/exports.h"
@@ -29,17 +30,23 @@ namespace {
 
 namespace host = vapron::host;
 
-// Sends the stop request after the given time unless the run ends first.
+// Sends the stop request after the given time unless the run ends first. The entry clears
+// a request made before it starts, so the request is repeated until the run returns.
 class StopTimer {
  public:
   explicit StopTimer(double seconds)
       : thread_([this, seconds] {
+          // seconds is at most kMaxStopAfter, which the clock's ticks hold with room.
+          const auto wait = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+              std::chrono::duration<double>(seconds));
+          const auto deadline = std::chrono::steady_clock::now() + wait;
           std::unique_lock lock(mutex_);
-          const auto wait = std::chrono::duration<double>(seconds);
-          if (!ended_.wait_for(lock, wait, [this] { return run_over_; })) {
-            int stop = 1;
+          const auto over = [this] { return run_over_; };
+          if (ended_.wait_until(lock, deadline, over)) return;
+          int stop = 1;
+          do {
             DETECTSUB(&stop);
-          }
+          } while (!ended_.wait_for(lock, kRepeat, over));
         }) {}
   StopTimer(const StopTimer&) = delete;
   StopTimer& operator=(const StopTimer&) = delete;
@@ -53,11 +60,47 @@ class StopTimer {
   }
 
  private:
+  static constexpr std::chrono::milliseconds kRepeat{5};
   std::mutex mutex_;
   std::condition_variable ended_;
   bool run_over_ = false;
   std::thread thread_;  // last: starts once the members above exist
 };
+
+// What the host's arrays hold before the run: a NaN no computation makes, so that the
+// arrays tell whether the entry handed over a final pass.
+const double kNotGiven = std::bit_cast<double>(std::uint64_t{0x7ff8'5eed'0000'0001});
+
+bool given(const std::array<double, vapron::kCycleResultSlots>& a) {
+  return std::any_of(a.begin(), a.end(), [](double v) {
+    return std::bit_cast<std::uint64_t>(v) != std::bit_cast<std::uint64_t>(kNotGiven);
+  });
+}
+
+// Takes the base folder for this run; the exit status when the run must not go on.
+std::optional<int> take_folder(host::BaseFolderLock& folder_lock,
+                               const std::filesystem::path& folder, bool no_wait) {
+  std::string error;
+  if (!folder_lock.open(folder, error)) {
+    std::cerr << "vapron-run: " << error << "\n";
+    return host::kExitRefused;
+  }
+  const std::string name = "the base folder \"" + folder.string() + "\"";
+  auto lock = folder_lock.lock(false, error);
+  if (lock == host::BaseFolderLock::Lock::busy) {
+    if (no_wait) {
+      std::cerr << "vapron-run: " << name << " is in use by another run (--no-wait given)\n";
+      return host::kExitBusy;
+    }
+    std::cerr << "vapron-run: waiting for the other run in " << name << "\n";
+    lock = folder_lock.lock(true, error);
+  }
+  if (lock != host::BaseFolderLock::Lock::held) {
+    std::cerr << "vapron-run: " << name << " cannot be locked: " << error << "\n";
+    return host::kExitRefused;
+  }
+  return std::nullopt;
+}
 
 int run(const host::CommandLine& command) {
   vapron::Request request = vapron::read_request_file(command.request);
@@ -72,6 +115,10 @@ int run(const host::CommandLine& command) {
     std::cerr << "vapron-run: " << error << "\n";
     return host::kExitRefused;
   }
+  // Held until the program ends: the log and reports read below are this run's.
+  const std::filesystem::path folder(base);
+  host::BaseFolderLock folder_lock;
+  if (const auto refused = take_folder(folder_lock, folder, command.no_wait)) return *refused;
 
   // The entry takes the two records as the host's flat int32[30] and double[120].
   std::array<int, 30> options{};
@@ -84,9 +131,8 @@ int run(const host::CommandLine& command) {
   const std::int32_t status_in = 1;  // ask for the near-critical check
   int status = status_in;
   host::RunResults r;
-  // A run that ends before its final pass leaves the arrays as they were given.
-  r.temperature.fill(std::numeric_limits<double>::quiet_NaN());
-  const std::filesystem::path folder(base);
+  for (auto* a : {&r.temperature, &r.enthalpy, &r.specific_volume, &r.pressure, &r.entropy})
+    a->fill(kNotGiven);
   const host::RunFileTimes before = host::run_file_times(folder);
   {
     std::optional<StopTimer> timer;
@@ -100,28 +146,51 @@ int run(const host::CommandLine& command) {
                 texts.compressor_description.data(), texts.refrigerant_label.data(),
                 texts.note_text.data(), texts.base_directory.data(), texts.report_title.data());
   }
+  // The records as the run gave them back: in IP, its intermediate pressures are in kPa.
+  vapron::CycleOptions options_after;
+  vapron::CycleInputs inputs_after;
+  std::memcpy(&options_after, options.data(), sizeof(options_after));
+  std::memcpy(&inputs_after, inputs.data(), sizeof(inputs_after));
 
-  const std::int32_t basis = request.options.condenser_temperature_basis;
+  const std::vector<std::string> files = host::files_written_since(folder, before);
+  host::RunFacts facts;
+  facts.status_in = status_in;
+  facts.status_out = status;
+  facts.basis = request.options.condenser_temperature_basis;
+  facts.component_count = request.options.component_count;
+  facts.log_created = std::find(files.begin(), files.end(), "KVLOG.TXT") != files.end() &&
+                      std::filesystem::is_regular_file(folder / "KVLOG.TXT");
+  facts.results = given(r.temperature);
+  if (facts.log_created) facts.log = host::read_lines(folder / "KVLOG.TXT");
+  if (facts.results) {
+    facts.unsound = host::unsound_figure(
+        r, host::used_result_slots(options_after, inputs_after), vapron::cycle_arguments);
+  }
+  const host::Verdict verdict = host::judge_run(facts);
+
+  std::cout << verdict.line << "\n" << host::status_text(facts, verdict.outcome) << "\n";
+  if (!facts.log_created) {
+    std::cerr << "vapron-run: the run could not create its log \"KVLOG.TXT\" in the base "
+                 "folder \""
+              << base << "\"\n";
+  }
   const bool multi_stage =
       request.options.economizer_stages == 2 || request.options.economizer_stages == 3;
-  const std::vector<std::string> log = host::read_lines(folder / "KVLOG.TXT");
-  const bool results = !std::isnan(r.temperature[0]);
-  std::cout << host::status_text(status_in, status, basis) << "\n";
-  if (results) {
+  if (facts.results) {
     std::cout << host::state_table_text(r, multi_stage) << "\n"
-              << host::performance_text(vapron::cycle_arguments) << "\n";
+              << host::performance_text(vapron::cycle_arguments) << "\n"
+              << host::hx_summary_text(r.hx_summary) << "\n";
   } else {
-    std::cout << "no results: the run ended before its final pass\n\n";
+    std::cout << "no results: the run did not finish its final pass\n\n";
   }
-  std::cout << host::hx_summary_text(r.hx_summary) << "\n";
-  if (const std::string block = host::log_text(log); !block.empty()) std::cout << block << "\n";
+  if (const std::string block = host::log_text(facts.log); !block.empty()) {
+    std::cout << block << "\n";
+  }
   std::cout << "files written in " << base << ":";
-  const std::vector<std::string> files = host::files_written_since(folder, before);
   if (files.empty()) std::cout << " none";
   for (const std::string& name : files) std::cout << " " << name;
   std::cout << "\n";
-  if (!results) return host::kExitRunFailed;
-  return host::exit_status(status_in, status, basis, host::has_error_line(log));
+  return verdict.exit_code;
 }
 
 }  // namespace

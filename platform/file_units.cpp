@@ -106,6 +106,20 @@ bool open_append(int unit, std::string_view path) {
   return open_unit(unit, path, Access::append);
 }
 
+bool remove_file(std::string_view path) {
+  const std::string native = native_path(path);
+  if (native.empty()) return false;
+  std::error_code ec;
+  const auto entry = std::filesystem::symlink_status(native, ec);
+  if (entry.type() == std::filesystem::file_type::not_found) return true;
+  if (ec) return false;
+  // A folder that carries a report's name is the user's, not a stale report.
+  if (std::filesystem::is_directory(entry) || std::filesystem::is_directory(native, ec)) {
+    return false;
+  }
+  return std::filesystem::remove(native, ec) && !ec;
+}
+
 ReadStatus read_line(int unit, std::string& line) {
   Unit* u = find(unit);
   if (u == nullptr || u->writable) return ReadStatus::error;

@@ -31,6 +31,9 @@ bool open_existing(int unit, std::string_view path);
 bool open_new(int unit, std::string_view path);
 // Opens a file for writing at its end, creating it when missing.
 bool open_append(int unit, std::string_view path);
+// Deletes the file at path, so that it can be created afresh. A folder (or a link to one)
+// is never removed. True when nothing is left by that name.
+bool remove_file(std::string_view path);
 
 // Reads the next whole line, with a trailing carriage return removed.
 ReadStatus read_line(int unit, std::string& line);

@@ -2,7 +2,6 @@
 // lines, the mass flow and drops, and the footnotes on the markers; read back into its block.
 #include <array>
 #include <cstddef>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,8 +103,8 @@ std::vector<std::string> report_text(std::int32_t unit_flag, double mass_flow,
 // be created, written or read.
 bool write_and_read_back(const std::string& path, const std::vector<std::string>& text,
                          CycleText80* report_lines) {
-  std::error_code ec;
-  std::filesystem::remove(path, ec);
+  // A folder by the report's name stays, and the report then cannot be opened.
+  platform::remove_file(path);
   const int unit = platform::first_free_unit();
   if (!platform::open_new(unit, path)) return false;
   bool ok = true;

@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cycle/api.h"
@@ -136,16 +139,89 @@ TEST_F(SimulationEntry, StopRequestsAreHonouredOnlyForTheValueOne) {
     SCOPED_TRACE(c.flag);
     cycle_arguments.final_pass = kCycleFalse;
     for (auto& a : arrays) a.fill(kUntouched);
+    summary.fill(kUntouched);
+    status = 0;
     // Sent while the run creates its log.
     on_open("KVLOG.TXT", [&] { DETECTSUB(c.flag); });
     run();
     EXPECT_EQ(stop_request.stop_flag.load(), c.flag);
     EXPECT_EQ(final_pass_ran(), c.finishes);
-    if (!c.finishes) {
-      EXPECT_TRUE(arrays_untouched());
-    }
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(arrays_untouched(), !c.finishes);
+    EXPECT_EQ(summary[8] == kUntouched, !c.finishes);
+    EXPECT_EQ(status, c.finishes ? 0 : kCycleStatusStopped);
   }
+}
+
+TEST_F(SimulationEntry, AStopAtAnyStageMarksTheRunStoppedAndHandsOverNothing) {
+  // Stopped while the fluid file is read: before the near-critical check, whose asked-for
+  // status 1 would otherwise come back as "near the critical region".
+  cycle_test::matched_request(options, inputs);
+  status = 1;
+  on_open("r134a.fld", [] { DETECTSUB(1); });
+  run();
+  EXPECT_EQ(status, kCycleStatusStopped);
+  EXPECT_TRUE(arrays_untouched());
+  EXPECT_FALSE(final_pass_ran());
+  TearDown();
+
+  // Stopped from another thread at some moment of the run: the run either completed before
+  // the request, with its figures, or it is stopped with the host's arrays as they were.
+  int stopped = 0;
+  for (const int delay_us : {0, 500, 2000, 5000, 10000, 20000, 40000, 80000}) {
+    SCOPED_TRACE(delay_us);
+    SetUp();
+    cycle_test::matched_request(options, inputs);
+    status = 1;
+    std::thread stopper([delay_us] {
+      std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
+      DETECTSUB(1);
+    });
+    run();
+    stopper.join();
+    if (status == kCycleStatusStopped) {
+      ++stopped;
+      EXPECT_TRUE(arrays_untouched());
+      EXPECT_EQ(summary[8], kUntouched);
+      EXPECT_NE(pass_flags.final_pass_done, kCycleTrue);
+      EXPECT_FALSE(fs::exists(dir / "VRNREP_SIK.txt"));
+    } else {
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(pass_flags.final_pass_done, kCycleTrue);
+      EXPECT_FALSE(arrays_untouched());
+      // Point 1 of the matched chiller: 281.09 K in the README's table of this example.
+      EXPECT_NEAR(arrays[0][0], 281.1, 0.1);
+    }
+    TearDown();
+  }
+  // The request made before the call is cleared by it, so the shortest delays may be lost;
+  // the longer ones land in the run.
+  EXPECT_GT(stopped, 0);
+}
+
+TEST_F(SimulationEntry, AStopThePassRaisesAfterAFailureIsNoHostStop) {
+  // An assigned flash-tank pressure above the condensing pressure aborts the solver; the pass
+  // logs it and ends the run through the stop flag.
+  cycle_test::matched_request(options, inputs);
+  options.economizer_stages = 2;
+  options.intermediate_pressure_search = 0;
+  inputs.intermediate_pressure_1 = 3000.0;  // kPa, above the condensing pressure
+  for (double* e : {&inputs.stage_isentropic_efficiency_1, &inputs.stage_isentropic_efficiency_2,
+                    &inputs.stage_isentropic_efficiency_3, &inputs.stage_isentropic_efficiency_4})
+    *e = 0.7;
+  inputs.stage_volumetric_efficiency_1 = 0.9;
+  inputs.stage_volumetric_efficiency_3 = 0.9;
+  inputs.stage_motor_efficiency_1 = 0.9;
+  inputs.stage_motor_efficiency_3 = 0.9;
+  status = 1;
+  run();
+  EXPECT_EQ(pass_flags.pass_raised_stop, kCycleTrue);
+  EXPECT_EQ(status, 0);  // the check's result, not a stop
+  EXPECT_TRUE(arrays_untouched());
+  EXPECT_FALSE(final_pass_ran());
+  const std::vector<std::string> lines = log_lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      " The assigned intermediate pressure is too high."),
+            lines.end());
 }
 
 TEST_F(SimulationEntry, GasCoolerBasesSkipTheNearCriticalCheckAndKeepTheirPressure) {
@@ -294,7 +370,11 @@ TEST_F(SimulationEntry, RatingRunReadsTheDesignFilesInFileOrder) {
   ASSERT_TRUE(fs::exists(dir / "CompCoeff.dat"));
   const CompressorDesignRecord designed = compressor_design_record;
   EXPECT_EQ(summary[0], hx_operation.condenser_mass_flux);
+  EXPECT_EQ(summary[2], hx_geometry.condenser_ua_reference);
+  EXPECT_EQ(summary[3], hx_geometry.condenser_dp_reference);
   EXPECT_EQ(summary[4], hx_operation.evaporator_mass_flux);
+  EXPECT_EQ(summary[6], hx_geometry.evaporator_ua_reference);
+  EXPECT_EQ(summary[7], hx_geometry.evaporator_dp_reference);
   compressor_design_record = CompressorDesignRecord{};
 
   // Rating run on hand-written exchanger files; DUA.dat overrides DPD.dat where both give a
@@ -304,6 +384,7 @@ TEST_F(SimulationEntry, RatingRunReadsTheDesignFilesInFileOrder) {
   options.run_mode = 3;
   on_open("CompCoeff.dat", [] { DETECTSUB(1); });
   for (auto& a : arrays) a.fill(kUntouched);
+  summary.fill(kUntouched);
   run();
   EXPECT_TRUE(log_lines().empty());
   const HxGeometry& g = hx_geometry;
@@ -330,13 +411,9 @@ TEST_F(SimulationEntry, RatingRunReadsTheDesignFilesInFileOrder) {
   EXPECT_EQ(r.reserved_value_2, designed.reserved_value_2);
   EXPECT_EQ(r.design_record_flag, designed.design_record_flag);
   EXPECT_EQ(r.design_compressor_input_mode, designed.design_compressor_input_mode);
-  // Rating summary: references as read, mass fluxes of a run without a pass (no flow).
-  EXPECT_EQ(summary[2], 2.2);
-  EXPECT_EQ(summary[3], 1.2);
-  EXPECT_EQ(summary[6], 2.1);
-  EXPECT_EQ(summary[7], 1.1);
-  EXPECT_EQ(summary[0], 0.0);
-  EXPECT_EQ(summary[4], 0.0);
+  // A stopped run hands the host nothing, the summary included.
+  EXPECT_EQ(status, kCycleStatusStopped);
+  for (double v : summary) EXPECT_EQ(v, kUntouched);
   EXPECT_TRUE(arrays_untouched());
 }
 

@@ -76,7 +76,8 @@ void run_entry(Request r, CycleRun& out) {
   out.performance = cycle_arguments.performance_table;
   out.objective = cycle_arguments.performance_objective;
   out.gas_cooler_pressure = cycle_arguments.condensing_temperature;
-  out.log_has_error = host::has_error_line(host::read_lines(run_folder() / "KVLOG.TXT"));
+  out.log_has_error =
+      host::first_log_error(host::read_lines(run_folder() / "KVLOG.TXT")).has_value();
 }
 
 CycleRun run_example(const std::string& name) {
@@ -111,6 +112,16 @@ TEST_P(UnitSystems, GiveTheSameSiResults) {
   ASSERT_NE(k.status, 0);
   ASSERT_FALSE(k.log_has_error);
   EXPECT_GT(k.objective, 0.0);
+  // The states the host program holds to be physical are the ones this cycle computed.
+  const Request request = example(stem + "_si_k.req");
+  const auto used = host::used_result_slots(request.options, request.inputs);
+  for (std::size_t slot : used) {
+    EXPECT_NE(k.t[slot], 0.0) << "slot " << slot + 1 << " is not written";
+    EXPECT_NE(k.p[slot], 0.0) << "slot " << slot + 1 << " is not written";
+  }
+  const host::RunResults results{k.t, k.h, k.v, k.p, k.s, k.summary};
+  const auto unsound = host::unsound_figure(results, used, cycle_arguments);
+  EXPECT_FALSE(unsound.has_value()) << *unsound;
   // The unit conversions use constants held in single precision (the ice point
   // 273.1499938964844, 1.8 and the kPa-per-psi factors): an input converted with one is off by
   // up to some 6e-8 relative. The examples are written on those constants so that they unpack

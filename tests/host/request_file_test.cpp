@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -150,6 +151,38 @@ TEST(RequestFile, ReadsFileAndRefusesMissingOne) {
   EXPECT_EQ(missing.ierr, kRequestUnreadable);
   EXPECT_EQ(missing.line, 0);
   EXPECT_NE(missing.herr.view().find(path), std::string_view::npos);
+}
+
+TEST(RequestFile, FoldersAndFilesWithoutFieldsAreRefusedByName) {
+  const std::string folder = ::testing::TempDir() + "request_file_test_folder.req";
+  std::filesystem::create_directories(folder);
+  const std::string file = ::testing::TempDir() + "request_file_test_bare.req";
+  struct Case {
+    const char* what;
+    const std::string* path;
+    const char* content;  // written to file; none for the folder
+    int ierr;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"folder", &folder, nullptr, kRequestUnreadable, "is a folder"},
+      {"empty file", &file, "", kRequestEmpty, "is empty"},
+      {"blank lines", &file, "\n  \r\n\t\n", kRequestEmpty, "sets no field"},
+      {"comments", &file, "# a request\n  # unit_system = 2\n", kRequestEmpty, "sets no field"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.content != nullptr) std::ofstream(file, std::ios::binary) << c.content;
+    const Request r = read_request_file(*c.path);
+    EXPECT_EQ(r.ierr, c.ierr);
+    EXPECT_EQ(r.line, 0);
+    EXPECT_NE(r.herr.view().find("\"" + *c.path + "\""), std::string_view::npos) << r.herr.view();
+    EXPECT_NE(r.herr.view().find(c.message), std::string_view::npos) << r.herr.view();
+  }
+  EXPECT_EQ(read_request_text("").ierr, kRequestEmpty);
+  EXPECT_EQ(read_request_text("unit_system = 0\n").ierr, kRequestOk) << "a zero is a value";
+  std::filesystem::remove(folder);
+  std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -5,8 +5,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "cycle/api.h"
+#include "cycle/solution_pass_messages.h"
+#include "tests/cycle/cycle_fixtures.h"
 
 namespace vapron::host {
 namespace {
@@ -25,16 +31,26 @@ TEST(RunOutput, CommandLineAcceptsTheOptionsAndRefusesTheRest) {
       {{"r.req"}, "", "r.req", "", false, 0.0},
       {{"--base", "/runs/a", "--stop-after", "2.5", "r.req"}, "", "r.req", "/runs/a", true, 2.5},
       {{"r.req", "--stop-after", "0"}, "", "r.req", "", true, 0.0},
+      {{"--stop-after", "1e9", "r.req"}, "", "r.req", "", true, 1e9},
+      {{"--stop-after", "1e-300", "r.req"}, "", "r.req", "", true, 1e-300},
       {{}, "no request file", "", "", false, 0.0},
       {{"--base", "/runs/a"}, "no request file", "", "", false, 0.0},
       {{"--frob", "r.req"}, "unknown option \"--frob\"", "", "", false, 0.0},
       {{"r.req", "--stop-after"}, "--stop-after needs a value", "", "", false, 0.0},
       {{"r.req", "--base"}, "--base needs a value", "", "", false, 0.0},
       {{"--base", "", "r.req"}, "--base needs a folder", "", "", false, 0.0},
-      {{"--stop-after", "-1", "r.req"}, "seconds of 0 or more", "", "", false, 0.0},
-      {{"--stop-after", "abc", "r.req"}, "seconds of 0 or more", "", "", false, 0.0},
-      {{"--stop-after", "inf", "r.req"}, "seconds of 0 or more", "", "", false, 0.0},
-      {{"--stop-after", "2s", "r.req"}, "seconds of 0 or more", "", "", false, 0.0},
+      // Beyond what the timer's clock holds: 1e10 s once overflowed it into an at-once stop.
+      {{"--stop-after", "1e10", "r.req"}, "seconds from 0 to 1e9", "", "", false, 0.0},
+      {{"--stop-after", "1.0000001e9", "r.req"}, "seconds from 0 to 1e9", "", "", false, 0.0},
+      {{"--stop-after", "1e300", "r.req"}, "seconds from 0 to 1e9", "", "", false, 0.0},
+      {{"--stop-after", "1e999", "r.req"}, "seconds from 0 to 1e9", "", "", false, 0.0},
+      {{"--stop-after", "-1", "r.req"}, "seconds from 0 to 1e9", "", "", false, 0.0},
+      {{"--stop-after", "-0.0000001", "r.req"}, "seconds from 0 to 1e9", "", "", false, 0.0},
+      {{"--stop-after", "abc", "r.req"}, "seconds from 0 to 1e9", "", "", false, 0.0},
+      {{"--stop-after", "inf", "r.req"}, "seconds from 0 to 1e9", "", "", false, 0.0},
+      {{"--stop-after", "nan", "r.req"}, "seconds from 0 to 1e9", "", "", false, 0.0},
+      {{"--stop-after", "-nan", "r.req"}, "seconds from 0 to 1e9", "", "", false, 0.0},
+      {{"--stop-after", "2s", "r.req"}, "seconds from 0 to 1e9", "", "", false, 0.0},
       {{"a.req", "b.req"}, "more than one request file", "", "", false, 0.0},
   };
   for (const CommandCase& c : cases) {
@@ -50,7 +66,9 @@ TEST(RunOutput, CommandLineAcceptsTheOptionsAndRefusesTheRest) {
     EXPECT_EQ(line.base, c.base);
     EXPECT_EQ(line.stop_after_given, c.stop_given);
     EXPECT_EQ(line.stop_after, c.stop_after);
+    EXPECT_FALSE(line.no_wait);
   }
+  EXPECT_TRUE(parse_command_line({"--no-wait", "r.req"}).no_wait);
   EXPECT_TRUE(parse_command_line({"r.req", "--help"}).help);
   EXPECT_TRUE(parse_command_line({"-h"}).help);
   EXPECT_NE(usage_text().find("Exit status"), std::string::npos);
@@ -100,34 +118,278 @@ TEST(RunOutput, HostTextsArePaddedWithBlanksAndCarryTheirLengths) {
   EXPECT_NE(error.find("longer than 240"), std::string::npos) << error;
 }
 
-struct StatusCase {
-  std::int32_t in, out, basis;
-  bool log_error;
+// The facts of a run as the program gathers them; the log as lines of "KVLOG.TXT".
+RunFacts facts(std::int32_t out, std::int32_t basis, bool results,
+               std::vector<std::string> log = {}) {
+  RunFacts f;
+  f.status_in = 1;
+  f.status_out = out;
+  f.basis = basis;
+  f.results = results;
+  f.log = std::move(log);
+  return f;
+}
+
+struct VerdictCase {
+  const char* what;
+  RunFacts facts;
+  Outcome outcome;
+  std::string line;    // the verdict line, or its start when it ends with "..."
   int exit;
-  std::string meaning;
+  std::string status;  // part of the status text
 };
 
-TEST(RunOutput, StatusWordAndExitRule) {
-  const StatusCase cases[] = {
-      {1, 0, 2, false, kExitResults, "clear of the critical region, or failed"},
-      {1, 0, 2, true, kExitRunFailed, "clear of the critical region, or failed"},
-      {1, 1, 3, false, kExitRunFailed, "near the critical region"},
-      {1, 2, 1, false, kExitRunFailed, "above the critical region"},
-      // No check on a gas cooler: 1 comes back for a complete run, 0 only after a failure.
-      {1, 1, 5, false, kExitResults, "the value passed in"},
-      {1, 0, 4, false, kExitRunFailed, "failed set-up or input"},
-      {1, 1, 4, true, kExitRunFailed, "the value passed in"},
-      {7, 7, 2, false, kExitResults, "the value passed in"},
-      {7, 2, 2, false, kExitResults, "the value passed in"},
+TEST(RunOutput, VerdictStatusTextAndExitRule) {
+  const std::string mismatch_1 =
+      " The program encountered an error while attempting to match the specified";
+  const std::string mismatch_2 =
+      " evaporator UA-LMTD value; please change the input conditions and try again.";
+  const std::string setup = " ierr = 101 [SETUP error 101] error in opening file: nosuch.fld";
+  RunFacts mixture = facts(2, 2, false, {" ierr = 1 [CRTHMX error] critical point of a mixture"});
+  mixture.component_count = 2;
+  RunFacts no_log = facts(0, 2, false);
+  no_log.log_created = false;
+  RunFacts unsound = facts(0, 2, true);
+  unsound.unsound = "state point 3 (compressor discharge) is not physical: p = 0";
+  RunFacts not_asked = facts(0, 2, true);
+  not_asked.status_in = 0;
+  const VerdictCase cases[] = {
+      {"R134a", facts(0, 2, true), Outcome::completed, "run completed", kExitResults,
+       "status 0: checked: clear of the critical region"},
+      {"CO2 gas cooler", facts(1, 5, true), Outcome::completed, "run completed", kExitResults,
+       "status 1: not checked: a gas cooler (condenser basis 5)"},
+      {"advisories only", facts(0, 2, true, {" Warning", " Evaporation: ...", "", " ierr = -29 x"}),
+       Outcome::completed, "run completed", kExitResults, "checked: clear"},
+      {"check not asked", not_asked, Outcome::completed, "run completed", kExitResults,
+       "status 0: not checked: the value passed in"},
+      {"stopped", facts(kCycleStatusStopped, 2, false), Outcome::stopped,
+       "run stopped before its final pass", kExitStopped, "status -1: stopped before the final"},
+      {"stopped after a logged error", facts(kCycleStatusStopped, 5, false, {setup}),
+       Outcome::stopped, "run stopped before its final pass", kExitStopped, "stopped"},
+      {"near critical", facts(1, 3, false), Outcome::failed,
+       "run failed: the condensing temperature is near the critical region", kExitRunFailed,
+       "status 1: checked: condensing temperature near the critical region"},
+      {"above critical", facts(2, 1, false), Outcome::failed,
+       "run failed: the condensing temperature is above the critical region", kExitRunFailed,
+       "status 2: checked: condensing temperature above"},
+      {"failed set-up", facts(0, 2, false, {setup}), Outcome::failed,
+       "run failed: ierr = 101 [SETUP error 101] error in opening file: nosuch.fld",
+       kExitRunFailed, "status 0: failed set-up or input, or clear"},
+      {"failed set-up, gas cooler", facts(0, 4, false, {setup}), Outcome::failed,
+       "run failed: ierr = 101 ...", kExitRunFailed, "status 0: not checked: failed set-up"},
+      {"exchanger mismatch", facts(0, 2, true, {mismatch_1, mismatch_2, ""}), Outcome::failed,
+       "run failed: The program encountered an error while attempting to match the specified "
+       "evaporator UA-LMTD value; please change the input conditions and try again.",
+       kExitRunFailed, "checked: clear"},
+      {"unphysical point", unsound, Outcome::failed,
+       "run failed: state point 3 (compressor discharge) is not physical: p = 0", kExitRunFailed,
+       "checked: clear"},
+      {"no final pass, no error", facts(0, 2, false), Outcome::failed,
+       "run failed: it ended before its final pass", kExitRunFailed, "failed set-up or input"},
+      {"mixture", mixture, Outcome::mixture, "mixtures are not available: the request names 2 ...",
+       kExitRunFailed, "status 2: no result: mixtures are not available"},
+      {"no log", no_log, Outcome::failed, "run failed: its log \"KVLOG.TXT\" could not be created",
+       kExitRunFailed, "status 0"},
   };
-  for (const StatusCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.in) + " -> " + std::to_string(c.out) + " basis " +
-                 std::to_string(c.basis));
-    EXPECT_EQ(exit_status(c.in, c.out, c.basis, c.log_error), c.exit);
-    const std::string text = status_text(c.in, c.out, c.basis);
-    EXPECT_EQ(text.rfind("status " + std::to_string(c.out) + ": ", 0), 0u) << text;
-    EXPECT_NE(text.find(c.meaning), std::string::npos) << text;
+  for (const VerdictCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Verdict v = judge_run(c.facts);
+    EXPECT_EQ(v.outcome, c.outcome);
+    EXPECT_EQ(v.exit_code, c.exit);
+    if (c.line.ends_with("...")) {
+      EXPECT_TRUE(v.line.starts_with(c.line.substr(0, c.line.size() - 3))) << v.line;
+    } else {
+      EXPECT_EQ(v.line, c.line);
+    }
+    const std::string text = status_text(c.facts, v.outcome);
+    EXPECT_TRUE(text.starts_with("status " + std::to_string(c.facts.status_out) + ": ")) << text;
+    EXPECT_NE(text.find(c.status), std::string::npos) << text;
   }
+}
+
+// The lines one group of the solution pass writes to the log.
+template <class Work>
+std::vector<std::string> pass_lines(Work work) {
+  std::vector<std::string> lines;
+  std::istringstream in(cycle_test::logged(work));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  pass_flags = PassFlags{};
+  return lines;
+}
+
+struct LogCase {
+  const char* what;
+  std::vector<std::string> lines;
+  std::vector<LogKind> kinds;
+  std::string first_error;  // a part of it; empty: none
+};
+
+TEST(RunOutput, EveryTextOfTheSolutionPassIsAnErrorOrAnAdvisory) {
+  using enum LogKind;
+  ErrorText herr("[TPFLSH error 1] temperature below lower limit");
+  const LogCase cases[] = {
+      {"evaporator mismatch", pass_lines([] { LOG_EXCHANGER_MISMATCH(Exchanger::evaporator); }),
+       {error}, "evaporator UA-LMTD value; please change"},
+      {"condenser mismatch", pass_lines([] { LOG_EXCHANGER_MISMATCH(Exchanger::condenser); }),
+       {error}, "condenser UA-LMTD value"},
+      {"intermediate pressure too high", pass_lines([] {
+         pass_flags.intermediate_pressure_too_high = kCycleTrue;
+         LOG_INTERMEDIATE_PRESSURE();
+       }),
+       {error}, "The assigned intermediate pressure is too high."},
+      {"intermediate pressure too low", pass_lines([] {
+         pass_flags.intermediate_pressure_too_low = kCycleTrue;
+         LOG_INTERMEDIATE_PRESSURE();
+       }),
+       {error}, "too low"},
+      {"intercooling pressure too low",
+       pass_lines([] { LOG_INTERCOOLING_PRESSURE(100.0, 200.0, 1000.0); }), {error},
+       "The intercooling intermediate pressure is too low."},
+      {"intercooling pressure too high",
+       pass_lines([] { LOG_INTERCOOLING_PRESSURE(2000.0, 200.0, 1000.0); }), {error},
+       "The intercooling intermediate pressure is too high."},
+      {"discharge states", pass_lines([&herr] {
+         pass_flags.state3_error_a = kCycleTrue;
+         pass_flags.state3_ierr_a = 1;
+         pass_flags.state3_herr_a = herr;
+         pass_flags.state3_error_b = kCycleTrue;
+         pass_flags.state3_ierr_b = 1;
+         pass_flags.state3_herr_b = herr;
+         LOG_STATE3_ERRORS();
+       }),
+       {error, error}, "State 3: ierr = 1 [TPFLSH error 1] temperature below"},
+      {"correlations below their range", pass_lines([] {
+         pass_flags.condensation_mass_flux_warning = 1;
+         pass_flags.condensation_reynolds_warning = 1;
+         pass_flags.evaporation_mass_flux_warning = 1;
+         pass_flags.evaporation_heat_flux_warning = 1;
+         LOG_CORRELATION_WARNINGS();
+       }),
+       {advisory, advisory, advisory, advisory}, ""},
+      {"correlations above their range", pass_lines([] {
+         pass_flags.condensation_mass_flux_warning = 2;
+         pass_flags.condensation_reynolds_warning = 2;
+         pass_flags.evaporation_mass_flux_warning = 2;
+         pass_flags.evaporation_heat_flux_warning = 2;
+         LOG_CORRELATION_WARNINGS();
+       }),
+       {advisory, advisory, advisory, advisory}, ""},
+      {"too many evaporator circuits", pass_lines([] {
+         pass_flags.evaporator_circuits_too_many = kCycleTrue;
+         LOG_CIRCUIT_ADVICE();
+       }),
+       {advisory}, ""},
+      {"too few condenser circuits", pass_lines([] {
+         pass_flags.condenser_circuits_too_few = kCycleTrue;
+         LOG_CIRCUIT_ADVICE();
+       }),
+       {advisory}, ""},
+      {"advice, then a warning, then a mismatch", pass_lines([] {
+         pass_flags.evaporator_circuits_too_few = kCycleTrue;
+         LOG_CIRCUIT_ADVICE();
+         pass_flags.evaporation_heat_flux_warning = 2;
+         LOG_CORRELATION_WARNINGS();
+         LOG_EXCHANGER_MISMATCH(Exchanger::condenser);
+       }),
+       {advisory, advisory, error}, "The program encountered an error while attempting to "
+                                    "match the specified condenser UA-LMTD value"},
+      {"error and warning numbers", pass_lines([] {
+         LOG_ERROR_LINE(-29, "[SETREF warning -29] reference state not found");
+         LOG_ERROR_LINE(12, "[STATE_POINT_SOLVER error 12] suction pressure must be positive");
+       }),
+       {advisory, error}, "ierr = 12 [STATE_POINT_SOLVER error 12]"},
+      {"a text of no known group", {" Something else happened", "", " Warning", " text"},
+       {error, advisory}, "Something else happened"},
+  };
+  for (const LogCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.lines.empty());
+    const std::vector<LogEntry> entries = log_entries(c.lines);
+    std::vector<LogKind> kinds;
+    for (const LogEntry& e : entries) kinds.push_back(e.kind);
+    EXPECT_EQ(kinds, c.kinds);
+    const auto first = first_log_error(c.lines);
+    if (c.first_error.empty()) {
+      EXPECT_FALSE(first.has_value()) << *first;
+    } else {
+      ASSERT_TRUE(first.has_value());
+      EXPECT_NE(first->find(c.first_error), std::string::npos) << *first;
+    }
+  }
+}
+
+struct FigureCase {
+  const char* what;
+  std::size_t slot;
+  int quantity;  // 0 T, 1 p, 2 h, 3 s, 4 v
+  double value;
+  std::int32_t economizer_stages;
+  std::int32_t basis;
+  std::string unsound;  // part of the sentence; empty: sound
+};
+
+TEST(RunOutput, OnlyTheStatePointsTheCycleUsesMustBePhysical) {
+  // A sound R134a chiller state at every slot.
+  RunResults sound;
+  for (std::size_t k = 0; k < kCycleResultSlots; ++k) {
+    sound.temperature[k] = 281.1;
+    sound.pressure[k] = 321.4;
+    sound.enthalpy[k] = -404.9;  // any finite value: the reference state sets the zero
+    sound.entropy[k] = -1.743;
+    sound.specific_volume[k] = 0.0651;
+  }
+  CycleArguments args;
+  args.performance_table.fill(1.0);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const FigureCase cases[] = {
+      {"sound", 0, 0, 281.1, 0, 2, ""},
+      {"p = 0 at point 3", 2, 1, 0.0, 0, 2,
+       "state point 3 (compressor discharge) is not physical: p ="},
+      {"T below 0 at point 7", 6, 0, -1e20, 0, 2, "state point 7 (condenser outlet)"},
+      {"h not a number", 0, 2, nan, 0, 2, "state point 1 (compressor suction) is not physical: h"},
+      {"s infinite", 10, 3, inf, 0, 2, "state point 11"},
+      {"v = 0", 8, 4, 0.0, 0, 2, "state point 9"},
+      {"v below 0", 8, 4, -0.01, 0, 2, "state point 9"},
+      {"gas cooler: point 5 repeats point 7", 4, 0, 0.0, 0, 5, ""},
+      {"gas cooler: point 7", 6, 1, 0.0, 0, 5, "state point 7"},
+      {"single stage: further states unused", 11, 0, 0.0, 0, 2, ""},
+      {"one flash tank: E1", 11, 0, 0.0, 2, 2, "extra state 1 is not physical: T"},
+      {"one flash tank: E8", 18, 1, 0.0, 2, 2, "extra state 8"},
+      {"one flash tank: E9 unused", 19, 1, 0.0, 2, 2, ""},
+      {"intercooled: E3", 13, 4, nan, 3, 2, "extra state 3"},
+      {"intercooled: E8 unused", 18, 4, nan, 3, 2, ""},
+  };
+  for (const FigureCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunResults r = sound;
+    std::array<double, kCycleResultSlots>* rows[] = {&r.temperature, &r.pressure, &r.enthalpy,
+                                                     &r.entropy, &r.specific_volume};
+    (*rows[c.quantity])[c.slot] = c.value;
+    CycleOptions options{};
+    options.economizer_stages = c.economizer_stages;
+    options.condenser_temperature_basis = c.basis;
+    const auto found = unsound_figure(r, used_result_slots(options, CycleInputs{}), args);
+    if (c.unsound.empty()) {
+      EXPECT_FALSE(found.has_value()) << *found;
+    } else {
+      ASSERT_TRUE(found.has_value());
+      EXPECT_NE(found->find(c.unsound), std::string::npos) << *found;
+    }
+  }
+  // A second flash tank from 1 kPa on uses E9-E11 as well.
+  CycleOptions two_tanks{};
+  two_tanks.economizer_stages = 2;
+  CycleInputs second{};
+  second.intermediate_pressure_2 = 150.0;
+  RunResults r = sound;
+  r.temperature[20] = 0.0;  // E10
+  EXPECT_TRUE(unsound_figure(r, used_result_slots(two_tanks, second), args).has_value());
+  // Performance figures must be finite.
+  args.performance_table[3] = inf;
+  const auto power = unsound_figure(sound, used_result_slots(CycleOptions{}, CycleInputs{}), args);
+  ASSERT_TRUE(power.has_value());
+  EXPECT_NE(power->find("the total power, kW is not finite: "), std::string::npos) << *power;
 }
 
 TEST(RunOutput, StateTableShowsPointsAndOnlyTheUsedExtraStates) {
@@ -221,8 +483,9 @@ TEST_F(RunFolder, LogLinesAndTheirErrorLine) {
   const std::vector<std::string> lines = read_lines(folder_ / "KVLOG.TXT");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], " first");
-  EXPECT_TRUE(has_error_line(lines));
-  EXPECT_FALSE(has_error_line({" warning only", "ierr=3"}));
+  EXPECT_EQ(first_log_error(lines), "first");
+  EXPECT_EQ(first_log_error({lines[1]}), "ierr = 117 [SETUP error 117] file not found");
+  EXPECT_FALSE(first_log_error({"", " Warning!", " Condensation HTC: ...", ""}).has_value());
   EXPECT_EQ(log_text(lines), "log:\n   first\n   ierr = 117 [SETUP error 117] file not found\n");
   EXPECT_EQ(log_text({}), "");
   EXPECT_TRUE(read_lines(folder_ / "missing.txt").empty());

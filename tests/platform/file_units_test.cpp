@@ -111,5 +111,29 @@ TEST_F(FileUnits, WritesCreateAndAppend) {
   EXPECT_FALSE(open_new(13, dir_.string())) << "a folder is never replaced";
 }
 
+TEST_F(FileUnits, RemovesFilesAndLinksButNeverAFolder) {
+  fs::create_directories(dir_ / "full" / "inside");
+  fs::create_directory(dir_ / "empty");
+  fs::create_directory_symlink(dir_ / "empty", dir_ / "link_to_folder");
+  write("file.txt", "x\n");
+  fs::create_symlink(dir_ / "file.txt", dir_ / "link_to_file");
+  struct Case {
+    const char* name;
+    bool removed;
+  };
+  for (const Case c : {Case{"missing.txt", true}, Case{"file.txt", true},
+                       Case{"link_to_file", true}, Case{"empty", false}, Case{"full", false},
+                       Case{"link_to_folder", false}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path p = dir_ / c.name;
+    const bool existed = fs::exists(fs::symlink_status(p));
+    EXPECT_EQ(remove_file(p.string()), c.removed);
+    EXPECT_EQ(fs::exists(fs::symlink_status(p)), existed && !c.removed);
+  }
+  EXPECT_TRUE(fs::exists(dir_ / "full" / "inside"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "empty"));
+  EXPECT_FALSE(remove_file(""));
+}
+
 }  // namespace
 }  // namespace vapron::platform
