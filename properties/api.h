@@ -343,10 +343,12 @@ void SETMIX(const PathText& hmxnme, const PathText& hfmix, ModelCode& hrf, int& 
             std::span<PathText, 20> hfiles, double* x, int& ierr, ErrorText& herr);
 
 // ---- virial coefficients --------------------------------------------------------------------
-// Zero-density coefficients of x at t (K) from the model in effect, by the reduced residual
-// derivatives at one small probe density: B in L/mol, C in (L/mol)^2, each temperature
-// derivative with a further 1/K. 0 for t <= 0 (the gas constant is then not stored). With
-// heos "BWR" the closed forms of slot 1 give B, dB/dT and C; the other coefficients are 0.
+// Zero-density coefficients of x at t (K) from the model in effect: B in L/mol, C in
+// (L/mol)^2, each temperature derivative with a further 1/K. B from the reduced residual
+// derivatives at one small probe density; C of a Helmholtz-explicit pure fluid from the
+// expansion of its terms, otherwise C and its derivatives extrapolated to zero density from a
+// sequence of probes. 0 for t <= 0 (the gas constant is then not stored). With heos "BWR"
+// the closed forms of slot 1 give B, dB/dT and C; the other coefficients are 0.
 
 void SECOND_VIRIAL_TX(double t, const double* x, double& b);
 void SECOND_VIRIAL_DT_TX(double t, const double* x, double& dbdt);
