@@ -760,9 +760,10 @@ void TWO_PHASE_FLASH(double a, double b, const double* z, int kq, int ksat,
 
 // The state at pressure p and the value of the code's second letter (PH, PS or PE). Errors
 // (each with q = 999 unless said): 240 no critical point; 249 a value outside the bounds of
-// the liquid at 100 kPa and the dilute vapour at 1.5 times the upper temperature limit, the
-// range check's code (>= 2) for the pressure, and 243 when no liquid is found at 100 kPa up
-// to the upper limit (all three with the critical-point state in the outputs); 241 (q = 998)
+// the liquid at the lowest temperature (at 100 kPa or at p, whichever is lower) and the dilute
+// vapour at 1.5 times the upper temperature limit, the range check's code (>= 2) for the
+// pressure, and 243 when no liquid is found at 100 kPa up to the upper limit (all three with
+// the critical-point state in the outputs); 241 (q = 998)
 // and 242 bubble or dew point failed; 250 a solid or solid-vapour state; the errors of
 // SINGLE_PHASE_FLASH and TWO_PHASE_FLASH; last the code of the range check of the state
 // found, warnings included (results kept).
