@@ -344,8 +344,8 @@ class SaturationAtTemperature {
     ErrorText scratch;
     LIQSPNDL(t_, x_, dls, lerr, scratch);
     VAPSPNDL(t_, x_, dvs, verr, scratch);
-    if (lerr <= 0 && verr <= 0 && spinodal_iteration(dls, dvs) &&
-        equal_gibbs_densities(dls, dvs)) {
+    if (lerr <= 0 && verr <= 0 && spinodal_iteration(dls, dvs)) {
+      equal_gibbs_densities(dls, dvs);
       ierr_ = 0;
       herr_.blank();
       return;
@@ -388,11 +388,20 @@ class SaturationAtTemperature {
   }
 
   // The densities from the pressure steps above carry the pressure's last step (1e-8 of it),
-  // which near Tc moves them 1e4 times as much: Newton steps in both densities on equal
-  // pressure and equal Gibbs energy finish them, each density kept beyond its spinodal. They
-  // stop at the rounding of the two differences (about 1e-10 of the densities 0.01 K below
-  // Tc). False when the densities leave their sides.
-  bool equal_gibbs_densities(double dls, double dvs) {
+  // which near Tc moves them thousands of times as much: Newton steps in both densities on
+  // equal pressure and equal Gibbs energy finish them, each density kept beyond its spinodal.
+  // They stop at the rounding of the two differences (about 1e-10 of the densities 0.01 K
+  // below Tc). Should they leave their sides, the state of the pressure steps stands.
+  void equal_gibbs_densities(double dls, double dvs) {
+    const double p = p_, dl = dl_, dv = dv_;
+    if (!equal_gibbs_newton(dls, dvs)) {
+      p_ = p;
+      dl_ = dl;
+      dv_ = dv;
+    }
+  }
+
+  bool equal_gibbs_newton(double dls, double dvs) {
     double previous = 1.0;
     for (int it = 1; it <= kDensityNewtonSteps; ++it) {
       double pl = 0.0, pv = 0.0, dpl = 0.0, dpv = 0.0;
