@@ -343,10 +343,12 @@ void SETMIX(const PathText& hmxnme, const PathText& hfmix, ModelCode& hrf, int& 
             std::span<PathText, 20> hfiles, double* x, int& ierr, ErrorText& herr);
 
 // ---- virial coefficients --------------------------------------------------------------------
-// Zero-density coefficients of x at t (K) from the model in effect, by the reduced residual
-// derivatives at one small probe density: B in L/mol, C in (L/mol)^2, each temperature
-// derivative with a further 1/K. 0 for t <= 0 (the gas constant is then not stored). With
-// heos "BWR" the closed forms of slot 1 give B, dB/dT and C; the other coefficients are 0.
+// Zero-density coefficients of x at t (K) from the model in effect: B in L/mol, C in
+// (L/mol)^2, each temperature derivative with a further 1/K. B from the reduced residual
+// derivatives at one small probe density; C of a Helmholtz-explicit pure fluid from the
+// expansion of its terms, otherwise C and its derivatives extrapolated to zero density from a
+// sequence of probes. 0 for t <= 0 (the gas constant is then not stored). With heos "BWR"
+// the closed forms of slot 1 give B, dB/dT and C; the other coefficients are 0.
 
 void SECOND_VIRIAL_TX(double t, const double* x, double& b);
 void SECOND_VIRIAL_DT_TX(double t, const double* x, double& dbdt);
@@ -758,9 +760,10 @@ void TWO_PHASE_FLASH(double a, double b, const double* z, int kq, int ksat,
 
 // The state at pressure p and the value of the code's second letter (PH, PS or PE). Errors
 // (each with q = 999 unless said): 240 no critical point; 249 a value outside the bounds of
-// the liquid at 100 kPa and the dilute vapour at 1.5 times the upper temperature limit, the
-// range check's code (>= 2) for the pressure, and 243 when no liquid is found at 100 kPa up
-// to the upper limit (all three with the critical-point state in the outputs); 241 (q = 998)
+// the liquid at the lowest temperature (at 100 kPa or at p, whichever is lower) and the dilute
+// vapour at 1.5 times the upper temperature limit, the range check's code (>= 2) for the
+// pressure, and 243 when no liquid is found at 100 kPa up to the upper limit (all three with
+// the critical-point state in the outputs); 241 (q = 998)
 // and 242 bubble or dew point failed; 250 a solid or solid-vapour state; the errors of
 // SINGLE_PHASE_FLASH and TWO_PHASE_FLASH; last the code of the range check of the state
 // found, warnings included (results kept).

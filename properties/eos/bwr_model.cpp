@@ -266,6 +266,12 @@ double BWR_DP_DT_COMPONENT(int icomp, double t, double rho) {
   return 100.0 * (a[1] * rho + dot(a, density_basis(icomp, rho).p));
 }
 
+double BWR_THIRD_VIRIAL_COMPONENT(int icomp, double t) {
+  if (!valid(icomp) || t <= 0.0) return 0.0;
+  const Functions a = temperature_functions(icomp, t, 0);
+  return (a[3] + a[10]) / (bwr_model_data.r_bwr[icomp] * t);
+}
+
 double BWR_HELMHOLTZ_COMPONENT(int icomp, double t, double rho) {
   if (!valid(icomp) || t <= 0.0) return 0.0;
   return 100.0 * dot(temperature_functions(icomp, t, 0), density_basis(icomp, rho).h);

@@ -21,4 +21,8 @@ struct BwrModelData {
 
 inline BwrModelData bwr_model_data;
 
+// The third virial coefficient of slot icomp at t (K), (L/mol)^2, from the terms in rho^3 of
+// the pressure: (a3 + a10) / (R T) with the model's own gas constant.
+double BWR_THIRD_VIRIAL_COMPONENT(int icomp, double t);
+
 }  // namespace vapron

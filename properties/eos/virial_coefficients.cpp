@@ -1,9 +1,14 @@
-// Virial coefficients of the model in effect: the reduced residual derivatives at one small
-// probe density, divided by the matching power of that density. Temperature derivatives come
-// from the tau-derivatives of the model, never from differences in temperature.
+// Virial coefficients of the model in effect: the reduced residual derivatives at small probe
+// densities, divided by the matching power of that density. Temperature derivatives come
+// from the tau-derivatives of the model, never from differences in temperature. C of a
+// Helmholtz-explicit or BWR pure fluid comes from its terms; elsewhere the coefficients of C
+// are extrapolated to zero density from a sequence of probes.
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "properties/api.h"
+#include "properties/eos/bwr_model.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -12,9 +17,16 @@ namespace {
 // Probe densities (mol/L): low enough that the next virial term is below the rounding of the
 // one sought, high enough that delta stays above the dispatch's 1e-10 cut-off.
 constexpr double kProbe = 1e-8;
-constexpr double kThirdProbe = 1e-6;
 constexpr double kFourthProbe = 1e-4;
-constexpr double kBwrThirdProbe = 1e-4;
+
+// The extrapolated coefficients of C: reduced probes halved from kFirstProbe down to the
+// dispatch's cut-off, a Richardson table of up to kRichardsonOrder orders on them. At low
+// temperatures the next virial terms outgrow C within 1e-8 of the reduced density (R124 at
+// 120 K: D3 / C = 5e8 L/mol), so no single probe serves every state.
+constexpr double kFirstProbe = 1e-3;
+constexpr double kLastProbe = 2e-10;
+constexpr int kRichardsonOrder = 6;
+constexpr double kRichardsonSettled = 1e-14;
 
 // Entries 1 and 2 take the unit compositions of the cross coefficient; the others stay 0.
 std::array<double, kMaxComponents> cross_virial_work_composition{};
@@ -43,6 +55,45 @@ double probe_residual(double t, const double* x, int itau, int idel, double dp) 
 }
 
 double r() { return current_gas_constant.r; }
+
+// The reducing density of x (of its pure component where it stands for one); 0 when unknown.
+double reducing_density(const double* x) {
+  const int i = PURE_COMPONENT_INDEX(x);
+  if (i > 0) return reducing_parameters.rhoz[i];
+  double tred = 0.0, dred = 0.0;
+  REDUCING_PARAMETERS_MIXTURE(x, tred, dred);
+  return dred;
+}
+
+// The zero-density limit of phi^r(itau, 2) / D^2, (L/mol)^2: phi^r(itau, 2) / D^2 is a power
+// series in D, so the probes are halved and the series' leading terms removed by Richardson
+// steps; the estimate with the smallest last correction is the result.
+double zero_density_second_derivative(double t, const double* x, int itau) {
+  const double dred = reducing_density(x);
+  if (dred <= 0.0) return 0.0;
+  std::array<std::array<double, kRichardsonOrder + 1>, 2> rows{};
+  double best = 0.0, smallest = -1.0;
+  int k = 0;
+  for (double delta = kFirstProbe; delta >= kLastProbe; delta *= 0.5, ++k) {
+    std::array<double, kRichardsonOrder + 1>& row = rows[k % 2];
+    const std::array<double, kRichardsonOrder + 1>& above = rows[(k + 1) % 2];
+    const double dp = delta * dred;
+    row[0] = probe_residual(t, x, itau, 2, dp) / (dp * dp);
+    if (k == 0) best = row[0];
+    double factor = 1.0;
+    for (int j = 1; j <= std::min(k, kRichardsonOrder); ++j) {
+      factor *= 2.0;
+      row[j] = row[j - 1] + (row[j - 1] - above[j - 1]) / (factor - 1.0);
+      const double correction = std::abs(row[j] - row[j - 1]);
+      if (smallest < 0.0 || correction < smallest) {
+        smallest = correction;
+        best = row[j];
+      }
+    }
+    if (k > 0 && smallest <= kRichardsonSettled * std::abs(best)) break;
+  }
+  return best;
+}
 
 // d2/dT2 of a term tau-derivatives of which are a1 = tau d/dtau and a2 = tau^2 d2/dtau2.
 double second_temperature_derivative(double a2, double a1, double t) {
@@ -85,27 +136,29 @@ void THIRD_VIRIAL_TX(double t, const double* x, double& c) {
   c = 0.0;
   if (!start(t, x)) return;
   if (bwr_fluid()) {
-    const double dp = kBwrThirdProbe;
-    const double p = BWR_PRESSURE_COMPONENT(1, t, dp);
-    const double dpdd = BWR_DP_DRHO_COMPONENT(1, t, dp);
-    c = ((dpdd - 2.0 * p / dp) / (r() * t) + 1.0) / (dp * dp);
+    c = BWR_THIRD_VIRIAL_COMPONENT(1, t);
     return;
   }
-  c = probe_residual(t, x, 0, 2, kThirdProbe) / (kThirdProbe * kThirdProbe);
+  const int i = PURE_COMPONENT_INDEX(x);
+  if (i > 0 && eos_model_codes.eos_code[i].starts_with("FE")) {
+    double b = 0.0, d3 = 0.0;
+    FEQ_VIRIAL_COEFFICIENTS(t, x, b, c, d3);
+    return;
+  }
+  c = zero_density_second_derivative(t, x, 0);
 }
 
 void THIRD_VIRIAL_DT_TX(double t, const double* x, double& dcdt) {
   dcdt = 0.0;
   if (!start(t, x) || bwr_fluid()) return;
-  dcdt = -probe_residual(t, x, 1, 2, kProbe) / (kProbe * kProbe * t);
+  dcdt = -zero_density_second_derivative(t, x, 1) / t;
 }
 
 void THIRD_VIRIAL_DT2_TX(double t, const double* x, double& d2cdt2) {
   d2cdt2 = 0.0;
   if (!start(t, x) || bwr_fluid()) return;
-  d2cdt2 = second_temperature_derivative(probe_residual(t, x, 2, 2, kProbe),
-                                         probe_residual(t, x, 1, 2, kProbe), t) /
-           (kProbe * kProbe);
+  d2cdt2 = second_temperature_derivative(zero_density_second_derivative(t, x, 2),
+                                         zero_density_second_derivative(t, x, 1), t);
 }
 
 // At one probe the result would carry 6 B5 Dp, which at low temperatures exceeds the

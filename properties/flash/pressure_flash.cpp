@@ -26,6 +26,7 @@ constexpr double kLowestPressure = 1e-12;     // kPa: below it no saturation sta
 constexpr double kDilute = 1e-6;              // mol/L: the vapour of the upper bound
 constexpr int kLiquidSearchSteps = 2000;      // 5 K steps of the lowest-liquid search
 constexpr int kMinimumSearchSteps = 2000;     // 1 K steps of the search below the bound
+constexpr double kValueTolerance = 1e-8;      // relative: that of the single-phase iteration
 
 // Water, carbon dioxide, ammonia and helium keep liquid below their 100 kPa limit along the
 // melting line: the lowest temperature at which the entropy bound is taken there.
@@ -119,13 +120,17 @@ class PressureBasedFlash : FlashOutputs {
     vmin_ = value_at(t_low_, d_low);
     if (letter_ == 'S' && icomp_ != 0) melting_line_bound();
     tmax *= 1.5;
+    t_top_ = tmax;
     vmax_ = value_at(tmax, kDilute);
     if (vmin_ > vmax_) {
       t_low_ += 20.0;
       low_pressure_liquid(t_low_, d_low, 0);
       vmin_ = value_at(t_low_, d_low);
     }
+    // The states at the given pressure only where the bounds above would refuse the value.
+    if (vmin_ > value_) liquid_at_pressure_bound();
     if (vmin_ > value_) lowest_liquid_value(d_low, tmax);
+    if (value_ > vmax_) fluid_at_pressure_bound(tmax);
 
     if (status < -1) {
       saturation::report(status, tag_ + " warning" + i4(status) + "] " +
@@ -137,13 +142,47 @@ class PressureBasedFlash : FlashOutputs {
       out_of_limits(status, tag_ + " error" + i4(status) + "] " + saturation::head(limits, 235));
       return false;
     }
-    if (vmin_ > value_ || value_ > vmax_) {
+    // A state on a bound must pass whatever the rounding of the value given.
+    const double slack = kValueTolerance * std::max(std::abs(value_), 1.0);
+    if (vmin_ > value_ + slack || value_ > vmax_ + slack) {
       out_of_limits(249, tag_ + " error" + i4(249) + "] Input value is outside limits; " +
                              letter_ + " =" + g12_5(value_) + ", min,max =" + g12_5(vmin_) +
                              g12_5(vmax_));
       return false;
     }
     return true;
+  }
+
+  // At a given pressure the lowest value lies at the lowest temperature, and the pressure moves
+  // it away from that at 100 kPa: compression lowers the entropy (and the energy), and below
+  // 100 kPa the enthalpy lies lower. The liquid at the lowest temperature of the given
+  // pressure, on the melting line where that lies higher, bounds too (a metastable root below
+  // the vapour pressure only widens the bound).
+  void liquid_at_pressure_bound() {
+    if (p_ == kLowPressure) return;
+    double t = t_low_, tm = 0.0;
+    int merr = 0;
+    ErrorText mherr;
+    MELTP(p_, z_, tm, merr, mherr);
+    if (merr == 0 && tm > t) t = tm;
+    double d = 0.0;
+    if (density_at_pressure(t, 1, d)) vmin_ = std::min(vmin_, value_at(t, d));
+  }
+
+  // The highest value lies at the highest temperature; at high pressures (dh/dP)_T > 0 there
+  // lifts the enthalpy above that of the dilute gas.
+  void fluid_at_pressure_bound(double t_top) {
+    double d = 0.0;
+    if (density_at_pressure(t_top, 2, d)) vmax_ = std::max(vmax_, value_at(t_top, d));
+  }
+
+  // The density at t and the given pressure on the side kph; false when the solver fails.
+  bool density_at_pressure(double t, int kph, double& d) const {
+    if (!(p_ > 0.0)) return false;
+    int lerr = 0;
+    ErrorText lherr;
+    TPRHO(t, p_, z_, kph, 0, d, lerr, lherr);
+    return lerr == 0 && d > 0.0;
   }
 
   // Below the liquid at 100 kPa the melting line holds liquid of lower entropy.
@@ -234,6 +273,7 @@ class PressureBasedFlash : FlashOutputs {
       solved = core(2, ierr_, herr_);
     }
     if (!solved && !above) solved = core(1, ierr_, herr_);
+    if (!solved || outside_model()) solved = from_the_top() || solved;
     if (!solved) {
       q_ = 999.0;
       return false;
@@ -244,6 +284,36 @@ class PressureBasedFlash : FlashOutputs {
     return true;
   }
 
+  // Beyond the model's densities the equation may repeat a value at a temperature far below
+  // the state sought (hydrogen at 2 GPa and 1000 K has the entropy of 14 K there).
+  bool outside_model() const {
+    double tmin = 0.0, tmax = 0.0, dmax = 0.0, pmax = 0.0;
+    MODEL_LIMITS(ModelCode("EOS"), z_, tmin, tmax, dmax, pmax);
+    return t_ < tmin || d_ > dmax;
+  }
+
+  // A hot state at a high pressure from a start at the upper bound's temperature; the earlier
+  // result (and error) stays unless this one is solved inside the model.
+  bool from_the_top() {
+    const double t = t_, d = d_;
+    const int ierr = ierr_;
+    const ErrorText herr = herr_;
+    t_ = t_top_;
+    d_ = 0.0;
+    int lerr = 0;
+    ErrorText lherr;
+    if (core(2, lerr, lherr) && !outside_model()) {
+      ierr_ = 0;
+      herr_.blank();
+      return true;
+    }
+    t_ = t;
+    d_ = d;
+    ierr_ = ierr;
+    herr_ = herr;
+    return false;
+  }
+
   // ---- decision from the saturation states --------------------------------------------------
 
   bool from_saturation() {
@@ -252,8 +322,9 @@ class PressureBasedFlash : FlashOutputs {
     Composition incipient{};
     SATP(p_, z_, 2, td_, dld_, dvd_, xd_.data(), incipient.data(), derr, dherr);
     if (dld_ <= 0.0) {
-      // Below the triple-point pressure the dew point lies on the sublimation line.
-      if (letter_ == 'H' && t_low_ > td_ && value_at(td_, dvd_) > value_) {
+      // Below the triple-point pressure the dew point lies on the sublimation line; without
+      // that line (error 2) SATP gives no dew point to compare with.
+      if (letter_ == 'H' && derr == 0 && t_low_ > td_ && value_at(td_, dvd_) > value_) {
         solid();
         return false;
       }
@@ -372,8 +443,31 @@ class PressureBasedFlash : FlashOutputs {
     return true;
   }
 
+  // A single-phase state on the edge of the temperature range converges to within the
+  // iteration's tolerance of it, on either side: where the edge itself meets that tolerance,
+  // the edge is the answer, so that a state on the edge comes back inside the range.
+  void onto_range_edge() {
+    if (q_ > 0.0 && q_ < 1.0) return;
+    double tmin = 0.0, tmax = 0.0, dmax = 0.0, pmax = 0.0;
+    MODEL_LIMITS(ModelCode("EOS"), z_, tmin, tmax, dmax, pmax);
+    const double edge = std::clamp(t_, tmin, tmax);
+    if (edge == t_) return;
+    double d = d_;
+    int lerr = 0;
+    ErrorText lherr;
+    TPRHO(edge, p_, z_, d_ > dc_ ? 1 : 2, 1, d, lerr, lherr);
+    if (lerr != 0 || !(d > 0.0) ||
+        std::abs(value_at(edge, d) - value_) >
+            kValueTolerance * std::max(std::abs(value_), 1.0))
+      return;
+    t_ = edge;
+    d_ = d;
+    single_phase_properties(t_, d_, z_);
+  }
+
   // The range check of the state found.
   void finish() {
+    onto_range_edge();
     double tmin = 0.0, tmax = 0.0, dmax = 0.0, pmax = 0.0;
     int status = 0;
     ErrorText limits;
@@ -398,7 +492,7 @@ class PressureBasedFlash : FlashOutputs {
   std::string tag_;
   int icomp_ = 0;
   double tc_ = 0.0, pc_ = 0.0, dc_ = 0.0, tc_top_ = 0.0, pc_top_ = 0.0;
-  double t_low_ = 0.0, vmin_ = 0.0, vmax_ = 0.0;
+  double t_low_ = 0.0, t_top_ = 0.0, vmin_ = 0.0, vmax_ = 0.0;
   double td_ = 0.0, dld_ = 0.0, dvd_ = 0.0;  // dew point
   double tb_ = 0.0, dlb_ = 0.0, dvb_ = 0.0;  // bubble point
   Composition xd_{}, yb_{}, scratch_{};

@@ -3,6 +3,7 @@
 // between the spinodals near the critical point (and as the fall-back of the Newton steps);
 // a mixture goes to the bubble/dew-point solver. Melting and sublimation lines are asked with
 // the phase flags 3 and 4. The last successful call answers a repeated one.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -25,6 +26,9 @@ constexpr double kNearCritical = 0.99;          // above this share of Tc: spino
 constexpr double kCriticalFallback = 0.9999750256538391;
 constexpr int kNewtonIterations = 25;
 constexpr int kSpinodalIterations = 20;
+constexpr int kDensityNewtonSteps = 12;
+constexpr double kDensitySettled = 1e-13;   // relative density step: converged
+constexpr double kDensityRounding = 1e-9;   // below it a step that stops shrinking is noise
 constexpr double kPressureCeiling = 100000.0;  // kPa: a Newton walk beyond it has gone astray
 constexpr double kIdealGasPressure = 1e-5;     // kPa: below it p = r t Dv
 constexpr double kWaterTriplePoint = 273.16;
@@ -341,6 +345,7 @@ class SaturationAtTemperature {
     LIQSPNDL(t_, x_, dls, lerr, scratch);
     VAPSPNDL(t_, x_, dvs, verr, scratch);
     if (lerr <= 0 && verr <= 0 && spinodal_iteration(dls, dvs)) {
+      equal_gibbs_densities(dls, dvs);
       ierr_ = 0;
       herr_.blank();
       return;
@@ -380,6 +385,54 @@ class SaturationAtTemperature {
       if (100.0 * std::abs(delta / p_new) < 1e-6) return true;
     }
     return false;
+  }
+
+  // The densities from the pressure steps above carry the pressure's last step (1e-8 of it),
+  // which near Tc moves them thousands of times as much: Newton steps in both densities on
+  // equal pressure and equal Gibbs energy finish them, each density kept beyond its spinodal.
+  // They stop at the rounding of the two differences (about 1e-10 of the densities 0.01 K
+  // below Tc). Should they leave their sides, the state of the pressure steps stands.
+  void equal_gibbs_densities(double dls, double dvs) {
+    const double p = p_, dl = dl_, dv = dv_;
+    if (!equal_gibbs_newton(dls, dvs)) {
+      p_ = p;
+      dl_ = dl;
+      dv_ = dv;
+    }
+  }
+
+  bool equal_gibbs_newton(double dls, double dvs) {
+    double previous = 1.0;
+    for (int it = 1; it <= kDensityNewtonSteps; ++it) {
+      double pl = 0.0, pv = 0.0, dpl = 0.0, dpv = 0.0;
+      PRESSURE_TDX(t_, dl_, x_, pl);
+      PRESSURE_TDX(t_, dv_, x_, pv);
+      DP_DRHO_TDX(t_, dl_, x_, dpl);
+      DP_DRHO_TDX(t_, dv_, x_, dpv);
+      const double dp = pl - pv;
+      const double dg = saturation::gibbs_at_temperature(t_, dl_, x_) -
+                        saturation::gibbs_at_temperature(t_, dv_, x_);
+      // dg/dD = (dP/dD) / D on each side.
+      const double det = dpl * dpv * (1.0 / dl_ - 1.0 / dv_);
+      if (!(std::abs(det) > 0.0) || !std::isfinite(det)) return false;
+      double step_l = (dpv * dg - dp * dpv / dv_) / det;
+      double step_v = (dpl * dg - dp * dpl / dl_) / det;
+      const double change = std::max(std::abs(step_l / dl_), std::abs(step_v / dv_));
+      if (!std::isfinite(change)) return false;
+      // Settled at the rounding: the step no longer shrinks.
+      if (change < kDensityRounding && change > 0.5 * previous) break;
+      for (int h = 0; h < 30 && (dl_ - step_l <= dls || dv_ - step_v >= dvs); ++h) {
+        step_l *= 0.5;
+        step_v *= 0.5;
+      }
+      dl_ -= step_l;
+      dv_ -= step_v;
+      if (!(dl_ > dls && dv_ < dvs && dv_ > 0.0)) return false;
+      if (change < kDensitySettled) break;
+      previous = change;
+    }
+    PRESSURE_TDX(t_, dv_, x_, p_);
+    return true;
   }
 
   // ---- mixture --------------------------------------------------------------------------

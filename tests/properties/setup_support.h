@@ -2,7 +2,9 @@
 // a log of the files that opens reach, and SETUP with plain strings.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -20,6 +22,15 @@ inline std::string fixture(std::string_view name) {
 }
 inline std::string fluid(std::string_view name) {
   return std::string(VAPRON_FLUIDS) + "/" + std::string(name);
+}
+
+// The names of every fluid file of our library ("r134a" for r134a.fld), sorted.
+inline std::vector<std::string> library_fluid_names() {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(VAPRON_FLUIDS))
+    if (e.path().extension() == ".fld") names.push_back(e.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // The reader's message for a file of `slot` that it cannot open.

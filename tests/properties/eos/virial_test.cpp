@@ -41,25 +41,76 @@ std::vector<std::string> table_fluids() {
   return fluids;
 }
 
-// C by Richardson extrapolation of ((Z - 1) / D - B) / D from the pressure at small densities.
-double c_from_pressure(double t, double b) {
-  auto f = [&](double d) {
+// C from the pressure alone: (Z - 1) / D = B + C D + ... at D = k h (k = 1..9), h = 1e-3 Dc,
+// fitted by least squares with a polynomial of degree 5, whose slope at zero density is C.
+// From 0.6 Tc up the truncation and the rounding of Z - 1 stay below 1e-7 of C (with
+// 1e-3 B^2 added where C changes sign); below it the virial series does not reach 9e-3 Dc.
+double c_from_pressure(double t) {
+  constexpr int kNodes = 9, kTerms = 6;
+  const double h = 1e-3 * reducing_parameters.rhoz[1];
+  // Normal equations in long double, in the variable k / kNodes.
+  std::array<std::array<long double, kTerms + 1>, kTerms> a{};
+  for (int k = 1; k <= kNodes; ++k) {
+    const double d = k * h;
     double p = 0.0;
     PRESSURE_TDX(t, d, kPure.data(), p);
-    const double z = p / (d * current_gas_constant.r * t);
-    return ((z - 1.0) / d - b) / d;
-  };
-  const double h = 1e-3;
-  return (8 * f(h) - 6 * f(2 * h) + f(4 * h)) / 3;
+    const long double y = (p / (d * current_gas_constant.r * t) - 1.0) / d;
+    std::array<long double, kTerms> phi{};
+    long double power = 1.0L;
+    for (std::size_t j = 0; j < kTerms; ++j, power *= static_cast<long double>(k) / kNodes)
+      phi[j] = power;
+    for (std::size_t i = 0; i < kTerms; ++i) {
+      for (std::size_t j = 0; j < kTerms; ++j) a[i][j] += phi[i] * phi[j];
+      a[i][kTerms] += phi[i] * y;
+    }
+  }
+  for (std::size_t i = 0; i < kTerms; ++i)
+    for (std::size_t r = i + 1; r < kTerms; ++r) {
+      const long double f = a[r][i] / a[i][i];
+      for (std::size_t j = i; j <= kTerms; ++j) a[r][j] -= f * a[i][j];
+    }
+  std::array<long double, kTerms> coef{};
+  for (std::size_t i = kTerms; i-- > 0;) {
+    long double sum = a[i][kTerms];
+    for (std::size_t j = i + 1; j < kTerms; ++j) sum -= a[i][j] * coef[j];
+    coef[i] = sum / a[i][i];
+  }
+  return static_cast<double>(coef[1] / (kNodes * h));
+}
+
+// C from the model's evaluator alone: A(0,2) / delta^2 = 2 c2 + 6 c3 delta + ... at reduced
+// probes halved from 1e-3 down to the evaluator's cut-off, extrapolated to zero by Neville's
+// scheme (up to degree 6); the estimate whose last correction is smallest. At low temperatures
+// the series in delta reaches only 1e-9 or so (R124 at 120 K), far below any pressure route.
+double c_from_evaluator(double t) {
+  const double rhoz = reducing_parameters.rhoz[1], tau = reducing_parameters.tz[1] / t;
+  std::vector<double> deltas;
+  std::vector<std::vector<double>> table;
+  double best = 0.0, smallest = 1e300;
+  for (double delta = 1e-3; delta > 2e-10; delta *= 0.5) {
+    deltas.push_back(delta);
+    const std::size_t k = deltas.size() - 1;
+    table.emplace_back(1, RESIDUAL_HELMHOLTZ_COMPONENT(1, 0, 2, tau, delta) / (delta * delta));
+    for (std::size_t j = 1; j <= std::min<std::size_t>(k, 6); ++j) {
+      const double lower = table[k][j - 1], upper = table[k - 1][j - 1];
+      table[k].push_back(lower + (lower - upper) * deltas[k] / (deltas[k - j] - deltas[k]));
+      const double correction = std::abs(table[k][j] - lower);
+      if (correction < smallest) {
+        smallest = correction;
+        best = table[k][j];
+      }
+    }
+  }
+  return best / (rhoz * rhoz);
 }
 
 // The tabled C carries an error of up to 3e-5 B^2 from the tables' own evaluation: where they
-// differ from ours by more than 1e-4 (C near its change of sign), both of our routes agree with
-// the pressure route to 1e-6.
+// differ from ours by more than 1e-4 (C near its change of sign), both extrapolations agree
+// with ours to 1e-7.
 TEST(Virials, MatchTheCheckTables) {
   std::string current;
   bool ready = false;
-  double worst_b = 0.0, worst_c = 0.0, worst_c_pressure = 0.0;
+  double worst_b = 0.0, worst_c = 0.0;
   for (const checks::SinglePhaseRow& row : checks::kSinglePhase) {
     SCOPED_TRACE(std::string(row.fluid) + " " + row.state);
     if (current != row.fluid) {
@@ -73,24 +124,68 @@ TEST(Virials, MatchTheCheckTables) {
     const double c_table_error = 5e-5 * row.B * row.B;
     double b = 0.0, c = 0.0, d3 = 0.0;
     FEQ_VIRIAL_COEFFICIENTS(row.T, kPure.data(), b, c, d3);
-    const double c_pressure = c_from_pressure(row.T, b);
     for (double bv : {b_of(row.T), b}) EXPECT_NEAR(bv, row.B, tol_b * std::abs(row.B));
-    // The probe route carries D3 times its probe density, 1e-6 mol/L.
-    for (double probe : {1e-6, 0.0}) {
-      const double cv = probe > 0.0 ? c_of(row.T) : c;
+    const double scale = std::abs(c) + 1e-3 * b * b;
+    for (double cv : {c_of(row.T), c}) {
       EXPECT_NEAR(cv, row.C, tol_c * std::abs(row.C) + c_table_error);
-      // Rounding and truncation of the pressure route: 7e-7 of that scale at most.
-      EXPECT_NEAR(
-          cv, c_pressure,
-          2e-6 * (std::abs(c_pressure) + 1e-3 * row.B * row.B) + 1.5 * probe * std::abs(d3));
+      EXPECT_NEAR(cv, c_from_evaluator(row.T), 1e-7 * scale);
+      if (row.T >= 0.6 * component_constants.tcrit[1]) {
+        EXPECT_NEAR(cv, c_from_pressure(row.T), 1e-7 * scale);
+      }
     }
     if (ammonia) continue;
     worst_b = std::max({worst_b, std::abs(b_of(row.T) / row.B - 1), std::abs(b / row.B - 1)});
     worst_c = std::max({worst_c, std::abs(c_of(row.T) / row.C - 1), std::abs(c / row.C - 1)});
-    worst_c_pressure = std::max(worst_c_pressure, std::abs(c / c_pressure - 1));
   }
-  std::printf("relative deviations: B %.1e, C %.1e from the tables, C %.1e from the pressure\n",
-              worst_b, worst_c, worst_c_pressure);
+  std::printf("relative deviations from the tables: B %.1e, C %.1e\n", worst_b, worst_c);
+}
+
+// C of every fluid of the library over its whole temperature range against the two
+// extrapolations above (the pressure from 0.6 Tc up), and its temperature derivatives against
+// differences of C. Where C changes sign its digits are those of a sum of size B^2: the scale
+// adds 1e-3 B^2 there.
+TEST(Virials, ThirdCoefficientIsTheZeroDensityLimitForEveryFluid) {
+  double worst_evaluator = 0.0, worst_pressure = 0.0, worst_dc = 0.0, worst_d2c = 0.0;
+  for (const std::string& fluid : setup_test::library_fluid_names()) {
+    SCOPED_TRACE(fluid);
+    ASSERT_TRUE(set_up(fluid));
+    double tmin = 0.0, tmax = 0.0, dmax = 0.0, pmax = 0.0;
+    MODEL_LIMITS(ModelCode("EOS"), kPure.data(), tmin, tmax, dmax, pmax);
+    const double tc = component_constants.tcrit[1];
+    constexpr int kTemperatures = 8;
+    for (int k = 0; k < kTemperatures; ++k) {
+      const double t = tmin * std::pow(tmax / tmin, k / (kTemperatures - 1.0));
+      SCOPED_TRACE(t);
+      const double c = c_of(t), b = b_of(t);
+      const double scale = std::abs(c) + 1e-3 * b * b;
+      const double c_evaluator = c_from_evaluator(t);
+      EXPECT_NEAR(c, c_evaluator, 1e-7 * scale);
+      worst_evaluator = std::max(worst_evaluator, std::abs(c - c_evaluator) / scale);
+      if (t >= 0.6 * tc) {
+        const double c_pressure = c_from_pressure(t);
+        EXPECT_NEAR(c, c_pressure, 1e-7 * scale);
+        worst_pressure = std::max(worst_pressure, std::abs(c - c_pressure) / scale);
+      }
+      // Fourth-order differences of C with a step of 1e-3 T, from the temperatures beside
+      // the range's ends as well.
+      const double h = 1e-3 * t;
+      double dc = 0.0, d2c = 0.0;
+      THIRD_VIRIAL_DT_TX(t, kPure.data(), dc);
+      THIRD_VIRIAL_DT2_TX(t, kPure.data(), d2c);
+      const double dc_fd = central_difference(c_of, t, h);
+      const double d2c_fd = (-c_of(t - 2 * h) + 16 * c_of(t - h) - 30 * c + 16 * c_of(t + h) -
+                             c_of(t + 2 * h)) /
+                            (12 * h * h);
+      EXPECT_NEAR(dc, dc_fd, 1e-6 * (std::abs(dc_fd) + scale / t));
+      EXPECT_NEAR(d2c, d2c_fd, 1e-5 * (std::abs(d2c_fd) + scale / (t * t)));
+      worst_dc = std::max(worst_dc, std::abs(dc - dc_fd) / (std::abs(dc_fd) + scale / t));
+      worst_d2c =
+          std::max(worst_d2c, std::abs(d2c - d2c_fd) / (std::abs(d2c_fd) + scale / (t * t)));
+    }
+  }
+  std::printf("C against the evaluator %.1e, against the pressure %.1e; dC/dT %.1e, "
+              "d2C/dT2 %.1e\n",
+              worst_evaluator, worst_pressure, worst_dc, worst_d2c);
 }
 
 // The expansion of every term must give what the model gives at a small density, for every
@@ -108,11 +203,10 @@ TEST(Virials, TermExpansionAgreesWithTheModelAtSmallDensity) {
       double b = 0.0, c = 0.0, d3 = 0.0, d3_probe = 0.0;
       FEQ_VIRIAL_COEFFICIENTS(t, kPure.data(), b, c, d3);
       FOURTH_VIRIAL_TX(t, kPure.data(), d3_probe);
-      // The probe routes carry the next coefficient times the probe density (1e-8 mol/L for
-      // B, 1e-6 for C; D3 is extrapolated from three probes) and the rounding of the sums.
+      // The probe route of B carries the next coefficient times the probe density (1e-8
+      // mol/L; D3 is extrapolated from three probes) and the rounding of the sums.
       const double v = 1.0 / reducing_parameters.rhoz[1];
       EXPECT_NEAR(b_of(t), b, 1e-10 * std::abs(b) + 2e-8 * std::abs(c) + 1e-14 * v);
-      EXPECT_NEAR(c_of(t), c, 1e-9 * std::abs(c) + 2e-6 * std::abs(d3) + 1e-13 * v * v);
       // The evaluator has no third density derivative of non-analytic terms.
       const double non_analytic = fluid == "co2" || fluid == "water" ? 1e-3 : 0.0;
       EXPECT_NEAR(d3_probe, d3, 2e-5 * std::abs(d3) + (1e-6 + non_analytic) * v * v * v);
@@ -194,7 +288,7 @@ TEST_F(SingleTerms, ExpandAsWorkedByHand) {
     // The probe route sees the same term through the evaluator.
     FOURTH_VIRIAL_TX(t, kPure.data(), d3_probe);
     EXPECT_NEAR(b_of(t), b_hand, 1e-9 * std::abs(k));
-    EXPECT_NEAR(c_of(t), c_hand, 1e-7 * std::abs(k));
+    EXPECT_NEAR(c_of(t), c_hand, 1e-14 * std::abs(k));
     EXPECT_NEAR(d3_probe, d3_hand, 1e-4 * std::abs(k));
     if (term.tau_factor != TauFactor::none) continue;
     // B and C go as tau^1.5 here: T dX/dT = -1.5 X, T^2 d2X/dT2 = 1.5 * 2.5 X; the probe adds
@@ -289,9 +383,8 @@ TEST(Virials, TemperatureDerivativesOfCMatchFiniteDifferences) {
     SCOPED_TRACE(fluid);
     ASSERT_TRUE(set_up(fluid));
     for (double reduced : {0.8, 1.3, 2.5}) {
-      // C comes from a probe at 1e-6 mol/L and carries the fourth coefficient's share of it
-      // (up to about 2e-5 relative in its T dependence); dC/dT and d2C/dT2 come from the
-      // tau derivatives at 1e-8 mol/L.
+      // C from the term expansion; dC/dT and d2C/dT2 from the tau derivatives extrapolated
+      // to zero density.
       const double t = reduced * component_constants.tcrit[1], h = 1e-2 * t;
       auto c_at = [&](double tt) {
         double c = 0.0;
@@ -381,7 +474,7 @@ TEST_F(BwrVirials, ComeFromTheClosedForms) {
     SECOND_VIRIAL_DT_TX(t, kPure.data(), v);
     EXPECT_NEAR(v, db_exact, 1e-6 * std::abs(db_exact));
     THIRD_VIRIAL_TX(t, kPure.data(), v);
-    EXPECT_NEAR(v, c_exact, 1e-3 * std::abs(c_exact));  // the 1e-4 mol/L probe
+    EXPECT_NEAR(v, c_exact, 1e-13 * std::abs(c_exact));
     for (auto f :
          {SECOND_VIRIAL_DT2_TX, THIRD_VIRIAL_DT_TX, THIRD_VIRIAL_DT2_TX, FOURTH_VIRIAL_TX}) {
       f(t, kPure.data(), v);

@@ -103,6 +103,94 @@ TEST(PressureFlash, SinglePhaseStatesGoBackToTheirTemperature) {
   }
 }
 
+// A TPFLSH state of the range of a fluid of the library and what one pressure-based flash
+// makes of its value.
+struct RangeState {
+  double t = 0.0, p = 0.0, d = 0.0, h = 0.0, s = 0.0;
+  int ierr = 0;
+};
+RangeState tp_flash(double t, double p) {
+  RangeState r{t, p};
+  double dl = 0.0, dv = 0.0, q = 0.0, e = 0.0, cv = 0.0, cp = 0.0, w = 0.0;
+  Composition x{}, y{};
+  ErrorText herr;
+  TPFLSH(t, p, kPure.data(), r.d, dl, dv, x.data(), y.data(), q, e, r.h, r.s, cv, cp, w, r.ierr,
+         herr);
+  if (q > 0.0 && q < 1.0) r.ierr = -99999;  // two-phase: no single state to come back to
+  return r;
+}
+
+// The flash stops once the given value is matched to 1e-8 of itself (absolutely below 1);
+// over every grid below that puts T and D within 5e-8 of the state (1e-7 allowed) and never
+// outside the range: a state on its edge comes back on it.
+void expect_back(const RangeState& state) {
+  for (char letter : {'S', 'H'}) {
+    SCOPED_TRACE(letter);
+    const double value = letter == 'H' ? state.h : state.s;
+    const State r = pressure_flash(letter, state.p, value);
+    ASSERT_EQ(r.ierr, 0) << r.herr;
+    EXPECT_LT(relative(r.t, state.t), 1e-7) << r.t;
+    EXPECT_LT(relative(r.d, state.d), 1e-7) << r.d;
+    EXPECT_NEAR(value_of(letter, properties(r.t, r.d)), value,
+                1.5e-8 * std::max(1.0, std::abs(value)));
+  }
+}
+
+// Every state that TPFLSH gives inside the range of each fluid of the library comes back
+// through PSFLSH and PHFLSH: 8 temperatures from the lower to the upper limit and 8 pressures
+// from 1 kPa to the upper limit, corners included. Compression lowers the entropy below that
+// of the liquid at 100 kPa; below 100 kPa the enthalpy lies below it; at the highest
+// pressures the enthalpy of hot gas lies above that of the dilute gas.
+TEST(PressureFlash, EveryStateOfTheRangeComesBack) {
+  int states = 0;
+  for (const std::string& fluid : setup_test::library_fluid_names()) {
+    ASSERT_TRUE(set_up(fluid, "DEF"));
+    double tmin = 0.0, tmax = 0.0, dmax = 0.0, pmax = 0.0;
+    MODEL_LIMITS(ModelCode("EOS"), kPure.data(), tmin, tmax, dmax, pmax);
+    constexpr int kSteps = 7;
+    for (int i = 0; i <= kSteps; ++i) {
+      for (int j = 0; j <= kSteps; ++j) {
+        const double t = tmin + (tmax - tmin) * i / kSteps;
+        const double p = std::pow(pmax, static_cast<double>(j) / kSteps);
+        const RangeState state = tp_flash(t, p);
+        if (state.ierr != 0) continue;
+        SCOPED_TRACE(fluid + " at " + std::to_string(t) + " K, " + std::to_string(p) + " kPa");
+        expect_back(state);
+        ++states;
+      }
+    }
+  }
+  EXPECT_GT(states, 2500);
+}
+
+// The compressed liquids that PSFLSH refused with 249, and the bound that stands: an entropy
+// below that of the liquid at the lowest temperature of the given pressure (the lower limit,
+// or the melting line where that lies higher).
+TEST(PressureFlash, CompressedLiquidOfLowEntropy) {
+  struct Case {
+    const char* fluid;
+    double t, p;
+  };
+  for (const Case& c : {Case{"r113", 243.6, 100000.0}, Case{"r143a", 172.9, 75000.0}}) {
+    SCOPED_TRACE(c.fluid);
+    ASSERT_TRUE(set_up(c.fluid));
+    const RangeState state = tp_flash(c.t, c.p);
+    ASSERT_EQ(state.ierr, 0);
+    expect_back(state);
+    double tmin = 0.0, tmax = 0.0, dmax = 0.0, pmax = 0.0, tm = 0.0;
+    MODEL_LIMITS(ModelCode("EOS"), kPure.data(), tmin, tmax, dmax, pmax);
+    int ierr = 0;
+    ErrorText herr;
+    MELTP(c.p, kPure.data(), tm, ierr, herr);
+    const double lowest = ierr == 0 ? std::max(tmin, tm) : tmin;
+    const double s_lowest = properties(lowest, density(lowest, c.p, 1)).s;
+    ASSERT_LT(s_lowest, properties(tmin, density(tmin, 100.0, 1)).s);
+    const State below = pressure_flash('S', c.p, s_lowest - 0.5);
+    EXPECT_EQ(below.ierr, 249);
+    EXPECT_NE(below.herr.find(", min,max =" + g12_5(s_lowest)), std::string::npos) << below.herr;
+  }
+}
+
 // The published (p, h) and (p, s) of the check tables give their temperature and density; the
 // tables carry their own reference state, which the setup takes. Ammonia's table comes from
 // another equation and is left out.
@@ -201,7 +289,7 @@ TEST(PressureFlash, ValueOutsideTheBoundsIsError249) {
   ASSERT_TRUE(set_up("r134a", "IIR"));
   double tmin = 0.0, tmax = 0.0, dmax = 0.0, pmax = 0.0;
   MODEL_LIMITS(ModelCode("EOS"), kPure.data(), tmin, tmax, dmax, pmax);
-  // The bounds: the liquid at 100 kPa at the lower limit and the dilute vapour at 1.5 times
+  // The bounds at 100 kPa: the liquid at the lower limit and the dilute vapour at 1.5 times
   // the upper one.
   const double hmin = properties(tmin, density(tmin, 100.0, 1)).h;
   const double hmax = properties(1.5 * tmax, 1e-6).h;

@@ -2,6 +2,7 @@
 // identities of coexistence, the remembered last call and the messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -120,6 +121,96 @@ TEST_P(Coexistence, PhasesAgreeAndTheClapeyronSlopeMatchesTheVapourPressureCurve
 
 INSTANTIATE_TEST_SUITE_P(Fluids, Coexistence,
                          testing::Values("r134a", "co2", "propane", "water"));
+
+// ---- near the critical point --------------------------------------------------------------
+
+double second_derivative(double t, double d) {
+  double v = 0.0;
+  D2P_DRHO2_TDX(t, d, kPure.data(), v);
+  return v;
+}
+
+// The critical temperature of the equation itself: dP/dD = d2P/dD2 = 0, by Newton steps
+// from the file's critical point with the temperature derivatives by central differences.
+// Several files state a critical point that their equation misses by up to 1.8 K.
+double equation_critical_temperature() {
+  double t = component_constants.tcrit[1], d = component_constants.dcrit[1];
+  for (int it = 0; it < 40; ++it) {
+    const double ht = 1e-6 * t, hd = 1e-6 * d;
+    const double f1 = dp_drho(t, d), f2 = second_derivative(t, d);
+    const double a = (dp_drho(t + ht, d) - dp_drho(t - ht, d)) / (2 * ht);
+    const double b = (dp_drho(t, d + hd) - dp_drho(t, d - hd)) / (2 * hd);
+    const double c = (second_derivative(t + ht, d) - second_derivative(t - ht, d)) / (2 * ht);
+    const double e = (second_derivative(t, d + hd) - second_derivative(t, d - hd)) / (2 * hd);
+    const double det = a * e - b * c;
+    const double step_t = (f1 * e - b * f2) / det, step_d = (a * f2 - c * f1) / det;
+    t -= step_t;
+    d -= step_d;
+    if (std::abs(step_t) < 1e-12 * t && std::abs(step_d) < 1e-12 * d) break;
+  }
+  return t;
+}
+
+// The coexisting densities at t by the Maxwell criterion: Newton steps in both densities on
+// P(Dl) = P(Dv) and G(Dl) = G(Dv), from (dl, dv). The pressure and Gibbs energy differences
+// round to about 1e-13 of themselves, which 0.01 K below Tc leaves the densities known to
+// 3e-10: the iterate of the smallest step is kept, and that step is returned.
+double maxwell_densities(double t, double& dl, double& dv) {
+  double smallest = 1e300, best_l = dl, best_v = dv;
+  for (int it = 0; it < 40; ++it) {
+    const double f1 = pressure(t, dl) - pressure(t, dv);
+    const double f2 = residual_gibbs(t, dl) - residual_gibbs(t, dv);
+    const double a = dp_drho(t, dl), b = -dp_drho(t, dv), c = a / dl, d = b / dv;
+    const double det = a * d - b * c;
+    const double step_l = (f1 * d - b * f2) / det, step_v = (a * f2 - c * f1) / det;
+    const double step = std::max(std::abs(step_l) / dl, std::abs(step_v) / dv);
+    if (step < smallest) {
+      smallest = step;
+      best_l = dl;
+      best_v = dv;
+    }
+    dl -= step_l;
+    dv -= step_v;
+  }
+  dl = best_l;
+  dv = best_v;
+  return smallest;
+}
+
+// Within 0.1 K of the critical point of every fluid of the library (of its file or of its
+// equation, whichever is lower) the densities agree with the Maxwell criterion to 1e-8, the
+// pressure with that of both densities and the Gibbs energies with each other.
+TEST(Satt, NearTheCriticalPointTheDensitiesMeetTheMaxwellCriterion) {
+  double worst_density = 0.0, worst_pressure = 0.0, worst_gibbs = 0.0;
+  for (const std::string& fluid : setup_test::library_fluid_names()) {
+    SCOPED_TRACE(fluid);
+    ASSERT_TRUE(set_up(fluid));
+    const double tc = std::min(component_constants.tcrit[1], equation_critical_temperature());
+    const double r = component_constants.gas_constant[1];
+    for (double below : {1.0, 0.1, 0.03, 0.01}) {
+      const double t = tc - below;
+      SCOPED_TRACE("T = Tc - " + std::to_string(below));
+      for (int kph : {1, 2}) {
+        const Saturation s = satt(t, kph);
+        ASSERT_EQ(s.ierr, 0) << s.herr;
+        double dl = s.dl, dv = s.dv;
+        ASSERT_LT(maxwell_densities(t, dl, dv), 1e-9);
+        ASSERT_GT(dl, dv);
+        EXPECT_LT(relative(s.dl, dl), 1e-8) << s.dl << " / " << dl;
+        EXPECT_LT(relative(s.dv, dv), 1e-8) << s.dv << " / " << dv;
+        EXPECT_LT(relative(pressure(t, s.dv), s.p), 1e-12);
+        EXPECT_LT(relative(pressure(t, s.dl), s.p), 1e-11);
+        EXPECT_LT(std::abs(residual_gibbs(t, s.dl) - residual_gibbs(t, s.dv)), 1e-12 * r * t);
+        worst_density = std::max({worst_density, relative(s.dl, dl), relative(s.dv, dv)});
+        worst_pressure = std::max(worst_pressure, relative(pressure(t, s.dl), s.p));
+        worst_gibbs = std::max(worst_gibbs, std::abs(residual_gibbs(t, s.dl) -
+                                                     residual_gibbs(t, s.dv)) / (r * t));
+      }
+    }
+  }
+  std::printf("within 1 K of Tc: densities %.1e, pressure of the liquid %.1e, Gibbs %.1e RT\n",
+              worst_density, worst_pressure, worst_gibbs);
+}
 
 // ---- the remembered last call ------------------------------------------------------------
 

@@ -71,6 +71,13 @@ inline double dp_drho(double t, double d) {
   return g;
 }
 
+// Gd of RESIDUAL_HELMHOLTZ_GIBBS_TDX: the Gibbs energy less a function of t alone.
+inline double residual_gibbs(double t, double d) {
+  double ar = 0.0, gd = 0.0;
+  RESIDUAL_HELMHOLTZ_GIBBS_TDX(t, d, kPure.data(), ar, gd);
+  return gd;
+}
+
 inline double relative(double value, double reference) {
   return std::abs(value - reference) / std::abs(reference);
 }
