@@ -132,6 +132,16 @@ bool read_section(int nread, int icomp, int& ierr, ErrorText& herr) {
     if (!ideal_gas::read_item(nread, term, kReader, "term" + fortran::i4(k + 1), ierr, herr))
       return false;
   }
+  // ln(1 - exp(b tau)) needs b < 0 and ln sinh(b tau) b > 0 at every tau > 0.
+  const Ph0Groups g = groups_of(icomp);
+  const auto& b = d.ph0_parameter[icomp];
+  for (int k = g.power_end; k < g.planck_end; ++k)
+    if (!ideal_gas::term_usable(b[k] < 0.0, kReader, "Planck-Einstein exponent", k, b[k], ierr,
+                                herr))
+      return false;
+  for (int k = g.cosh_end; k < g.sinh_end; ++k)
+    if (!ideal_gas::term_usable(b[k] > 0.0, kReader, "sinh parameter", k, b[k], ierr, herr))
+      return false;
   return true;
 }
 
