@@ -314,6 +314,21 @@ void triple_point_tests(Findings& f, int s, double t, double p, double margin,
 
 std::string fraction(double v) { return fortran::format_f(v, 13, 10); }
 
+// NaN passes every comparison below: it is reported by itself, with the code of its kind.
+bool not_a_number(Finding& f, double v, int code, std::string_view what, std::string shown) {
+  if (!std::isnan(v)) return false;
+  f.set(code, " " + std::string(what) + " is not a number, " + std::move(shown) + ";");
+  return true;
+}
+
+bool composition_not_a_number(Findings& f, const double* x) {
+  for (int i = 0; i < component_count(); ++i)
+    if (not_a_number(f.composition, x[i], 8, "composition",
+                     "X(" + fortran::i3(i + 1) + ") =" + g12_5(x[i])))
+      return true;
+  return false;
+}
+
 void composition_tests(Findings& f, const double* x) {
   const int n = component_count();
   double sum = 0.0;
@@ -372,9 +387,11 @@ void CHECK_LIMITS(const ModelCode& htyp, double t, double d, double p, const dou
     melting.evaluate(BoundaryLine(BoundaryLine::Kind::melting, x), t);
 
   Findings f;
-  if (c.pure == 0) composition_tests(f, x);
+  if (!composition_not_a_number(f, x) && c.pure == 0) composition_tests(f, x);
 
-  if (t < l.tmin - kEps && std::abs(t + 1.0) > 1e-15) {
+  if (not_a_number(f.temperature, t, 1, "temperature", "T =" + kelvin(t))) {
+    // no further temperature test
+  } else if (t < l.tmin - kEps && std::abs(t + 1.0) > 1e-15) {
     double psub = 0.0;
     int sub_ierr = 0;
     double allowance = 0.0;
@@ -392,8 +409,10 @@ void CHECK_LIMITS(const ModelCode& htyp, double t, double d, double p, const dou
   } else {
     high_temperature(f, t, l.tmax);
   }
-  density_tests(f, d, l.dmax);
-  pressure_tests(f, p, l.pmax, false, melting.pmelt);
+  if (!not_a_number(f.density, d, 2, "density", "D =" + mol_per_litre(d)))
+    density_tests(f, d, l.dmax);
+  if (!not_a_number(f.pressure, p, 4, "pressure", "P =" + megapascal(p)))
+    pressure_tests(f, p, l.pmax, false, melting.pmelt);
   if (c.pure != 0 && f.temperature.code == 0 && t > 0.0)
     triple_point_tests(f, c.pure, t, p, 0.9999, sublimation);
   conclude(f, melting, ierr, herr);
@@ -418,7 +437,9 @@ void CHECK_LIMITS_COMPONENT(const ModelCode& htyp, int icomp, double t, double d
     melting.evaluate(BoundaryLine(BoundaryLine::Kind::melting, icomp), t);
 
   Findings f;
-  if (t < l.tmin - kEps && std::abs(t) > 1e-20) {
+  if (not_a_number(f.temperature, t, 1, "temperature", "T =" + kelvin(t))) {
+    // no further temperature test
+  } else if (t < l.tmin - kEps && std::abs(t) > 1e-20) {
     double psub = 0.0;
     int sub_ierr = 0;
     if (icomp != 0) {
@@ -429,9 +450,11 @@ void CHECK_LIMITS_COMPONENT(const ModelCode& htyp, int icomp, double t, double d
   } else {
     high_temperature(f, t, l.tmax);
   }
-  density_tests(f, d, l.dmax);
+  if (!not_a_number(f.density, d, 2, "density", "D =" + mol_per_litre(d)))
+    density_tests(f, d, l.dmax);
   const bool parahydrogen = component_cas_numbers.cas_number[icomp] == kParahydrogenCas;
-  pressure_tests(f, p, l.pmax, parahydrogen, melting.pmelt);
+  if (!not_a_number(f.pressure, p, 4, "pressure", "P =" + megapascal(p)))
+    pressure_tests(f, p, l.pmax, parahydrogen, melting.pmelt);
   if (f.temperature.code == 0 && t > 0.0) triple_point_tests(f, icomp, t, p, 1.0, sublimation);
   conclude(f, melting, ierr, herr);
 }
