@@ -179,8 +179,11 @@ double PH0PH0(int icomp, int itau, int idel, double t, double d) {
     // A property asks for several of these pairs at one state: a miss computes them all.
     IdealGasHelmholtzData& data = ideal_gas_helmholtz_data;
     const auto k = static_cast<std::size_t>(itau);
+    // The density enters through ln(delta): relative, so that two dilute states never share
+    // a logarithm.
+    const double cached_d = data.cached_phi0_density[icomp][k];
     if (!(std::abs(t - data.cached_phi0_temperature[icomp][k]) < 1e-8 &&
-          std::abs(d - data.cached_phi0_density[icomp][k]) < 1e-10)) {
+          std::abs(d - cached_d) <= 1e-10 * std::abs(cached_d))) {
       data.cached_phi0[icomp] = tau_derivatives(icomp, reducing_parameters.tz[icomp] / t,
                                                 d / reducing_parameters.rhoz[icomp]);
       data.cached_phi0_temperature[icomp].fill(t);
