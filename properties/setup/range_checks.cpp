@@ -314,17 +314,19 @@ void triple_point_tests(Findings& f, int s, double t, double p, double margin,
 
 std::string fraction(double v) { return fortran::format_f(v, 13, 10); }
 
-// NaN passes every comparison below: it is reported by itself, with the code of its kind.
-bool not_a_number(Finding& f, double v, int code, std::string_view what, std::string shown) {
+// NaN passes every comparison below: it is reported by itself, with the code of its kind. The
+// text is built only then: the checks run inside every iteration.
+template <class Shown>
+bool not_a_number(Finding& f, double v, int code, std::string_view what, Shown shown) {
   if (!std::isnan(v)) return false;
-  f.set(code, " " + std::string(what) + " is not a number, " + std::move(shown) + ";");
+  f.set(code, " " + std::string(what) + " is not a number, " + shown() + ";");
   return true;
 }
 
 bool composition_not_a_number(Findings& f, const double* x) {
   for (int i = 0; i < component_count(); ++i)
     if (not_a_number(f.composition, x[i], 8, "composition",
-                     "X(" + fortran::i3(i + 1) + ") =" + g12_5(x[i])))
+                     [&] { return "X(" + fortran::i3(i + 1) + ") =" + g12_5(x[i]); }))
       return true;
   return false;
 }
@@ -389,7 +391,7 @@ void CHECK_LIMITS(const ModelCode& htyp, double t, double d, double p, const dou
   Findings f;
   if (!composition_not_a_number(f, x) && c.pure == 0) composition_tests(f, x);
 
-  if (not_a_number(f.temperature, t, 1, "temperature", "T =" + kelvin(t))) {
+  if (not_a_number(f.temperature, t, 1, "temperature", [&] { return "T =" + kelvin(t); })) {
     // no further temperature test
   } else if (t < l.tmin - kEps && std::abs(t + 1.0) > 1e-15) {
     double psub = 0.0;
@@ -409,9 +411,9 @@ void CHECK_LIMITS(const ModelCode& htyp, double t, double d, double p, const dou
   } else {
     high_temperature(f, t, l.tmax);
   }
-  if (!not_a_number(f.density, d, 2, "density", "D =" + mol_per_litre(d)))
+  if (!not_a_number(f.density, d, 2, "density", [&] { return "D =" + mol_per_litre(d); }))
     density_tests(f, d, l.dmax);
-  if (!not_a_number(f.pressure, p, 4, "pressure", "P =" + megapascal(p)))
+  if (!not_a_number(f.pressure, p, 4, "pressure", [&] { return "P =" + megapascal(p); }))
     pressure_tests(f, p, l.pmax, false, melting.pmelt);
   if (c.pure != 0 && f.temperature.code == 0 && t > 0.0)
     triple_point_tests(f, c.pure, t, p, 0.9999, sublimation);
@@ -437,7 +439,7 @@ void CHECK_LIMITS_COMPONENT(const ModelCode& htyp, int icomp, double t, double d
     melting.evaluate(BoundaryLine(BoundaryLine::Kind::melting, icomp), t);
 
   Findings f;
-  if (not_a_number(f.temperature, t, 1, "temperature", "T =" + kelvin(t))) {
+  if (not_a_number(f.temperature, t, 1, "temperature", [&] { return "T =" + kelvin(t); })) {
     // no further temperature test
   } else if (t < l.tmin - kEps && std::abs(t) > 1e-20) {
     double psub = 0.0;
@@ -450,10 +452,10 @@ void CHECK_LIMITS_COMPONENT(const ModelCode& htyp, int icomp, double t, double d
   } else {
     high_temperature(f, t, l.tmax);
   }
-  if (!not_a_number(f.density, d, 2, "density", "D =" + mol_per_litre(d)))
+  if (!not_a_number(f.density, d, 2, "density", [&] { return "D =" + mol_per_litre(d); }))
     density_tests(f, d, l.dmax);
   const bool parahydrogen = component_cas_numbers.cas_number[icomp] == kParahydrogenCas;
-  if (!not_a_number(f.pressure, p, 4, "pressure", "P =" + megapascal(p)))
+  if (!not_a_number(f.pressure, p, 4, "pressure", [&] { return "P =" + megapascal(p); }))
     pressure_tests(f, p, l.pmax, parahydrogen, melting.pmelt);
   if (f.temperature.code == 0 && t > 0.0) triple_point_tests(f, icomp, t, p, 1.0, sublimation);
   conclude(f, melting, ierr, herr);
