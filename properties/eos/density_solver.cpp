@@ -141,8 +141,9 @@ class DensitySolver {
   // Far below any saturation pressure the vapour is an ideal gas; a liquid is still solved.
   bool low_pressure() {
     if (p_ >= kLowPressure || liquid_request()) return false;
-    d_ = p_ / (r_ * t_);
-    if (p_ > 0.0 && !(d_ > 0.0)) illegal_input("(P too small for a density at T)");
+    const double d = p_ / (r_ * t_);
+    if (p_ > 0.0 && !(d > 0.0)) return !illegal_input("(P too small for a density at T)");
+    d_ = d;
     return true;
   }
 

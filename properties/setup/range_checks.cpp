@@ -323,11 +323,14 @@ bool not_a_number(Finding& f, double v, int code, std::string_view what, Shown s
   return true;
 }
 
+// The last place of the message: no separator after it.
 bool composition_not_a_number(Findings& f, const double* x) {
-  for (int i = 0; i < component_count(); ++i)
-    if (not_a_number(f.composition, x[i], 8, "composition",
-                     [&] { return "X(" + fortran::i3(i + 1) + ") =" + g12_5(x[i]); }))
-      return true;
+  for (int i = 0; i < component_count(); ++i) {
+    if (!std::isnan(x[i])) continue;
+    f.composition.set(8, " composition is not a number, X(" + fortran::i3(i + 1) +
+                             ") =" + g12_5(x[i]));
+    return true;
+  }
   return false;
 }
 
