@@ -673,6 +673,11 @@ void ECS_VISCOSITY(int i, double t, double d, int ref, double& eta_r, double& tc
   herr.blank();
   eta_r = 0.0;
   tcx_r = 0.0;
+  if (!checks::accept("TRNECS",
+                      {checks::temperature(t, 1, checks::Need::finite),
+                       checks::density(d, 1, checks::Need::finite)},
+                      ierr, herr))
+    return;
   if (i < 1 || i > kMaxComponents || !SlotArray<int>::valid(ref)) return;
   const ComponentConstants& c = component_constants;
   EcsTransportState& st = ecs_transport_state;

@@ -208,6 +208,11 @@ void ST1_SURFACE_TENSION(int icomp, double tau, double& sigma, int& ierr, ErrorT
   sigma = 0.0;
   ierr = 0;
   herr.blank();
+  if (!checks::accept("STN", {checks::number("reduced temperature", "tau", tau, 124)}, ierr,
+                      herr)) {
+    sigma = kNotComputed;
+    return;
+  }
   const bool valid = SlotArray<int>::valid(icomp);
   if (!valid || surface_tension_codes.code[icomp] != "ST1") {
     sigma = kUnknownComponentModel;
