@@ -292,8 +292,8 @@ void DENSITY_BASED_FLASH(double d, double value, const double* z, const FlashCod
   if (!flash_inputs_accepted(code, d, 2, value, 215, z, ierr, herr)) return;
   DensityBasedFlash(d, value, z, code, t, p, dl, dv, x, y, q, e, h, s, cv, cp, w, ierr, herr)
       .run();
-  check_flash_state(std::string(code.full()) + "FLSH", 215, t, p, d, dl, dv, q, e, h, s, cv, cp,
-                    w, ierr, herr);
+  check_flash_state(FlashName(code).view(), 215, t, p, d, dl, dv, q, e, h, s, cv, cp, w, ierr,
+                    herr);
 }
 
 void DENSITY_TWO_PHASE_FLASH(double d, double value, const double* z, int kq,

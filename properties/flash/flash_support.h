@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -51,12 +52,22 @@ inline checks::Quantity finite_value(char letter, double v, int code) {
   return q;
 }
 
+// "PHFLSH" of the pair "PH", as a name for the checks' messages; no text is built.
+class FlashName {
+ public:
+  explicit FlashName(const FlashCode& code) : chars_{code[0], code[1], 'F', 'L', 'S', 'H'} {}
+  std::string_view view() const { return {chars_.data(), chars_.size()}; }
+
+ private:
+  std::array<char, 6> chars_;
+};
+
 // The given pair of a general flash ("PH": P with code a, h with code b) and the composition
 // (its range-check code 8), finite; signs and limits are the range check's, and a result
 // without matter is refused on the way out.
 inline bool flash_inputs_accepted(const FlashCode& code, double a, int code_a, double b,
                                   int code_b, const double* z, int& ierr, ErrorText& herr) {
-  return checks::accept(std::string(code.full()) + "FLSH",
+  return checks::accept(FlashName(code).view(),
                         {finite_value(code[0], a, code_a), finite_value(code[1], b, code_b)}, z,
                         8, ierr, herr);
 }

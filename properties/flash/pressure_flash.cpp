@@ -424,8 +424,8 @@ void PRESSURE_BASED_FLASH(double p, double value, const double* z, const FlashCo
   if (!flash_inputs_accepted(code, p, 4, value, 249, z, ierr, herr)) return;
   PressureBasedFlash(p, value, z, code, t, d, dl, dv, x, y, q, e, h, s, cv, cp, w, ierr, herr)
       .run();
-  check_flash_state(std::string(code.full()) + "FLSH", 248, t, p, d, dl, dv, q, e, h, s, cv, cp,
-                    w, ierr, herr);
+  check_flash_state(FlashName(code).view(), 248, t, p, d, dl, dv, q, e, h, s, cv, cp, w, ierr,
+                    herr);
 }
 
 void PHFLSH(double p, double h, const double* z, double& t, double& d, double& dl, double& dv,

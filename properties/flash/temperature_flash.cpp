@@ -326,8 +326,8 @@ void TEMPERATURE_BASED_FLASH(double t, double value, const double* z, int kr,
   TemperatureBasedFlash(t, value, z, kr, code, p, d, dl, dv, x, y, q, e, h, s, cv, cp, w, ierr,
                         herr)
       .run();
-  check_flash_state(std::string(code.full()) + "FLSH", 248, t, p, d, dl, dv, q, e, h, s, cv, cp,
-                    w, ierr, herr);
+  check_flash_state(FlashName(code).view(), 248, t, p, d, dl, dv, q, e, h, s, cv, cp, w, ierr,
+                    herr);
 }
 
 void THFLSH(double t, double h, const double* z, int kr, double& p, double& d, double& dl,
