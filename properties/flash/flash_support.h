@@ -21,16 +21,16 @@ inline std::string flash_tag(const FlashCode& code) {
   return "[" + std::string(code.full()) + "FLSH";
 }
 
-// What the letter of a pair names, as a checked quantity: T, P and D above zero, H, S, E and
-// Q finite.
-inline checks::Quantity given_value(char letter, double v, int code) {
+// What the letter of a pair names (T, P, D, H, S, E or Q), as a quantity that must be finite:
+// its sign and limits are the routines' own to test.
+inline checks::Quantity finite_value(char letter, double v, int code) {
   switch (letter) {
     case 'T':
-      return checks::temperature(v, code);
+      return checks::temperature(v, code, checks::Need::finite);
     case 'P':
-      return checks::pressure(v, code);
+      return checks::pressure(v, code, checks::Need::finite);
     case 'D':
-      return checks::density(v, code);
+      return checks::density(v, code, checks::Need::finite);
     case 'Q':
       return checks::quality(v, code);
     case 'H':
@@ -42,14 +42,6 @@ inline checks::Quantity given_value(char letter, double v, int code) {
     default:
       return checks::number("value", "value", v, code);
   }
-}
-
-
-// The same, finite alone: for the cores, which have their own tests of the sign.
-inline checks::Quantity finite_value(char letter, double v, int code) {
-  checks::Quantity q = given_value(letter, v, code);
-  q.need = checks::Need::finite;
-  return q;
 }
 
 // "PHFLSH" of the pair "PH", as a name for the checks' messages; no text is built.

@@ -348,7 +348,7 @@ void SOLVEM(int mode, double value, const double* x, double& t, int& ierr, Error
     return report(2, "[SOLVEM error 2] illegal mode; mode =" + fortran::i4(mode) + '\0', ierr,
                   herr);
   }
-  // The lines are inverted in the logarithm of the pressure.
+  // A target that is no number has no temperature on either line.
   if (!checks::accept("SOLVEM", {checks::pressure(value, 2, checks::Need::finite)}, x, 2, ierr,
                       herr)) {
     t = kFailedTemperature;

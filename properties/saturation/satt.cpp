@@ -456,10 +456,6 @@ class SaturationAtTemperature {
   double dl_start_ = 0.0, dv_start_ = 0.0;
 };
 
-}  // namespace
-
-namespace {
-
 // A state returned as a success has matter on both sides of the line: the melting line has
 // no vapour density (kph 3), the sublimation line no liquid density (kph 4).
 void check_state(int kph, double p, double dl, double dv, int& ierr, ErrorText& herr) {
