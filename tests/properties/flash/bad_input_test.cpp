@@ -298,6 +298,19 @@ TEST(BadFlashInput, EdgeStatesStillSucceed) {
   const Outcome dilute = td(280.0, 1e-300);
   EXPECT_EQ(dilute.ierr, 0) << dilute.herr;
   EXPECT_DOUBLE_EQ(dilute.p, 1e-300 * r * 280.0);
+  // Right at the limits of the equation: a success, or the range check's warning (1.5 Tmax).
+  double tmin = 0.0, tmax = 0.0, dmax = 0.0, pmax = 0.0;
+  MODEL_LIMITS(ModelCode("EOS"), kPure.data(), tmin, tmax, dmax, pmax);
+  const struct {
+    double t, p;
+    int ierr;
+  } limits[] = {{tmin, pmax, 0}, {tmax, pmax, 0}, {tmax, 1.0, 0}, {1.5 * tmax, 1.0, -1}};
+  for (const auto& l : limits) {
+    SCOPED_TRACE(std::to_string(l.t) + " K, " + std::to_string(l.p) + " kPa");
+    const Outcome s = tp(l.t, l.p);
+    EXPECT_EQ(s.ierr, l.ierr) << s.herr;
+    EXPECT_LT(saturation_test::relative(saturation_test::pressure(l.t, s.d), l.p), 1e-9);
+  }
 }
 
 }  // namespace
