@@ -434,6 +434,16 @@ std::string column_text(std::string_view record, int first_col, int width) {
   return out;
 }
 
+bool integer_part(double value, int& n) {
+  const double whole = std::trunc(value);
+  // The comparison also refuses NaN; both bounds are exact doubles.
+  if (!(whole >= static_cast<double>(std::numeric_limits<int>::min()) &&
+        whole <= static_cast<double>(std::numeric_limits<int>::max())))
+    return false;
+  n = static_cast<int>(whole);
+  return true;
+}
+
 ReadStatus read_int_field(std::string_view field, int& value) {
   const std::string text = without_blanks(field);
   if (text.empty()) {

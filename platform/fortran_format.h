@@ -65,4 +65,9 @@ std::string column_text(std::string_view record, int first_col, int width);
 ReadStatus read_int_field(std::string_view field, int& value);
 ReadStatus read_real_field(std::string_view field, int d, double& value);
 
+// The integer part of a real that a file gives where an integer is meant (an exponent, a
+// count, a code): false, n unchanged, when the value is not finite or its integer part does
+// not fit an int. Every such conversion goes through here; a bare cast would be undefined.
+bool integer_part(double value, int& n);
+
 }  // namespace vapron::fortran

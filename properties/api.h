@@ -10,6 +10,16 @@
 namespace vapron {
 
 // ---- error pair -----------------------------------------------------------------------------
+// A routine with an error pair refuses an input that is not a finite number (NaN, +-inf, in a
+// temperature, pressure, density, energy, entropy, quality or mole fraction of components
+// 1..nc) with its family's input error, "[ROUTINE error N] <name> must be a finite number;
+// <symbol> = <value>": the range check's code of the quantity (1 T, 2 D, 4 P, 8 x) where the
+// family reports range errors, else the number stated with the family. A result that is no
+// state (a value that is not finite, a density at or below zero where the state has matter,
+// T at or below zero) is never a success or a warning: it becomes the family's error stated
+// below, "[ROUTINE error N] no physical state found; <symbol> = <value>". Zero densities stay
+// where a state has no such phase (the vapour of the melting line, the liquid of the
+// sublimation line, the phases of a single-phase flash).
 
 // Tidies a built message (runs of blanks before units and parentheses, "=0", stray ";") and
 // prints it to the console when the print switch asks for it.
@@ -214,7 +224,9 @@ void GET_MODEL_DESCRIPTION(int icomp, const ModelCode& htype, ModelCode& hmodel,
 // negative p0 asks for the saturated liquid at t0, below -1.99 the vapour. Errors: 119 when a
 // component's state is not found (its offsets then at its critical density; a repeated call
 // computes again), 27 for a mixture state outside the equation, or the error of the mixture's
-// state search (its offsets are then not shifted). Warnings 22-26 (positive), -28, -29.
+// state search (its offsets are then not shifted), and 119 with nothing changed for an "OT"
+// code's h0, s0, t0 or p0, or a mode-2 x0, that is not finite. Warnings 22-26 (positive), -28,
+// -29.
 void SETREF(ModelCode& hrf, int ixflag, const double* x0, double h0, double s0, double t0,
             double p0, int& ierr, ErrorText& herr);
 
@@ -246,7 +258,8 @@ double MIXTURE_MOLAR_MASS(const double* x);
 void MOLE_TO_MASS_FRACTIONS(const double* x, double* w, double& wmix);
 void MASS_TO_MOLE_FRACTIONS(const double* w, double* x, double& wmix);
 // Molar to mass quality with the phase compositions and molar masses; a quality outside
-// -1e-8..1.00000001 passes unconverted with warning -19 (the compositions still convert).
+// -1e-8..1.00000001 passes unconverted with warning -19 (the compositions still convert); a
+// quality or composition that is not finite is error 19, with nothing converted.
 void QMASS(double qmol, const double* xl, const double* xv, double& qkg, double* xlkg,
            double* xvkg, double& wliq, double& wvap, int& ierr, ErrorText& herr);
 void QMOLE(double qkg, const double* xlkg, const double* xvkg, double& qmol, double* xl,
@@ -316,7 +329,8 @@ void NORMALIZE_COMPOSITION(double* x);
 // ---- range checks and model limits -----------------------------------------------------------
 // Keys "EOS", "TRP", "STN", "TCX", "ETA" (upper or lower case; any other key is "EOS"). ierr is
 // the sum of the violation codes (1 temperature, 2 density, 4 pressure, 8 composition, 16
-// melting or solid), positive when one of them is an error, negative when all are warnings.
+// melting or solid), positive when one of them is an error, negative when all are warnings. A
+// value that is not a number (a mole fraction of 1..nc included) is an error of its code.
 
 // Limits of composition x for the key, and the tests of (t, d, p, x). t = -1 skips the
 // temperature tests; d = 0 and p = 0 pass. When no range is violated but the melting-line
@@ -375,9 +389,10 @@ void FEQ_VIRIAL_COEFFICIENTS(double t, const double* x, double& b, double& c, do
 // branch below the critical point (at least Dc: liquid). kguess 1 starts from the d passed in
 // (when positive), 0 from the solver's own start, any other value from 1 mol/L. Below 1e-8 kPa
 // a vapour is the ideal gas p / (r t). ierr = 200 when the critical point of x is not known,
-// 201 for illegal input (t <= 0, p < 0, p = 0 for a liquid, or no phase choice below the
-// critical point), 202 and 203 when the liquid or vapour iteration fails (d is then the last
-// stable density met, or the last iterate).
+// 201 for illegal input (t <= 0, p < 0, p = 0 for a liquid, t, p or x not finite, a pressure
+// too small for a density at t, or no phase choice below the critical point), 202 and 203 when
+// the liquid or vapour iteration fails (d is then the last stable density met, or the last
+// iterate) or gives no density above zero at a pressure above zero.
 void TPRHO(double t, double p, const double* x, int kph, int kguess, double& d, int& ierr,
            ErrorText& herr);
 
@@ -469,12 +484,14 @@ void EXPANSION_COEFFICIENTS_TDX(double t, double d, const double* x, double& kap
                                 double& q);
 // sqrt(Zs / Z) of the metered state (t, d, p) against the standard state 60 F and 14.73 psia
 // (sqrt(Zs) for p <= 0). ierr = 1 when no vapour density is found at the standard state, 2
-// when the metered state gives no real factor (t <= 0 or d < 0 with p > 0); fpv = 0 then.
+// when the metered state gives no real factor (t <= 0 or d < 0 with p > 0, or t, d, p or x not
+// finite); fpv = 0 then.
 void SUPERCOMPRESSIBILITY_FACTOR(double t, double d, double p, const double* x, double& fpv,
                                  int& ierr, ErrorText& herr);
 // The Ruppeiner curvature (L) from the derivatives of alpha0 + alphar by the mixture dispatch;
 // 0 below 1e-8 mol/L and for t <= 0; the gas constant is neither read nor stored. ierr = 1
-// where it has no value (d2alpha/dtau2 = 0 or dP/dD = 0); curv = 0 then.
+// where it has no value (d2alpha/dtau2 = 0 or dP/dD = 0) and for a t, d or x that is not
+// finite; curv = 0 then.
 void THERMODYNAMIC_CURVATURE_TDX(double t, double d, const double* x, double& curv, int& ierr,
                                  ErrorText& herr);
 
@@ -513,9 +530,10 @@ void READ_PL_ANCILLARY_BLOCK(int nread, int icomp, int& ierr, ErrorText& herr);
 void READ_DL_ANCILLARY_BLOCK(int nread, int icomp, int& ierr, ErrorText& herr);
 void READ_DV_ANCILLARY_BLOCK(int nread, int icomp, int& ierr, ErrorText& herr);
 // Vapour pressure, liquid pressure, saturated-liquid and saturated-vapour density of slot
-// icomp at t. ierr = 3 above the slot's critical temperature, 2 for t <= 0, 1 when the slot
-// has no such equation (value: the critical pressure or density in these three cases), 105
-// for a code of another kind or form (value 0).
+// icomp at t. ierr = 3 above the slot's critical temperature, 2 for t <= 0 or not finite, 1
+// when the slot has no such equation (value: the critical pressure or density in these three
+// cases), 105 for a code of another kind or form (value 0); 2 also for a value that is not
+// finite (t near 0 K).
 void PSATK(int icomp, double t, double& p, int& ierr, ErrorText& herr);
 void PLSATK(int icomp, double t, double& p, int& ierr, ErrorText& herr);
 void DLSATK(int icomp, double t, double& d, int& ierr, ErrorText& herr);
@@ -543,8 +561,10 @@ void TSATPL(double p, const double* x, double& t, int& ierr, ErrorText& herr);
 // mixture) or the DV value equals d. For a pure x: ierr = 1 without the equation, 3 above the
 // triple-point liquid density (t is then the triple-point temperature).
 void TSATD(double d, const double* x, double& t, int& ierr, ErrorText& herr);
-// The common inverse by mode: 0 PS, 1 DL, 2 DV, 4 PL. ierr = 124 after 50 iterations, 2 for
-// another mode (t = -9999990 in both); a failing evaluation ends it with its own error.
+// The common inverse by mode: 0 PS, 1 DL, 2 DV, 4 PL. ierr = 124 after 50 iterations or a
+// temperature not above zero, 2 for another mode or a value that is not finite (t = -9999990
+// in these); a failing evaluation ends it with its own error. TSATP, TSATPL and TSATD give 2
+// for a p or d that is not finite.
 void SOLVEA(int mode, double value, const double* x, double& t, int& ierr, ErrorText& herr);
 
 // ---- melting and sublimation lines ----------------------------------------------------------
@@ -556,11 +576,13 @@ void READ_MELTING_LINE_BLOCK(int nread, int icomp, int& ierr, ErrorText& herr);
 void READ_SUBLIMATION_LINE_BLOCK(int nread, int icomp, int& ierr, ErrorText& herr);
 // Melting pressure (kPa) of slot icomp at t by its code: "ML1", "ML2", "MLP" or "MLW" (water:
 // the high-pressure ices). P = 0 with ierr = 2 below the lower limit (the triple point, or
-// 251.165 K for water), 1 without a melting line, 105 for any other code.
+// 251.165 K for water), for a t that is not finite and where the form overflows; 1 without a
+// melting line, 105 for any other code.
 void MELTK(int icomp, double t, double& p, int& ierr, ErrorText& herr);
 // Sublimation pressure (kPa) of slot icomp at t by its code: "SB1", "SB2" or "SB3". P = 0 with
-// ierr = 2 for t <= 0 or above the triple point, 3 where the exponential forms have no value,
-// 1 without a sublimation line, 105 for any other code.
+// ierr = 2 for t <= 0, not finite or above the triple point, 3 where the exponential forms have
+// no value or t/Tred is below the normal numbers, 1 without a sublimation line, 105 for any
+// other code.
 void SUBLK(int icomp, double t, double& p, int& ierr, ErrorText& herr);
 // The line of a composition: each component at t scaled by its triple point over the mean
 // triple point, combined by the mole fractions in the logarithm. P = 0 without an error when a
@@ -573,12 +595,13 @@ void SUBLIMATION_PRESSURE_MIXTURE(double t, const double* x, double& p, int& ier
 // The temperature on the melting (MELTP) or sublimation (SUBLP) line at p; water melts on the
 // ice Ih curve below 208566 kPa and on the high-pressure ices above. For a pure x: ierr = 1
 // without the line, 2 below (melting) or above (sublimation) the triple-point pressure, with t
-// the triple-point temperature. ierr = 3 for p <= 0 and 124 when the iteration fails, with
-// t = -9999990.
+// the triple-point temperature. ierr = 3 for p <= 0 or not finite and 124 when the iteration
+// fails, with t = -9999990. The composition routines give 2 for a t or x that is not finite.
 void MELTP(double p, const double* x, double& t, int& ierr, ErrorText& herr);
 void SUBLP(double p, const double* x, double& t, int& ierr, ErrorText& herr);
 // The common inverse by mode: 1 melting, 2 sublimation; to a relative pressure of 5e-9.
-// ierr = 124 after 100 iterations, 2 for another mode (t = -9999990 in both).
+// ierr = 124 after 100 iterations, 2 for another mode or a value that is not finite
+// (t = -9999990 in all).
 void SOLVEM(int mode, double value, const double* x, double& t, int& ierr, ErrorText& herr);
 // The melting pressures (kPa) of water over the high-pressure ices III, V, VI and VII
 // (251.165 K and up) and over ice Ih (251.165 < t <= 273.16 K); 0 outside their ranges.
@@ -609,26 +632,32 @@ void RAOULT_SATURATION_TEMPERATURE(double p, const double* x, int kph, double& t
 // The saturation state at t: pressure p and densities dl, dv (and for a mixture the phase
 // compositions). A negative t asks for |t| with p, dl, dv, xl and xv as start values. The
 // last successful call answers a repeated one with the same t, kph and composition (within
-// 1e-9). Errors: 1-31 the range check ("[SATT error  16]": below the triple point), 120 no
-// critical point, 121 above the critical temperature (p = Pc, dl = dv = Dc; at Tc itself that
-// state with ierr 0), 122-124 not converged, 125 above the traced maximum temperature, 128 no
-// mixture solver, 129 kph outside 1..4; the errors of the line routines for kph 3 and 4.
+// 1e-9). Errors: 1-31 the range check ("[SATT error  16]": below the triple point; a pure
+// fluid's bubble or dew point there too, whose vapour over the solid is the sublimation line
+// of kph 4; on the lines of kph 3 and 4 above 1.5 times the upper temperature limit), 1 for a
+// t and 8 for an x that is not finite, 120 no critical point, 121 above the critical
+// temperature (p = Pc, dl = dv = Dc; at Tc itself that state with ierr 0), 122-124 not
+// converged (124 also for a state without matter: dl of kph 1-3 or dv of kph 1, 2 and 4 not
+// above zero), 125 above the traced maximum temperature, 128 no mixture solver, 129 kph outside
+// 1..4; the errors of the line routines for kph 3 and 4.
 void SATT(double t, const double* x, int kph, double& p, double& dl, double& dv, double* xl,
           double* xv, int& ierr, ErrorText& herr);
 // The saturation state at p: temperature t and densities. The last successful call answers a
-// repeated one (for p > 1e-7). Errors: 2 below the triple-point pressure without a sublimation
-// temperature (also for p <= 0), the range-check code (> 1) at 0.8 Tc, 140 no critical point,
-// 141 above the critical pressure, 142-144 not converged, 145 above the traced maximum
-// pressure, 148 no mixture solver, 149 kph outside 1..4; the errors of the line routines for
-// kph 3 and 4.
+// repeated one (for p > 1e-7). Errors: 2 below the triple-point pressure of a pure fluid for
+// kph 1 and 2 (no liquid coexists; kph 4 gives the vapour over the solid; also for p <= 0), 4
+// for a p and 8 for an x that is not finite, the range-check code (> 1) at 0.8 Tc, 140 no
+// critical point, 141 above the critical pressure, 142-144 not converged (144 also for a state
+// without matter), 145 above the traced maximum pressure, 148 no mixture solver, 149 kph
+// outside 1..4; the errors of the line routines for kph 3 and 4.
 void SATP(double p, const double* x, int kph, double& t, double& dl, double& dv, double* xl,
           double* xv, int& ierr, ErrorText& herr);
 // The saturation state whose liquid (kr 1, 3) or vapour (kr 2, 4) density is d: kr 1
 // saturated liquid, 2 saturated vapour, 3 melting line, 4 sublimation line. kph 1 asks for the
 // normal liquid root, -1 for the liquid root of water between its triple point and its density
 // maximum, 3 for water's melting-line root; 0 and 2 leave the choice to d. Errors: the range
-// check's code for d <= 0 or above the maximum density, 2 beyond a triple-point density
-// without the line, 160 no critical point, 161 not found (the critical point is returned).
+// check's code for d <= 0 or above the maximum density (2 for a d that is not finite), 2
+// beyond a triple-point density without the line, 160 no critical point, 161 not found (the
+// critical point is returned) or a state without matter.
 void SATD(double d, const double* x, int kph, int& kr, double& t, double& p, double& dl,
           double& dv, double* xl, double* xv, int& ierr, ErrorText& herr);
 // Saturation pressure and densities of component icomp at t by the equal-area rule; dl and dv
@@ -649,7 +678,8 @@ void EQUAL_PRESSURE_DENSITIES(double t, double& p, double& dl, double& dv, const
 
 // The liquid (above Dc) and vapour (below Dc) density at which dP/dD = 0 at t; d on entry is
 // the start value, 0 or less for the tabulated one. ierr = 121 above Tc of a pure fluid (d
-// unchanged), 124 when not found (d = Dc).
+// unchanged), 124 when not found (d = Dc), for a density not above zero and for a t, d or x
+// that is not finite.
 void LIQSPNDL(double t, const double* x, double& d, int& ierr, ErrorText& herr);
 void VAPSPNDL(double t, const double* x, double& d, int& ierr, ErrorText& herr);
 // Tabulate the liquid or vapour spinodal of component icomp from its triple point to Tc.
@@ -682,6 +712,9 @@ void TWO_PHASE_HEAT_CAPACITY(int icomp, double t, double& d, double& cv2, double
                              int& ierr, ErrorText& herr);
 
 // ---- temperature-pressure flash ------------------------------------------------------------
+// Inputs that are not finite: T error 1, P 4, x 8 (TPFL2 the same). A state that is none (P = 0,
+// a pressure too small for a density, a value that is not finite) is error 215; a split of
+// TPFL2 that is none, 219.
 // T in K, P in kPa, densities in mol/L, e and h in J/mol, s, cv and cp in J/(mol K), w in m/s;
 // compositions 20 mole fractions. q is the molar vapour fraction of a two-phase state (cv, cp
 // and w then -9999980); a single-phase state carries 998 (vapour), -998 (liquid) or 999
@@ -707,6 +740,8 @@ void TPFL2(double t, double p, const double* z, double& dl, double& dv, double* 
            double& q, int& ierr, ErrorText& herr);
 
 // ---- single-phase flash iteration -----------------------------------------------------------
+// Inputs (the pair, the bounds, the start temperature) that are not finite: error 1. A result
+// that is no state: 248 (TEMPERATURE_AT_DENSITY: 203).
 // code: the two letters of the pair; the first names the fixed property and the branch (T, P,
 // D or S), the second the matched one (H, S, E; P after D). TH ... DE, DP, SH, SE, and PD as DP
 // with the values exchanged. T in K, P in kPa, D in mol/L, h and e in J/mol, s in J/(mol K).
@@ -734,6 +769,8 @@ void TEMPERATURE_AT_DENSITY(double d, double value, const double* z, const Fixed
                             double& t, double& p, int& ierr, ErrorText& herr);
 
 // ---- two-phase flash cores ------------------------------------------------------------------
+// Inputs that are not finite: error 1; a result that is no state (phase densities, T or P not
+// above zero): 226.
 // code: T or P first, then D, H, S, E or Q. T in K, P in kPa, densities in mol/L, h and e in
 // J/mol, s in J/(mol K); compositions 20 mole fractions.
 
@@ -752,6 +789,8 @@ void TWO_PHASE_FLASH(double a, double b, const double* z, int kq, int ksat,
                      double& q, int& ierr, ErrorText& herr);
 
 // ---- pressure-based flashes ----------------------------------------------------------------
+// Inputs that are not finite: P error 4, the given value 249, z 8; a result that is no state
+// (P = 0 among them): 248.
 // P in kPa, T in K, densities in mol/L, e and h in J/mol, s, cv and cp in J/(mol K), w in m/s;
 // compositions 20 mole fractions. q is the molar vapour fraction of a two-phase state (cv, cp
 // and w then -9999980); a single-phase state carries 998 (vapour), -998 (liquid) or 999
@@ -807,6 +846,9 @@ void TEMPERATURE_AT_PRESSURE_QUALITY(double& t, double p, double& q, double valu
                                      double& dl, double& dv);
 
 // ---- quality flashes ------------------------------------------------------------------------
+// Inputs that are not finite: T 1 or P 4, q 275 (TQFLSH) or 295 (PQFLSH), z 8; a result that
+// is no state: 226. Below the triple point of a pure fluid no liquid is saturated: SATT's or
+// SATP's error.
 // The saturated or two-phase state at temperature t or pressure p and vapour quality q (molar
 // for kq 1, mass for kq 2; TQFLSH reads any other kq as mass, PQFLSH as molar; the basis
 // matters only for a mixture). q within 1e-8 of 0 or 1 is the saturated liquid or vapour; cv,
@@ -834,6 +876,8 @@ void PQFL2(double p, double q, const double* z, int kq, int ksat, double& tbub, 
            double& dv, double* x, double* y, int& ierr, ErrorText& herr);
 
 // ---- density-based flashes ------------------------------------------------------------------
+// Inputs that are not finite: D error 2, the given value 215, z 8 (DENSITY_TWO_PHASE_FLASH: 1);
+// a result that is no state: 215 (226).
 // D in mol/L, T in K, P in kPa, e and h in J/mol, s, cv and cp in J/(mol K), w in m/s;
 // compositions 20 mole fractions. The saturation state at the given density decides the
 // phase. q is the molar vapour fraction of a two-phase state (cv, cp and w then -9999980,
@@ -886,6 +930,7 @@ void DQFL2(double d, double q, const double* z, int kq, double& t, double& p, do
            double& dv, double* x, double* y, int& ierr, ErrorText& herr);
 
 // ---- enthalpy-entropy flash -----------------------------------------------------------------
+// Inputs that are not finite, and a result that is no state: error 200.
 // h and e in J/mol, s, cv and cp in J/(mol K), T in K, P in kPa, densities in mol/L, w in m/s.
 
 // The state of enthalpy h and entropy s: the saturation states of h bound the two-phase
@@ -909,6 +954,8 @@ void HSFL1(double h, double s, const double* z, double dmin, double dmax, double
            int& ierr, ErrorText& herr);
 
 // ---- characteristic curves and cylinder filling ratio ---------------------------------------
+// A density, start or composition that is not finite is a failure (T = 0), as is a step to
+// T <= 0.
 // d in mol/L, t in K; t on entry is the start value (0: automatic). The curve routines clear
 // the error pair and report a failure (iteration limit, zero slope, no state) only by t = 0.
 
@@ -931,6 +978,8 @@ void CYLINDER_FILLING_RATIO(const double* x, double& p, double& ratio, int& ierr
                             ErrorText& herr);
 
 // ---- temperature-based flashes -------------------------------------------------------------
+// Inputs that are not finite: T error 1, the given value 239, z 8; a result that is no state:
+// 248.
 // T in K, P in kPa, densities in mol/L, e and h in J/mol, s, cv and cp in J/(mol K), w in m/s;
 // compositions 20 mole fractions. q is the molar vapour fraction of a two-phase state (cv, cp
 // and w then -9999980); a single-phase state carries 998 (vapour, also above Tc at or below
@@ -979,6 +1028,8 @@ void TEFL2(double t, double e, const double* z, int ksat, double& pbub, double& 
            double& dv, double* x, double* y, double& q, int& ierr, ErrorText& herr);
 
 // ---- temperature-density and pressure-density flashes ---------------------------------------
+// Inputs that are not finite: T 1, P 4, D 2, z 8; a result that is no state (D or P not above
+// zero, T not above zero, a value that is not finite): 215.
 // Units as the temperature-based flashes. A single-phase state below the critical point
 // carries the quality from its volume and the saturated densities (outside 0..1), a vapour of
 // PDFLSH the one from its enthalpy and the saturated enthalpies; otherwise 998, -998 or 999.
@@ -1019,9 +1070,9 @@ void PDFL1(double p, double d, const double* z, double& t, int& ierr, ErrorText&
 
 // Up to two roots at enthalpy h (J/mol): the liquid side, the melting or sublimation line or
 // the vapour side above the temperature of the dew-line maximum first, the vapour side below
-// it second. Errors: 160 no critical point, 2 below the low-end liquid, 4 above the maximum, 8
-// above the triple-point vapour (sublimation line), 161 one root failed (its slot holds zeros),
-// 162 both failed.
+// it second. Errors: 160 no critical point, 2 below the low-end liquid (and for an h or x that
+// is not finite), 4 above the maximum, 8 above the triple-point vapour (sublimation line), 161
+// one root failed (its slot holds zeros) or a root is no state, 162 both failed.
 void SATH(double h, const double* x, int kph, int& nroot, int& k1, double& t1, double& p1,
           double& d1, int& k2, double& t2, double& p2, double& d2, int& ierr, ErrorText& herr);
 // The same at internal energy e (J/mol), with "SATE", "e =" and "energy" in the messages.
@@ -1035,8 +1086,8 @@ void SATURATED_VAPOUR_ENTHALPY_MAXIMUM(const double* x, int mode, double& value,
 // sublimation line or the vapour side above the dew-line maximum; slot 2 the vapour side
 // between the minimum and the maximum, or the second melting-line root; slot 3 the vapour side
 // below the minimum, or the only vapour root above the maximum. Errors: 160, 2, 4 and 8 as
-// SATH, 163 a slot failed, 1 no root of the phase asked for; a single melting-line root
-// returns the range check of its state.
+// SATH, 163 a slot failed or holds no state, 1 no root of the phase asked for; a single
+// melting-line root returns the range check of its state.
 void SATS(double s, const double* x, int kph, int& nroot, int& k1, double& t1, double& p1,
           double& d1, int& k2, double& t2, double& p2, double& d2, int& k3, double& t3,
           double& p3, double& d3, int& ierr, ErrorText& herr);
@@ -1048,6 +1099,8 @@ void SATURATION_ENTROPY_EXTREMA(const double* x, double& smax, double& tsmax, do
                                 ErrorText& herr);
 
 // ---- critical flow factor and mass flux -----------------------------------------------------
+// Inputs that are not finite: CSTAR error 1, MASSFLUX 210; a result that is no state: 200 and
+// 210.
 // T in K, P in kPa, D in mol/L, speeds in m/s, mass flux in kg/(m2 s).
 
 // Isentropic expansion from the stagnation state (t0, p0) with approach velocity v to the
@@ -1066,6 +1119,10 @@ void MASSFLUX(double tm, double& ps, const double* z, double beta, double r, dou
               double& p_star, int& ierr, ErrorText& herr);
 
 // ---- transport properties: entry and term dispatch ------------------------------------------
+// Inputs that are not finite: TRNPRP errors 41 (T), 42 (D), 48 (x) with both values not
+// computed; TRNECS 1. The term routines and their sums give 47 for a T not above zero, a D
+// below zero or not finite, and a result that is no value (a sum not above zero, a dilute term
+// below it); a sum with such a term is the not-computed value.
 // T in K, D in mol/L, viscosity in uPa s, thermal conductivity in W/(m K). A property without a
 // model is -9999910.0, one that was not computed (or came out negative) -9999990.0.
 
@@ -1181,6 +1238,8 @@ bool HS_MIXTURE_SUM(int n, double rho, const double* sigma, const double* m, con
 bool HS_SINGLE_SUM(double sigma, double rho, double m, double y, double& result);
 
 // ---- surface tension ------------------------------------------------------------------------
+// Inputs that are not finite: STN T 124, densities and compositions 123; SURTEN T 1, densities
+// 2, compositions 8; SURFT T 1, x 8.
 // T in K, densities in mol/L, sigma in N/m. Tc is the critical temperature of x as
 // CRITICAL_PARAMETERS gives it. Errors: 121 T above Tc (sigma 0); 99 a component (sigma -999)
 // or mixture rule (-9999000) without a model; 122 a component fit below 0, 123 phase densities
@@ -1209,6 +1268,7 @@ void ST1_SURFACE_TENSION(int icomp, double tau, double& sigma, int& ierr, ErrorT
 void SETST1(int nread, int icomp, const FixedText<12>& hcasno, int& ierr, ErrorText& herr);
 
 // ---- dielectric constant --------------------------------------------------------------------
+// A T or D that is not finite: error 98 (DIELECTRIC_CONSTANT_COMPONENT).
 // T in K, D in mol/L. D below 1e-12 gives 1. A component gives -9999990 for an unknown code
 // (error 99) and for a value that cannot be computed (error 98: a vanishing denominator or a
 // negative base under a fractional power); 0 for DE1 at a negative reduced pressure and for DE2

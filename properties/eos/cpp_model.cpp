@@ -119,6 +119,8 @@ bool read_terms(int unit, int first, int last, std::span<CpTermArray* const> arr
   return true;
 }
 
+bool terms_usable(int icomp, const CpGroups& g, int& ierr, ErrorText& herr);
+
 bool read_section(int nread, int icomp, int& ierr, ErrorText& herr) {
   IdealGasCpData& d = ideal_gas_cp_data;
   if (!ideal_gas::read_limits(nread, d.tmin[icomp], d.tmax[icomp], d.pmax[icomp], d.dmax[icomp],
@@ -153,7 +155,27 @@ bool read_section(int nread, int icomp, int& ierr, ErrorText& herr) {
   return read_terms(nread, 0, g.poly_end, pair, icomp, "polynomial", ierr, herr) &&
          read_terms(nread, g.poly_end, g.planck_end, pair, icomp, "Planck-Einstein", ierr, herr) &&
          read_terms(nread, g.planck_end, g.cosh_end, hyperbolic, icomp, "cosh", ierr, herr) &&
-         read_terms(nread, g.cosh_end, g.sinh_end, hyperbolic, icomp, "sinh", ierr, herr);
+         read_terms(nread, g.cosh_end, g.sinh_end, hyperbolic, icomp, "sinh", ierr, herr) &&
+         terms_usable(icomp, g, ierr, herr);
+}
+
+// Every term divides by its temperature parameter somewhere: a zero one gives no number.
+bool terms_usable(int icomp, const CpGroups& g, int& ierr, ErrorText& herr) {
+  const IdealGasCpData& d = ideal_gas_cp_data;
+  if (g.poly_end > 0 || g.sinh_end > g.planck_end)
+    if (!ideal_gas::term_usable(d.tredcp[icomp] != 0.0, kReader, "reducing temperature", 0,
+                                d.tredcp[icomp], ierr, herr))
+      return false;
+  for (int k = g.poly_end; k < g.planck_end; ++k)
+    if (!ideal_gas::term_usable(d.xkc0[icomp][k] != 0.0, kReader,
+                                "Planck-Einstein temperature", k, d.xkc0[icomp][k], ierr, herr))
+      return false;
+  for (int k = g.planck_end; k < g.sinh_end; ++k)
+    if (!ideal_gas::term_usable(d.hyperbolic_multiplier[icomp][k] != 0.0, kReader,
+                                "hyperbolic parameter", k, d.hyperbolic_multiplier[icomp][k],
+                                ierr, herr))
+      return false;
+  return true;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "properties/eos/mixture_models.h"
 #include "properties/eos/property_frame.h"
 #include "properties/saturation/saturation_cache.h"
+#include "properties/setup/input_checks.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -113,6 +114,11 @@ class DensitySolver {
       outcome = vapour_branch();
     }
     if (outcome == Outcome::converged) check_root();
+    // Only zero pressure has no matter in it.
+    checks::physical("TPRHO", liquid_ ? 202 : 203,
+                     {checks::density(d_, 0, p_ > 0.0 ? checks::Need::positive
+                                                      : checks::Need::not_negative)},
+                     ierr_, herr_);
   }
 
  private:
@@ -120,6 +126,12 @@ class DensitySolver {
 
   // Inputs for which no density exists: the solver does not guess one.
   bool valid_inputs() {
+    using checks::Need;
+    if (!checks::accept("TPRHO",
+                        {checks::temperature(t_, 201, Need::finite),
+                         checks::pressure(p_, 201, Need::finite)},
+                        x_, 201, ierr_, herr_))
+      return false;
     if (!(t_ > 0.0)) return illegal_input("(T <= 0)");
     if (!(p_ >= 0.0)) return illegal_input("(P < 0)");
     if (p_ == 0.0 && liquid_request()) return illegal_input("(P = 0 for a liquid)");
@@ -129,7 +141,9 @@ class DensitySolver {
   // Far below any saturation pressure the vapour is an ideal gas; a liquid is still solved.
   bool low_pressure() {
     if (p_ >= kLowPressure || liquid_request()) return false;
-    d_ = p_ / (r_ * t_);
+    const double d = p_ / (r_ * t_);
+    if (p_ > 0.0 && !(d > 0.0)) return !illegal_input("(P too small for a density at T)");
+    d_ = d;
     return true;
   }
 

@@ -6,6 +6,7 @@
 
 #include "properties/api.h"
 #include "properties/eos/property_frame.h"
+#include "properties/setup/input_checks.h"
 
 namespace vapron {
 namespace {
@@ -63,6 +64,13 @@ void SUPERCOMPRESSIBILITY_FACTOR(double t, double d, double p, const double* x, 
   fpv = 0.0;
   ierr = 0;
   herr.blank();
+  using checks::Need;
+  // No real factor of a metered state that is no number: error 2.
+  if (!checks::accept(kRoutine,
+                      {checks::temperature(t, 2, Need::finite), checks::density(d, 2, Need::finite),
+                       checks::pressure(p, 2, Need::finite)},
+                      x, 2, ierr, herr))
+    return;
   double ds = 0.0;
   int density_error = 0;
   ErrorText density_message;
@@ -95,6 +103,12 @@ void THERMODYNAMIC_CURVATURE_TDX(double t, double d, const double* x, double& cu
   curv = 0.0;
   ierr = 0;
   herr.blank();
+  using checks::Need;
+  if (!checks::accept("THERMODYNAMIC_CURVATURE_TDX",
+                      {checks::temperature(t, 1, Need::finite),
+                       checks::density(d, 1, Need::finite)},
+                      x, 1, ierr, herr))
+    return;
   if (d < frame::kZeroDensity || !(t > 0.0)) return;
   const frame::State s = frame::begin_dispatch(t, d, x, false);
   static constexpr std::initializer_list<frame::Pair> kPairs = {{0, 1}, {0, 2}, {0, 3}, {1, 1},

@@ -50,9 +50,19 @@ double power(double x, double e) {
 }
 
 double integer_power(double x, int n) {
+  // Products for the small powers of the data; beyond them a loop would take too long.
+  if (n > 64 || n < -64) return std::pow(x, n);
   double r = 1.0;
   for (int i = 0; i < std::abs(n); ++i) r *= x;
   return n < 0 ? 1.0 / r : r;
+}
+
+// The integer n of a non-analytic term, stored as the term's real l. The reader refuses an l
+// without an integer part that fits; a value written later by name evaluates as 0.
+int psi_exponent(double l) {
+  int n = 0;
+  fortran::integer_part(l, n);
+  return n;
 }
 
 // delta^l of the exponential factors, by multiplication for l = 1..4.
@@ -287,13 +297,13 @@ struct PsiExponent {
 
 PsiExponent tau_exponent(int s, int j, int k, double tau) {
   const FeqModelData& m = feq_model_data;
-  return {m.tifeq[s][k], -m.crt6[s][j], static_cast<int>(m.dlif[s][k]), -tau,
+  return {m.tifeq[s][k], -m.crt6[s][j], psi_exponent(m.dlif[s][k]), -tau,
           m.special_term_state[s][j].tau_difference};
 }
 
 PsiExponent delta_exponent(int s, int j, int k, double delta) {
   const FeqModelData& m = feq_model_data;
-  return {m.difeq[s][k], -m.crt5[s][j], static_cast<int>(m.dlif[s][k]), delta,
+  return {m.difeq[s][k], -m.crt5[s][j], psi_exponent(m.dlif[s][k]), delta,
           m.special_term_state[s][j].delta_difference};
 }
 
@@ -334,7 +344,7 @@ double refresh_non_analytic(int s, int j, int k, double tau, double delta) {
   FeqSpecialTermState& st = feq_model_data.special_term_state[s][j];
   const double b = m.crt2[s][j], beta = m.crt3[s][j], A = m.crt4[s][j], C = m.crt5[s][j],
                D = m.crt6[s][j], B = m.crt7[s][j], ae = m.crt8[s][j];
-  const int n = static_cast<int>(m.dlif[s][k]);
+  const int n = psi_exponent(m.dlif[s][k]);
   const double d1 = away_from_zero(delta - 1.0), t1 = away_from_zero(1.0 - tau);
   st = FeqSpecialTermState{};
   st.delta_difference = d1;
@@ -873,6 +883,14 @@ void SETFEQ(int nread, int icomp, const FixedText<12>& /*hcas*/, int& ierr, Erro
                     &m.crt7[s][j], &m.crt8[s][j]})) {
       store_reader_failure(s);
       in.report_failure(ierr, herr);
+      return;
+    }
+    int n = 0;
+    if (!is_gaussian(s, j) && !fortran::integer_part(m.dlif[s][k], n)) {
+      store_reader_failure(s);
+      in.report("exponent of special term" + fortran::i4(j + 1) + " out of integer range: l =" +
+                    fortran::g12_5(m.dlif[s][k]),
+                ierr, herr);
       return;
     }
     if (std::abs(m.crt6[s][j]) > 1e-20 && std::abs(m.crt7[s][j]) > 1e-20 &&

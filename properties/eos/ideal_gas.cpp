@@ -84,6 +84,16 @@ bool read_item(int unit, std::span<const fortran::ListItem> items, std::string_v
   return false;
 }
 
+bool term_usable(bool usable, std::string_view routine, std::string_view what, int k,
+                 double parameter, int& ierr, ErrorText& herr) {
+  if (usable) return true;
+  set_error(routine,
+            std::string(what) + " of term" + fortran::i4(k + 1) +
+                " gives no value at any temperature:" + fortran::g12_5(parameter),
+            ierr, herr);
+  return false;
+}
+
 bool read_limits(int unit, double& tmin, double& tmax, double& pmax, double& dmax,
                  std::string_view routine, int& ierr, ErrorText& herr) {
   const fortran::ListItem items[] = {&tmin, &tmax, &pmax, &dmax};

@@ -46,6 +46,12 @@ bool counts_fit(std::span<const int> counts, int capacity, std::string_view rout
 bool read_item(int unit, std::span<const fortran::ListItem> items, std::string_view routine,
                std::string_view what, int& ierr, ErrorText& herr);
 
+// True when a term read can be evaluated at every temperature; otherwise error 101 naming the
+// term and its parameter, so that the section is refused at setup rather than giving no number
+// at every state.
+bool term_usable(bool usable, std::string_view routine, std::string_view what, int k,
+                 double parameter, int& ierr, ErrorText& herr);
+
 // The four limits that open both sections, one line each.
 bool read_limits(int unit, double& tmin, double& tmax, double& pmax, double& dmax,
                  std::string_view routine, int& ierr, ErrorText& herr);

@@ -132,6 +132,16 @@ bool read_section(int nread, int icomp, int& ierr, ErrorText& herr) {
     if (!ideal_gas::read_item(nread, term, kReader, "term" + fortran::i4(k + 1), ierr, herr))
       return false;
   }
+  // ln(1 - exp(b tau)) needs b < 0 and ln sinh(b tau) b > 0 at every tau > 0.
+  const Ph0Groups g = groups_of(icomp);
+  const auto& b = d.ph0_parameter[icomp];
+  for (int k = g.power_end; k < g.planck_end; ++k)
+    if (!ideal_gas::term_usable(b[k] < 0.0, kReader, "Planck-Einstein exponent", k, b[k], ierr,
+                                herr))
+      return false;
+  for (int k = g.cosh_end; k < g.sinh_end; ++k)
+    if (!ideal_gas::term_usable(b[k] > 0.0, kReader, "sinh parameter", k, b[k], ierr, herr))
+      return false;
   return true;
 }
 
@@ -169,8 +179,11 @@ double PH0PH0(int icomp, int itau, int idel, double t, double d) {
     // A property asks for several of these pairs at one state: a miss computes them all.
     IdealGasHelmholtzData& data = ideal_gas_helmholtz_data;
     const auto k = static_cast<std::size_t>(itau);
+    // The density enters through ln(delta): relative, so that two dilute states never share
+    // a logarithm.
+    const double cached_d = data.cached_phi0_density[icomp][k];
     if (!(std::abs(t - data.cached_phi0_temperature[icomp][k]) < 1e-8 &&
-          std::abs(d - data.cached_phi0_density[icomp][k]) < 1e-10)) {
+          std::abs(d - cached_d) <= 1e-10 * std::abs(cached_d))) {
       data.cached_phi0[icomp] = tau_derivatives(icomp, reducing_parameters.tz[icomp] / t,
                                                 d / reducing_parameters.rhoz[icomp]);
       data.cached_phi0_temperature[icomp].fill(t);

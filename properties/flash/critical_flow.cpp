@@ -111,6 +111,11 @@ void CSTAR(double t0, double p0, double v, const double* z, double& cf, double& 
   cf = ts = ds = ps = ws = 0.0;
   ierr = 0;
   herr.blank();
+  if (!checks::accept("CSTAR",
+                      {finite_value('T', t0, 1), finite_value('P', p0, 1),
+                       checks::number("approach velocity", "v", v, 1)},
+                      z, 1, ierr, herr))
+    return;
   if (p0 <= 0.0) {
     report(1, "[CSTAR error 1] stagnation pressure must be positive", ierr, herr);
     return;
@@ -171,6 +176,11 @@ void CSTAR(double t0, double p0, double v, const double* z, double& cf, double& 
     if (i > 1 && b_prev != b) step = -b * (t_prev - ts) / (b_prev - b);
     if (std::abs(b) < kBalanceTolerance) {
       cf = std::sqrt(current_gas_constant.r * t0 * molar_mass / 1000.0) * ds * ws / p0;
+      checks::physical("CSTAR", 200,
+                       {checks::number("critical flow factor", "cf", cf), checks::temperature(ts),
+                        checks::density(ds), checks::pressure(ps),
+                        checks::number("speed of sound", "w", ws)},
+                       ierr, herr);
       return;
     }
     if (i >= kCstarSteps) {
@@ -186,6 +196,12 @@ void MASSFLUX(double tm, double& ps, const double* z, double beta, double r, dou
   ierr = 0;
   herr.blank();
   g = cf = ma = v = 0.0;
+  if (!checks::accept("MASSFLUX",
+                      {finite_value('T', tm, 210), finite_value('P', ps, 210),
+                       checks::number("diameter ratio", "beta", beta, 210),
+                       checks::number("recovery factor", "r", r, 210)},
+                      z, 210, ierr, herr))
+    return;
   if (r == 1.0) {
     t0 = p0 = tstar = pstar = 0.0;
     report(211,
@@ -246,7 +262,15 @@ void MASSFLUX(double tm, double& ps, const double* z, double beta, double r, dou
     cf = dstar * wstar * std::sqrt(molar_mass * t0 * rgas / 1000.0) / p0;
     g = std::sqrt(1000.0 * molar_mass) * p0 * cf / std::sqrt(t0 * rgas);
     ma = v / ws;
-    return;
+    if (checks::physical("MASSFLUX", 210,
+                         {checks::pressure(ps), checks::number("mass flux", "g", g),
+                          checks::number("critical flow factor", "cf", cf),
+                          checks::temperature(t0), checks::pressure(p0),
+                          checks::number("Mach number", "Ma", ma),
+                          checks::number("velocity", "v", v), checks::temperature(tstar),
+                          checks::pressure(pstar)},
+                         ierr, herr))
+      return;
   }
   g = cf = ma = v = 0.0;
   report(210, "[MASSFLUX error 210] iteration failed to converge", ierr, herr);

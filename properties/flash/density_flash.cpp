@@ -289,15 +289,23 @@ void DENSITY_BASED_FLASH(double d, double value, const double* z, const FlashCod
                          double& t, double& p, double& dl, double& dv, double* x, double* y,
                          double& q, double& e, double& h, double& s, double& cv, double& cp,
                          double& w, int& ierr, ErrorText& herr) {
+  if (!flash_inputs_accepted(code, d, 2, value, 215, z, ierr, herr)) return;
   DensityBasedFlash(d, value, z, code, t, p, dl, dv, x, y, q, e, h, s, cv, cp, w, ierr, herr)
       .run();
+  check_flash_state(FlashName(code).view(), 215, t, p, d, dl, dv, q, e, h, s, cv, cp, w, ierr,
+                    herr);
 }
 
 void DENSITY_TWO_PHASE_FLASH(double d, double value, const double* z, int kq,
                              const FlashCode& code, double& t, double& p, double& dl,
                              double& dv, double* x, double* y, double& q, int& ierr,
                              ErrorText& herr) {
+  if (!checks::accept("DENSITY_TWO_PHASE_FLASH",
+                      {finite_value('D', d, 1), finite_value(code[1], value, 1)}, z, 1, ierr,
+                      herr))
+    return;
   DensityTwoPhaseFlash(d, value, z, kq, code, t, p, dl, dv, x, y, q, ierr, herr).run();
+  check_two_phase_state("DENSITY_TWO_PHASE_FLASH", 226, t, p, dl, dv, q, ierr, herr);
 }
 
 void DHFLSH(double d, double h, const double* z, double& t, double& p, double& dl, double& dv,

@@ -170,7 +170,8 @@ class TemperatureDensityFlash : DensityPairFlash {
     Composition scratch{};
     int serr = 0;
     ErrorText sherr;
-    SATT(t_, z_, 2, pd_, dld_, dvd_, xd_.data(), scratch.data(), serr, sherr);
+    saturation::satt_with_sublimation(t_, z_, 2, pd_, dld_, dvd_, xd_.data(), scratch.data(), serr,
+                                      sherr);
     if (serr > 0) return saturation_failure(222, "dew", sherr, 193);
     if (plain_pure()) {
       pb_ = pd_;
@@ -179,7 +180,8 @@ class TemperatureDensityFlash : DensityPairFlash {
       yb_ = unit_;
       return true;
     }
-    SATT(t_, z_, 1, pb_, dlb_, dvb_, scratch.data(), yb_.data(), serr, sherr);
+    saturation::satt_with_sublimation(t_, z_, 1, pb_, dlb_, dvb_, scratch.data(), yb_.data(), serr,
+                                      sherr);
     if (serr > 0) return saturation_failure(221, "bubble", sherr, 190);
     return true;
   }
@@ -298,7 +300,8 @@ class PressureDensityFlash : DensityPairFlash {
     {
       saturation::QuietMessages quiet;
       Composition scratch{};
-      SATP(p_, z_, 2, td_, dld_, dvd_, xd_.data(), scratch.data(), serr, sherr);
+      saturation::satp_with_sublimation(p_, z_, 2, td_, dld_, dvd_, xd_.data(), scratch.data(),
+                                        serr, sherr);
     }
     dew_failed_ = serr > 0;
     dew_herr_ = sherr;
@@ -318,7 +321,8 @@ class PressureDensityFlash : DensityPairFlash {
     Composition scratch{};
     int serr = 0;
     ErrorText sherr;
-    SATP(p_, z_, 1, tb_, dlb_, dvb_, scratch.data(), yb_.data(), serr, sherr);
+    saturation::satp_with_sublimation(p_, z_, 1, tb_, dlb_, dvb_, scratch.data(), yb_.data(), serr,
+                                      sherr);
     if (serr <= 0) return true;
     failure(211, "bubble point calculation did not converge:  ", sherr, 190);
     t_ = -1.0;
@@ -384,13 +388,17 @@ class PressureDensityFlash : DensityPairFlash {
 void TDFLSH(double t, double d, const double* z, double& p, double& dl, double& dv, double* x,
             double* y, double& q, double& e, double& h, double& s, double& cv, double& cp,
             double& w, int& ierr, ErrorText& herr) {
+  if (!flash_inputs_accepted(FlashCode("TD"), t, 1, d, 2, z, ierr, herr)) return;
   TemperatureDensityFlash(t, d, z, p, dl, dv, x, y, q, e, h, s, cv, cp, w, ierr, herr).run();
+  check_flash_state("TDFLSH", 215, t, p, d, dl, dv, q, e, h, s, cv, cp, w, ierr, herr);
 }
 
 void PDFLSH(double p, double d, const double* z, double& t, double& dl, double& dv, double* x,
             double* y, double& q, double& e, double& h, double& s, double& cv, double& cp,
             double& w, int& ierr, ErrorText& herr) {
+  if (!flash_inputs_accepted(FlashCode("PD"), p, 4, d, 2, z, ierr, herr)) return;
   PressureDensityFlash(p, d, z, t, dl, dv, x, y, q, e, h, s, cv, cp, w, ierr, herr).run();
+  check_flash_state("PDFLSH", 215, t, p, d, dl, dv, q, e, h, s, cv, cp, w, ierr, herr);
 }
 
 void TDFL2(double t, double d, const double* z, int ksat, double& pbub, double& pdew,

@@ -161,19 +161,28 @@ class EnthalpyEntropyFlash : FlashOutputs {
 void HSFLSH(double h, double s, const double* z, double& t, double& p, double& d, double& dl,
             double& dv, double* x, double* y, double& q, double& e, double& cv, double& cp,
             double& w, int& ierr, ErrorText& herr) {
+  if (!checks::accept("HSFLSH", {checks::enthalpy(h, 200), checks::entropy(s, 200)}, z, 8, ierr,
+                      herr))
+    return;
   double h_out = 0.0, s_out = 0.0;
   EnthalpyEntropyFlash(false, h, s, z, t, p, d, dl, dv, x, y, q, e, h_out, s_out, cv, cp, w, ierr,
                        herr)
       .run();
+  check_flash_state("HSFLSH", 200, t, p, d, dl, dv, q, e, h, s, cv, cp, w, ierr, herr);
 }
 
 void ENERGY_ENTROPY_FLASH(double e, double s, const double* z, double& t, double& p, double& d,
                           double& dl, double& dv, double* x, double* y, double& q, double& h,
                           double& cv, double& cp, double& w, int& ierr, ErrorText& herr) {
+  // The messages are those of HSFLSH.
+  if (!checks::accept("HSFLSH", {checks::energy(e, 200), checks::entropy(s, 200)}, z, 8, ierr,
+                      herr))
+    return;
   double e_out = 0.0, s_out = 0.0;
   EnthalpyEntropyFlash(true, e, s, z, t, p, d, dl, dv, x, y, q, e_out, h, s_out, cv, cp, w, ierr,
                        herr)
       .run();
+  check_flash_state("HSFLSH", 200, t, p, d, dl, dv, q, e, h, s, cv, cp, w, ierr, herr);
 }
 
 void HSFL1(double h, double s, const double* z, double dmin, double dmax, double& t, double& d,

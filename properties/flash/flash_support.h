@@ -2,10 +2,13 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "platform/fixed_text.h"
 #include "properties/api.h"
+#include "properties/setup/input_checks.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -16,6 +19,76 @@ using FlashCode = FixedText<2>;
 // The head of a general flash's messages: "[PHFLSH", "[DSFLSH", ...
 inline std::string flash_tag(const FlashCode& code) {
   return "[" + std::string(code.full()) + "FLSH";
+}
+
+// What the letter of a pair names (T, P, D, H, S, E or Q), as a quantity that must be finite:
+// its sign and limits are the routines' own to test.
+inline checks::Quantity finite_value(char letter, double v, int code) {
+  switch (letter) {
+    case 'T':
+      return checks::temperature(v, code, checks::Need::finite);
+    case 'P':
+      return checks::pressure(v, code, checks::Need::finite);
+    case 'D':
+      return checks::density(v, code, checks::Need::finite);
+    case 'Q':
+      return checks::quality(v, code);
+    case 'H':
+      return checks::enthalpy(v, code);
+    case 'S':
+      return checks::entropy(v, code);
+    case 'E':
+      return checks::energy(v, code);
+    default:
+      return checks::number("value", "value", v, code);
+  }
+}
+
+// "PHFLSH" of the pair "PH", as a name for the checks' messages; no text is built.
+class FlashName {
+ public:
+  explicit FlashName(const FlashCode& code) : chars_{code[0], code[1], 'F', 'L', 'S', 'H'} {}
+  std::string_view view() const { return {chars_.data(), chars_.size()}; }
+
+ private:
+  std::array<char, 6> chars_;
+};
+
+// The given pair of a general flash ("PH": P with code a, h with code b) and the composition
+// (its range-check code 8), finite; signs and limits are the range check's, and a result
+// without matter is refused on the way out.
+inline bool flash_inputs_accepted(const FlashCode& code, double a, int code_a, double b,
+                                  int code_b, const double* z, int& ierr, ErrorText& herr) {
+  return checks::accept(FlashName(code).view(),
+                        {finite_value(code[0], a, code_a), finite_value(code[1], b, code_b)}, z,
+                        8, ierr, herr);
+}
+
+// The end of a general flash: a success or warning whose state is not a physical one becomes
+// error `number`. Two-phase markers of cv, cp and w are finite; Dl and Dv of a single phase
+// may be 0.
+inline void check_flash_state(std::string_view routine, int number, double t, double p,
+                              double d, double dl, double dv, double q, double e, double h,
+                              double s, double cv, double cp, double w, int& ierr,
+                              ErrorText& herr) {
+  using checks::Need;
+  checks::physical(
+      routine, number,
+      {checks::temperature(t), checks::pressure(p, 0, Need::finite), checks::density(d),
+       checks::density(dl, 0, Need::not_negative), checks::density(dv, 0, Need::not_negative),
+       checks::quality(q), checks::energy(e), checks::enthalpy(h), checks::entropy(s),
+       checks::number("cv", "cv", cv), checks::number("cp", "cp", cp),
+       checks::number("speed of sound", "w", w)},
+      ierr, herr);
+}
+
+// The end of a two-phase core: both phases with matter at a temperature and pressure.
+inline void check_two_phase_state(std::string_view routine, int number, double t, double p,
+                                  double dl, double dv, double q, int& ierr, ErrorText& herr) {
+  checks::physical(routine, number,
+                   {checks::temperature(t), checks::pressure(p), checks::density(dl),
+                    checks::density(dv), checks::quality(q)},
+                   ierr, herr);
 }
 
 // The property set of one phase at (t, d, x).

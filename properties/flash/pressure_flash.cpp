@@ -320,7 +320,8 @@ class PressureBasedFlash : FlashOutputs {
     int derr = 0;
     ErrorText dherr;
     Composition incipient{};
-    SATP(p_, z_, 2, td_, dld_, dvd_, xd_.data(), incipient.data(), derr, dherr);
+    saturation::satp_with_sublimation(p_, z_, 2, td_, dld_, dvd_, xd_.data(), incipient.data(),
+                                      derr, dherr);
     if (dld_ <= 0.0) {
       // Below the triple-point pressure the dew point lies on the sublimation line; without
       // that line (error 2) SATP gives no dew point to compare with.
@@ -335,7 +336,8 @@ class PressureBasedFlash : FlashOutputs {
       double ps = 0.0;
       int serr = 0;
       ErrorText sherr;
-      SATT(t_low_, z_, 2, ps, dld_, dvd_, xd_.data(), incipient.data(), serr, sherr);
+      saturation::satt_with_sublimation(t_low_, z_, 2, ps, dld_, dvd_, xd_.data(), incipient.data(),
+                                        serr, sherr);
     } else if (derr != 0) {
       return without_dew_point(dherr);
     }
@@ -347,7 +349,8 @@ class PressureBasedFlash : FlashOutputs {
   bool without_dew_point(const ErrorText& dherr) {
     int berr = 0;
     ErrorText bherr;
-    SATP(p_, z_, 1, tb_, dlb_, dvb_, scratch_.data(), yb_.data(), berr, bherr);
+    saturation::satp_with_sublimation(p_, z_, 1, tb_, dlb_, dvb_, scratch_.data(), yb_.data(), berr,
+                                      bherr);
     if (berr == 0 && value_at(tb_, dlb_) >= value_) {
       t_ = tb_;
       d_ = dlb_;
@@ -381,7 +384,8 @@ class PressureBasedFlash : FlashOutputs {
     if (vd > value_ && (icomp_ == 0 || pseudo_pure())) {
       int berr = 0;
       ErrorText bherr;
-      SATP(p_, z_, 1, tb_, dlb_, dvb_, scratch_.data(), yb_.data(), berr, bherr);
+      saturation::satp_with_sublimation(p_, z_, 1, tb_, dlb_, dvb_, scratch_.data(), yb_.data(),
+                                        berr, bherr);
       if (berr != 0) {
         if (!(p_ > 0.9 * pc_top_)) {
           saturation::report(241,
@@ -511,8 +515,11 @@ void PRESSURE_BASED_FLASH(double p, double value, const double* z, const FlashCo
                           double& t, double& d, double& dl, double& dv, double* x, double* y,
                           double& q, double& e, double& h, double& s, double& cv, double& cp,
                           double& w, int& ierr, ErrorText& herr) {
+  if (!flash_inputs_accepted(code, p, 4, value, 249, z, ierr, herr)) return;
   PressureBasedFlash(p, value, z, code, t, d, dl, dv, x, y, q, e, h, s, cv, cp, w, ierr, herr)
       .run();
+  check_flash_state(FlashName(code).view(), 248, t, p, d, dl, dv, q, e, h, s, cv, cp, w, ierr,
+                    herr);
 }
 
 void PHFLSH(double p, double h, const double* z, double& t, double& d, double& dl, double& dv,
@@ -581,8 +588,10 @@ void TEMPERATURE_AT_PRESSURE_QUALITY(double& t, double p, double& q, double valu
     double pb = 0.0, pd = 0.0, scratch = 0.0;
     int serr = 0;
     ErrorText sherr;
-    SATT(t, first.data(), 1, pb, dl, scratch, xl.data(), xv.data(), serr, sherr);
-    SATT(t, first.data(), 2, pd, scratch, dv, xl.data(), xv.data(), serr, sherr);
+    saturation::satt_with_sublimation(t, first.data(), 1, pb, dl, scratch, xl.data(), xv.data(),
+                                      serr, sherr);
+    saturation::satt_with_sublimation(t, first.data(), 2, pd, scratch, dv, xl.data(), xv.data(),
+                                      serr, sherr);
     if (letter == 'D') {
       q = (1.0 / value - 1.0 / dl) / (1.0 / dv - 1.0 / dl);
     } else if (letter == 'E' || letter == 'H' || letter == 'S') {

@@ -270,15 +270,19 @@ class QualityFlash : FlashOutputs {
 void TQFLSH(double t, double q, const double* z, int kq, double& p, double& d, double& dl,
             double& dv, double* x, double* y, double& e, double& h, double& s, double& cv,
             double& cp, double& w, int& ierr, ErrorText& herr) {
+  if (!flash_inputs_accepted(FlashCode("TQ"), t, 1, q, 275, z, ierr, herr)) return;
   double given = q;
   QualityFlash(true, t, given, z, kq, p, d, dl, dv, x, y, e, h, s, cv, cp, w, ierr, herr).run();
+  check_flash_state("TQFLSH", 226, t, p, d, dl, dv, q, e, h, s, cv, cp, w, ierr, herr);
 }
 
 void PQFLSH(double p, double q, const double* z, int kq, double& t, double& d, double& dl,
             double& dv, double* x, double* y, double& e, double& h, double& s, double& cv,
             double& cp, double& w, int& ierr, ErrorText& herr) {
+  if (!flash_inputs_accepted(FlashCode("PQ"), p, 4, q, 295, z, ierr, herr)) return;
   double given = q;
   QualityFlash(false, p, given, z, kq, t, d, dl, dv, x, y, e, h, s, cv, cp, w, ierr, herr).run();
+  check_flash_state("PQFLSH", 226, t, p, d, dl, dv, q, e, h, s, cv, cp, w, ierr, herr);
 }
 
 void TQFL2(double t, double q, const double* z, int kq, int ksat, double& pbub, double& pdew,

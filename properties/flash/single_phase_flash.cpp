@@ -12,6 +12,7 @@
 #include "platform/fortran_format.h"
 #include "properties/api.h"
 #include "properties/flash/flash_support.h"
+#include "properties/saturation/saturation_support.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -236,7 +237,7 @@ class SinglePhaseIteration {
     std::array<double, kMaxComponents> xl{}, xv{};
     // SATP knows the sides only as 1 and 2.
     const int side = std::abs(kph_);
-    SATP(p_, z_, side, t_, dl, dv, xl.data(), xv.data(), lerr, lherr);
+    saturation::satp_with_sublimation(p_, z_, side, t_, dl, dv, xl.data(), xv.data(), lerr, lherr);
     if (lerr == 0) d_ = side == 2 ? dv : dl;
   }
 
@@ -277,7 +278,8 @@ class SinglePhaseIteration {
     std::array<double, kMaxComponents> xl{}, xv{};
     int lerr = 0;
     ErrorText lherr;
-    SATT(t_, z_, side, psat, dl, dv, xl.data(), xv.data(), lerr, lherr);
+    saturation::satt_with_sublimation(t_, z_, side, psat, dl, dv, xl.data(), xv.data(), lerr,
+                                      lherr);
     // Without a saturation state the caller's bounds stand.
     if (lerr > 0) return;
     if (rules_.bounds_from_saturated_entropies) {
@@ -477,19 +479,67 @@ void property_and_slope(char letter, double t, double d, const double* z, double
 
 }  // namespace
 
+namespace {
+
+// The pair, the density bounds and the start temperature, finite; the iteration tests the
+// rest.
+bool single_phase_inputs(std::string_view routine, double a, double b, const double* z,
+                         const FixedText<2>& code, double dmin, double dmax, double t, int& ierr,
+                         ErrorText& herr) {
+  return checks::accept(routine,
+                        {finite_value(code[0], a, 1), finite_value(code[1], b, 1),
+                         checks::number("lower density bound", "Dmin", dmin, 1),
+                         checks::number("upper density bound", "Dmax", dmax, 1),
+                         checks::temperature(t, 1, checks::Need::finite)},
+                        z, 1, ierr, herr);
+}
+
+void temperature_at_density(double d, double value, const double* z, const FixedText<2>& code,
+                            double& t, double& p, int& ierr, ErrorText& herr);
+
+void check_single_phase(std::string_view routine, double t, double p, double d, int& ierr,
+                        ErrorText& herr) {
+  checks::physical(routine, 248,
+                   {checks::temperature(t), checks::pressure(p, 0, checks::Need::finite),
+                    checks::density(d)},
+                   ierr, herr);
+}
+
+}  // namespace
+
 void SINGLE_PHASE_FLASH(double a, double b, const double* z, int kph, const FixedText<2>& code,
                         double dmin, double dmax, double& t, double& p, double& d, int& ierr,
                         ErrorText& herr) {
+  if (!single_phase_inputs("SINGLE_PHASE_FLASH", a, b, z, code, dmin, dmax, t, ierr, herr))
+    return;
   SinglePhaseIteration(kOuterRules, a, b, z, kph, code, dmin, dmax, t, p, d, ierr, herr).run();
+  check_single_phase("SINGLE_PHASE_FLASH", t, p, d, ierr, herr);
 }
 
 void SINGLE_PHASE_FLASH_INNER(double a, double b, const double* z, int kph,
                               const FixedText<2>& code, double dmin, double dmax, double& t,
                               double& p, double& d, int& ierr, ErrorText& herr) {
+  if (!single_phase_inputs("SINGLE_PHASE_FLASH_INNER", a, b, z, code, dmin, dmax, t, ierr, herr))
+    return;
   SinglePhaseIteration(kInnerRules, a, b, z, kph, code, dmin, dmax, t, p, d, ierr, herr).run();
+  check_single_phase("SINGLE_PHASE_FLASH_INNER", t, p, d, ierr, herr);
 }
 
 void TEMPERATURE_AT_DENSITY(double d, double value, const double* z, const FixedText<2>& code,
+                            double& t, double& p, int& ierr, ErrorText& herr) {
+  if (!checks::accept("TEMPERATURE_AT_DENSITY",
+                      {finite_value('D', d, 1), finite_value(code[1], value, 1)}, z, 1, ierr,
+                      herr))
+    return;
+  temperature_at_density(d, value, z, code, t, p, ierr, herr);
+  checks::physical("TEMPERATURE_AT_DENSITY", 203,
+                   {checks::temperature(t), checks::pressure(p, 0, checks::Need::finite)}, ierr,
+                   herr);
+}
+
+namespace {
+
+void temperature_at_density(double d, double value, const double* z, const FixedText<2>& code,
                             double& t, double& p, int& ierr, ErrorText& herr) {
   p = value;
   ierr = 0;
@@ -540,5 +590,7 @@ void TEMPERATURE_AT_DENSITY(double d, double value, const double* z, const Fixed
   report(203, text.substr(0, 254), ierr, herr);
   t = 0.0;
 }
+
+}  // namespace
 
 }  // namespace vapron

@@ -187,7 +187,8 @@ class TemperatureBasedFlash : FlashOutputs {
     Composition xl{};
     int serr = 0;
     ErrorText sherr;
-    SATT(t_, z_, 2, pdew_, dld_, dvdew_, xdew_.data(), xl.data(), serr, sherr);
+    saturation::satt_with_sublimation(t_, z_, 2, pdew_, dld_, dvdew_, xdew_.data(), xl.data(), serr,
+                                      sherr);
     if (serr > 0) {
       saturation_failure(242, "dew", sherr, 192);
       return;
@@ -261,7 +262,8 @@ class TemperatureBasedFlash : FlashOutputs {
     double dv = 0.0;
     int berr = 0;
     ErrorText bherr;
-    SATT(t_, z_, 1, pbub_, dlbub_, dv, xl.data(), ybub_.data(), berr, bherr);
+    saturation::satt_with_sublimation(t_, z_, 1, pbub_, dlbub_, dv, xl.data(), ybub_.data(), berr,
+                                      bherr);
     if (berr <= 0) return true;
     saturation_failure(241, "bubble", bherr, 188);
     return false;
@@ -320,9 +322,12 @@ void TEMPERATURE_BASED_FLASH(double t, double value, const double* z, int kr,
                              double& dv, double* x, double* y, double& q, double& e, double& h,
                              double& s, double& cv, double& cp, double& w, int& ierr,
                              ErrorText& herr) {
+  if (!flash_inputs_accepted(code, t, 1, value, 239, z, ierr, herr)) return;
   TemperatureBasedFlash(t, value, z, kr, code, p, d, dl, dv, x, y, q, e, h, s, cv, cp, w, ierr,
                         herr)
       .run();
+  check_flash_state(FlashName(code).view(), 248, t, p, d, dl, dv, q, e, h, s, cv, cp, w, ierr,
+                    herr);
 }
 
 void THFLSH(double t, double h, const double* z, int kr, double& p, double& d, double& dl,

@@ -56,7 +56,8 @@ struct SaturationState {
 
 SaturationState saturation_at(double t, const double* z, int kph) {
   SaturationState s;
-  SATT(t, z, kph, s.p, s.dl, s.dv, s.xl.data(), s.xv.data(), s.ierr, s.herr);
+  saturation::satt_with_sublimation(t, z, kph, s.p, s.dl, s.dv, s.xl.data(), s.xv.data(), s.ierr,
+                                    s.herr);
   return s;
 }
 
@@ -241,7 +242,7 @@ class TwoPhaseSplit : PhaseSplitOutputs {
     Composition xl{}, xv{};
     int serr = 0;
     ErrorText sherr;
-    SATP(p_, x_, 1, t, dl, dv, xl.data(), xv.data(), serr, sherr);
+    saturation::satp_with_sublimation(p_, x_, 1, t, dl, dv, xl.data(), xv.data(), serr, sherr);
     if (dl > 0.0) dl_ = dl;
   }
 
@@ -621,12 +622,19 @@ class TemperaturePressureFlash : FlashOutputs {
 void TPFLSH(double t, double p, const double* z, double& d, double& dl, double& dv, double* x,
             double* y, double& q, double& e, double& h, double& s, double& cv, double& cp,
             double& w, int& ierr, ErrorText& herr) {
+  if (!flash_inputs_accepted(FlashCode("TP"), t, 1, p, 4, z, ierr, herr)) return;
   TemperaturePressureFlash(t, p, z, d, dl, dv, x, y, q, e, h, s, cv, cp, w, ierr, herr).run();
+  check_flash_state("TPFLSH", 215, t, p, d, dl, dv, q, e, h, s, cv, cp, w, ierr, herr);
 }
 
 void TPFL2(double t, double p, const double* z, double& dl, double& dv, double* x, double* y,
            double& q, int& ierr, ErrorText& herr) {
+  if (!checks::accept("TPFL2", {finite_value('T', t, 1), finite_value('P', p, 4)}, z, 8, ierr,
+                      herr))
+    return;
   TwoPhaseSplit(t, p, z, dl, dv, x, y, q, ierr, herr).run();
+  checks::physical("TPFL2", 219, {checks::density(dl), checks::density(dv), checks::quality(q)},
+                   ierr, herr);
 }
 
 }  // namespace vapron

@@ -517,9 +517,14 @@ void TWO_PHASE_FLASH(double a, double b, const double* z, int kq, int ksat,
                      double& pdew, double& dlbub, double& dvdew, double* ybub, double* xdew,
                      double& t, double& p, double& dl, double& dv, double* x, double* y,
                      double& q, int& ierr, ErrorText& herr) {
+  if (!checks::accept("TWO_PHASE_FLASH",
+                      {finite_value(code[0], a, 1), finite_value(code[1], b, 1)}, z, 1, ierr,
+                      herr))
+    return;
   TwoPhaseFlash(a, b, z, kq, ksat, code, tbub, tdew, pbub, pdew, dlbub, dvdew, ybub, xdew, t, p,
                 dl, dv, x, y, q, ierr, herr)
       .run();
+  check_two_phase_state("TWO_PHASE_FLASH", 226, t, p, dl, dv, q, ierr, herr);
 }
 
 }  // namespace vapron

@@ -10,6 +10,7 @@
 #include "platform/file_units.h"
 #include "platform/fortran_format.h"
 #include "properties/api.h"
+#include "properties/setup/input_checks.h"
 #include "properties/setup/setup_services.h"
 
 namespace vapron {
@@ -254,6 +255,8 @@ int admit(const KindInfo& k, std::string_view tag, int icomp, double t, bool fal
   value = 0.0;
   // The message head is built only on the way to an error.
   const auto head = [tag] { return "[" + std::string(tag) + " error "; };
+  if (!checks::accept(tag, {checks::temperature(t, 2, checks::Need::finite)}, ierr, herr))
+    return 0;
   if (!SlotArray<double>::valid(icomp)) {
     report(1, head() + "1] " + std::string(k.missing), ierr, herr);
     return 0;
@@ -291,17 +294,26 @@ int admit(const KindInfo& k, std::string_view tag, int icomp, double t, bool fal
   return 0;
 }
 
+// Far below its range (T near 0 K) a form can run to no number: error 2, as for a temperature
+// at or below zero. A start value is no state: its sign is the caller's to judge.
 void evaluate(Kind kind, int icomp, double t, double& value, int& ierr, ErrorText& herr) {
   const KindInfo& k = info(kind);
   const int digit = admit(k, k.routine, icomp, t, true, value, ierr, herr);
-  if (digit != 0) value = Evaluation(k.data, icomp, t, digit, k.density).value();
+  if (digit == 0) return;
+  value = Evaluation(k.data, icomp, t, digit, k.density).value();
+  checks::physical(k.routine, 2,
+                   {checks::number(k.density ? "density" : "pressure", k.density ? "D" : "P",
+                                   value)},
+                   ierr, herr);
 }
 
 void vapour_pressure_derivative(std::string_view tag, int order, int icomp, double t, double& value,
                                 int& ierr, ErrorText& herr) {
   const KindInfo& k = info(Kind::ps);
   const int digit = admit(k, tag, icomp, t, false, value, ierr, herr);
-  if (digit != 0) value = Evaluation(k.data, icomp, t, digit, false).derivative(order);
+  if (digit == 0) return;
+  value = Evaluation(k.data, icomp, t, digit, false).derivative(order);
+  checks::physical(tag, 2, {checks::number("derivative", "dP/dT", value)}, ierr, herr);
 }
 
 // ---- mixtures and the inverse -------------------------------------------------------------------
@@ -313,6 +325,7 @@ void mixture_value(Kind kind, double t, const double* x, double& value, int& ier
   ierr = 0;
   herr.blank();
   value = 0.0;
+  if (!checks::accept(info(kind).routine, {}, x, 2, ierr, herr)) return;
   if (const int i = PURE_COMPONENT_INDEX(x); i != 0) {
     evaluate(kind, i, t, value, ierr, herr);
     return;
@@ -346,6 +359,9 @@ void pressure_inverse(Kind kind, std::string_view tag, double p, const double* x
                       int& ierr, ErrorText& herr) {
   ierr = 0;
   herr.blank();
+  // SOLVEA's error 2 for a value that is no number.
+  if (!checks::accept(tag, {checks::pressure(p, 2, checks::Need::finite)}, x, 2, ierr, herr))
+    return;
   const KindInfo& k = info(kind);
   if (const int i = PURE_COMPONENT_INDEX(x); i != 0) {
     const double tc = component_constants.tcrit[i];
@@ -431,6 +447,10 @@ void SOLVEA(int mode, double value, const double* x, double& t, int& ierr, Error
     report(2, "[SOLVEA error 2] illegal mode; mode =" + fortran::i4(mode) + '\0', ierr, herr);
     return;
   }
+  if (!checks::accept("SOLVEA", {checks::number("value", "value", value, 2)}, x, 2, ierr, herr)) {
+    t = kFailedTemperature;
+    return;
+  }
   double tc = 0.0, pc = 0.0, dc = 0.0;
   CRITICAL_PARAMETERS(x, tc, pc, dc, ierr, herr);
   constexpr double kDifference = 0.001;
@@ -464,6 +484,7 @@ void SOLVEA(int mode, double value, const double* x, double& t, int& ierr, Error
       t = next;
       ierr = 0;
       herr.blank();
+      checks::physical("SOLVEA", 124, {checks::temperature(t)}, ierr, herr);
       return;
     }
     if (next >= tc) next = (t + tc) / 2.0;
@@ -489,6 +510,8 @@ void TSATPL(double p, const double* x, double& t, int& ierr, ErrorText& herr) {
 void TSATD(double d, const double* x, double& t, int& ierr, ErrorText& herr) {
   ierr = 0;
   herr.blank();
+  if (!checks::accept("TSATD", {checks::density(d, 2, checks::Need::finite)}, x, 2, ierr, herr))
+    return;
   int mode = 1;
   if (const int i = PURE_COMPONENT_INDEX(x); i != 0) {
     const ComponentConstants& c = component_constants;

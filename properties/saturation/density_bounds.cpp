@@ -5,6 +5,7 @@
 
 #include "properties/api.h"
 #include "properties/saturation/saturation_support.h"
+#include "properties/setup/input_checks.h"
 
 namespace vapron {
 namespace {
@@ -46,6 +47,13 @@ void DENSITY_BETWEEN_BOUNDS(double t, double p, double da, double db, const doub
                             double& d, int& ierr, ErrorText& herr) {
   ierr = 0;
   herr.blank();
+  if (!checks::accept("DENSITY_BETWEEN_BOUNDS",
+                      {checks::temperature(t, 1, checks::Need::finite),
+                       checks::pressure(p, 1, checks::Need::finite),
+                       checks::density(da, 1, checks::Need::finite),
+                       checks::density(db, 1, checks::Need::finite)},
+                      x, 1, ierr, herr))
+    return;
   const double lo = std::min(da, db), hi = std::max(da, db);
   d = 0.5 * (lo + hi);
   double tolerance = 1e-9;
@@ -68,6 +76,10 @@ void EQUAL_PRESSURE_DENSITIES(double t, double& p, double& dl, double& dv, const
                               const double* xv, int& ierr, ErrorText& herr) {
   ierr = 0;
   herr.blank();
+  if (!checks::accept("EQUAL_PRESSURE_DENSITIES",
+                      {checks::temperature(t, 1, checks::Need::finite)}, xl, 1, ierr, herr) ||
+      !checks::accept("EQUAL_PRESSURE_DENSITIES", {}, xv, 1, ierr, herr))
+    return;
   const saturation::CriticalPoint c = saturation::critical_point(xl);
   const double pc = c.p, dc = c.d;
   dl = 1.1 * dc;

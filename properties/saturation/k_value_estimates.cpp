@@ -8,6 +8,7 @@
 
 #include "platform/fortran_format.h"
 #include "properties/api.h"
+#include "properties/setup/input_checks.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -68,6 +69,11 @@ void RAOULT_SATURATION_PRESSURE(double t, const double* x, int kph, double& p, d
   p = 0.0;
   const int n = component_count();
   const std::string tag = "[RAOULT_SATURATION_PRESSURE error ";
+  if (!checks::accept("RAOULT_SATURATION_PRESSURE",
+                      {checks::temperature(t, 1, checks::Need::finite)}, x, 1, ierr, herr)) {
+    std::copy(x, x + n, y);
+    return;
+  }
   if (!(t > 0.0)) {
     std::copy(x, x + n, y);
     return report(1,
@@ -102,6 +108,12 @@ void RAOULT_SATURATION_TEMPERATURE(double p, const double* x, int kph, double& t
   const ComponentConstants& c = component_constants;
   const bool bubble = kph == 1;
   const std::string tag = "[RAOULT_SATURATION_TEMPERATURE error ";
+  if (!checks::accept("RAOULT_SATURATION_TEMPERATURE",
+                      {checks::pressure(p, 1, checks::Need::finite)}, x, 1, ierr, herr)) {
+    t = 0.0;
+    std::copy(x, x + n, y);
+    return;
+  }
   if (!(p > 0.0)) {
     t = 0.0;
     std::copy(x, x + n, y);

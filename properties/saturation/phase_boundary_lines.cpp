@@ -10,6 +10,7 @@
 
 #include "platform/fortran_format.h"
 #include "properties/api.h"
+#include "properties/setup/input_checks.h"
 #include "properties/setup/phase_boundary_services.h"
 #include "properties/setup/setup_services.h"
 
@@ -206,6 +207,8 @@ void MELTK(int icomp, double t, double& p, int& ierr, ErrorText& herr) {
   ierr = 0;
   herr.blank();
   p = 0.0;
+  if (!checks::accept("MELTK", {checks::temperature(t, 2, checks::Need::finite)}, ierr, herr))
+    return;
   if (!SlotArray<double>::valid(icomp))
     return report(1, no_melting_line, ierr, herr);
   const ModelCode& code = melting_codes.code[icomp];
@@ -217,22 +220,29 @@ void MELTK(int icomp, double t, double& p, int& ierr, ErrorText& herr) {
                   ierr, herr);
   const BoundaryLineData& d = melting_line_data;
   const double pr = d.reducing_pressure[icomp];
+  const bool known = code == "ML1" || code == "ML2" || code == "MLP" || code == "MLW";
+  if (!known) {
+    if (!code.starts_with("ML") && no_equation(code)) return report(1, no_melting_line, ierr, herr);
+    return report(
+        105,
+        "[MELTK error 105] unknown melting line model:  (" + std::string(code.full()) + ")" + '\0',
+        ierr, herr);
+  }
   if (code == "ML1") {
     p = pr * group_sum(Line::melting, icomp, t / d.tred[icomp]);
   } else if (code == "ML2") {
     p = pr * std::exp(group_sum(Line::melting, icomp, t / d.tred[icomp]));
   } else if (code == "MLP") {
     MELTING_PRESSURE_MLP(icomp, t, p);
-  } else if (code == "MLW") {
+  } else {
     double p_ih = 0.0;
     WATER_ICE_MELTING_PRESSURE(t, p, p_ih);
-  } else if (!code.starts_with("ML") && no_equation(code)) {
-    report(1, no_melting_line, ierr, herr);
-  } else {
-    report(
-        105,
-        "[MELTK error 105] unknown melting line model:  (" + std::string(code.full()) + ")" + '\0',
-        ierr, herr);
+  }
+  // The exponential forms overflow far above any temperature of the fluid.
+  if (!std::isfinite(p)) {
+    p = 0.0;
+    report(2, "[MELTK error 2] melting pressure out of range; T =" + kelvin(t) + "." + '\0', ierr,
+           herr);
   }
 }
 
@@ -240,6 +250,8 @@ void SUBLK(int icomp, double t, double& p, int& ierr, ErrorText& herr) {
   ierr = 0;
   herr.blank();
   p = 0.0;
+  if (!checks::accept("SUBLK", {checks::temperature(t, 2, checks::Need::finite)}, ierr, herr))
+    return;
   if (!SlotArray<double>::valid(icomp))
     return report(1, no_sublimation_line, ierr, herr);
   if (!(t > 0.0))
@@ -263,13 +275,15 @@ void SUBLK(int icomp, double t, double& p, int& ierr, ErrorText& herr) {
   }
   const BoundaryLineData& d = sublimation_line_data;
   const double tred = d.tred[icomp];
-  const double s = group_sum(Line::sublimation, icomp, t / tred);
+  const double tr = t / tred;
+  const double s = group_sum(Line::sublimation, icomp, tr);
   const double pr = d.reducing_pressure[icomp];
-  // The exponential forms have no value once the sum reaches 200.
+  // The exponential forms have no value once the sum reaches 200, nor any form where T/Tred
+  // is lost below the normal numbers (its powers would be 0, the line's value at Tred).
   double value = pr * s;
   if (code == "SB2") value = s < 200.0 ? pr * std::exp(s) : HUGE_VAL;
   if (code == "SB3") value = s < 200.0 ? pr * std::exp(s * tred / t) : HUGE_VAL;
-  if (!std::isfinite(value))
+  if (!std::isfinite(value) || !std::isnormal(tr))
     return report(3, "[SUBLK error 3] sublimation pressure out of range; T =" + kelvin(t) + '\0',
                   ierr, herr);
   p = value;
@@ -279,6 +293,9 @@ void MELTING_PRESSURE_MIXTURE(double t, const double* x, double& p, int& ierr, E
   ierr = 0;
   herr.blank();
   p = 0.0;
+  if (!checks::accept("MELTING_PRESSURE_MIXTURE",
+                      {checks::temperature(t, 2, checks::Need::finite)}, x, 2, ierr, herr))
+    return;
   if (const int i = PURE_COMPONENT_INDEX(x); i != 0) return MELTK(i, t, p, ierr, herr);
   MeanTriplePoint mean;
   if (!mean_triple_point(x, mean)) return;
@@ -303,6 +320,9 @@ void SUBLIMATION_PRESSURE_MIXTURE(double t, const double* x, double& p, int& ier
   ierr = 0;
   herr.blank();
   p = 0.0;
+  if (!checks::accept("SUBLIMATION_PRESSURE_MIXTURE",
+                      {checks::temperature(t, 2, checks::Need::finite)}, x, 2, ierr, herr))
+    return;
   if (const int i = PURE_COMPONENT_INDEX(x); i != 0) return SUBLK(i, t, p, ierr, herr);
   MeanTriplePoint mean;
   if (!mean_triple_point(x, mean)) return;
@@ -327,6 +347,12 @@ void SOLVEM(int mode, double value, const double* x, double& t, int& ierr, Error
     t = kFailedTemperature;
     return report(2, "[SOLVEM error 2] illegal mode; mode =" + fortran::i4(mode) + '\0', ierr,
                   herr);
+  }
+  // A target that is no number has no temperature on either line.
+  if (!checks::accept("SOLVEM", {checks::pressure(value, 2, checks::Need::finite)}, x, 2, ierr,
+                      herr)) {
+    t = kFailedTemperature;
+    return;
   }
   const bool melting = mode == 1;
   double dt = melting ? 0.001 : -0.001;
@@ -387,6 +413,10 @@ void SOLVEM(int mode, double value, const double* x, double& t, int& ierr, Error
 void MELTP(double p, const double* x, double& t, int& ierr, ErrorText& herr) {
   ierr = 0;
   herr.blank();
+  if (!checks::accept("MELTP", {checks::pressure(p, 3, checks::Need::finite)}, x, 3, ierr, herr)) {
+    t = kFailedTemperature;
+    return;
+  }
   if (const int i = PURE_COMPONENT_INDEX(x); i != 0) {
     const double ttp = component_constants.ttpn[i];
     const double ptp = component_constants.triple_point_pressure[i];
@@ -412,6 +442,10 @@ void SUBLP(double p, const double* x, double& t, int& ierr, ErrorText& herr) {
   ierr = 0;
   herr.blank();
   t = 300.0;
+  if (!checks::accept("SUBLP", {checks::pressure(p, 3, checks::Need::finite)}, x, 3, ierr, herr)) {
+    t = kFailedTemperature;
+    return;
+  }
   if (const int i = PURE_COMPONENT_INDEX(x); i != 0) {
     const double ptp = component_constants.triple_point_pressure[i];
     if (no_equation(sublimation_codes.code[i])) {

@@ -10,6 +10,7 @@
 #include "properties/eos/feq_model.h"
 #include "properties/saturation/saturation_cache.h"
 #include "properties/saturation/saturation_support.h"
+#include "properties/setup/input_checks.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -510,15 +511,27 @@ class EqualAreaRule {
 
 void SATD(double d, const double* x, int kph, int& kr, double& t, double& p, double& dl,
           double& dv, double* xl, double* xv, int& ierr, ErrorText& herr) {
+  using checks::Need;
+  // A density at or below zero is the range check's to refuse.
+  if (!checks::accept("SATD", {checks::density(d, 2, Need::finite)}, x, 8, ierr, herr)) return;
   SaturationAtDensity(d, x, kph, kr, t, p, dl, dv, xl, xv, ierr, herr).run();
+  // The melting line has no vapour density (kr 3), the sublimation line no liquid density.
+  checks::physical("SATD", 161,
+                   {checks::temperature(t), checks::pressure(p),
+                    checks::density(dl, 0, kr == 4 ? Need::not_negative : Need::positive),
+                    checks::density(dv, 0, kr == 3 ? Need::not_negative : Need::positive)},
+                   ierr, herr);
 }
 
 void MAXWELL(int icomp, double t, double& p, double& dl, double& dv, int& ierr,
              ErrorText& herr) {
   ierr = 0;
   herr.blank();
-  if (icomp >= 1 && icomp <= saturation::component_count() &&
-      EqualAreaRule(icomp, t).solve(p, dl, dv))
+  if (icomp >= 1 && icomp <= saturation::component_count() && std::isfinite(t) &&
+      EqualAreaRule(icomp, t).solve(p, dl, dv) &&
+      checks::physical("MAXWELL", 1,
+                       {checks::pressure(p), checks::density(dl), checks::density(dv)}, ierr,
+                       herr))
     return;
   p = dl = dv = -1.0;
   ierr = 1;

@@ -11,6 +11,7 @@
 #include "properties/saturation/mixture_saturation_services.h"
 #include "properties/saturation/saturation_cache.h"
 #include "properties/saturation/saturation_support.h"
+#include "properties/setup/input_checks.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -34,9 +35,10 @@ std::string megapascal(double p_kpa) { return g12_5(p_kpa / 1000.0) + " MPa"; }
 class SaturationAtPressure {
  public:
   SaturationAtPressure(double p, const double* x, int kph, double& t, double& dl, double& dv,
-                       double* xl, double* xv, int& ierr, ErrorText& herr)
+                       double* xl, double* xv, int& ierr, ErrorText& herr,
+                       bool sublimation_allowed = false)
       : p_(p), x_(x), kph_(kph), t_(t), dl_(dl), dv_(dv), xl_(xl), xv_(xv), ierr_(ierr),
-        herr_(herr) {}
+        herr_(herr), sublimation_allowed_(sublimation_allowed) {}
 
   void run() {
     i_ = PURE_COMPONENT_INDEX(x_);
@@ -97,11 +99,12 @@ class SaturationAtPressure {
                                      herr_);
   }
 
-  // A pure fluid below its triple-point pressure is a vapour over the solid; without a
-  // sublimation temperature (none either at a pressure of zero or less) there is no state.
+  // A pure fluid below its triple-point pressure is a vapour over the solid: no liquid to be
+  // saturated. Where the caller asks for it, the state is that vapour on the sublimation line;
+  // without a sublimation temperature (none either at a pressure of zero or less) there is none.
   bool below_triple_point() {
-    SUBLP(p_, x_, t_, ierr_, herr_);
-    if (ierr_ > 0 || !(t_ > 0.0)) {
+    if (sublimation_allowed_) SUBLP(p_, x_, t_, ierr_, herr_);
+    if (!sublimation_allowed_ || ierr_ > 0 || !(t_ > 0.0)) {
       t_ = component_constants.ttpn[i_];
       saturation::report(2,
                          "[SATP error 2] pressure less than triple point pressure; P =" +
@@ -113,6 +116,7 @@ class SaturationAtPressure {
     int verr = 0;
     ErrorText vherr;
     saturation::vapour_on_line(t_, p_, x_, dv_, verr, vherr);
+    on_sublimation_line_ = true;
     return true;
   }
 
@@ -326,7 +330,7 @@ class SaturationAtPressure {
   void finish(saturation::AgaModelSwitch* aga = nullptr) {
     if (aga != nullptr && aga->restore() && ierr_ == 0)
       TPRHO(t_, p_, xv_, 2, 1, dv_, ierr_, herr_);
-    if (ierr_ != 0) return;
+    if (ierr_ != 0 || on_sublimation_line_) return;
     SaturationCallCache& cache = saturation_call_cache;
     saturation::remember(cache.satp_last, t_, p_, dl_, dv_, kph_, i_, x_, xl_, xv_);
     cache.satp_cache_valid = kTrue;
@@ -343,6 +347,8 @@ class SaturationAtPressure {
   int& ierr_;
   ErrorText& herr_;
 
+  const bool sublimation_allowed_;
+  bool on_sublimation_line_ = false;
   int i_ = 0;
   Composition unit_{};
   double tc_ = 0.0, pc_ = 0.0, dc_ = 0.0;
@@ -352,7 +358,22 @@ class SaturationAtPressure {
 
 void SATP(double p, const double* x, int kph, double& t, double& dl, double& dv, double* xl,
           double* xv, int& ierr, ErrorText& herr) {
+  using checks::Need;
+  // P <= 0 is below the triple point: error 2 of the iteration's own tests.
+  if (!checks::accept("SATP", {checks::pressure(p, 4, Need::finite)}, x, 8, ierr, herr)) return;
   SaturationAtPressure(p, x, kph, t, dl, dv, xl, xv, ierr, herr).run();
+  // The melting line has no vapour density (kph 3), the sublimation line no liquid density.
+  checks::physical("SATP", 144,
+                   {checks::temperature(t),
+                    checks::density(dl, 0, kph == 4 ? Need::not_negative : Need::positive),
+                    checks::density(dv, 0, kph == 3 ? Need::not_negative : Need::positive)},
+                   ierr, herr);
+}
+
+void saturation::satp_with_sublimation(double p, const double* x, int kph, double& t, double& dl,
+                                       double& dv, double* xl, double* xv, int& ierr,
+                                       ErrorText& herr) {
+  SaturationAtPressure(p, x, kph, t, dl, dv, xl, xv, ierr, herr, true).run();
 }
 
 }  // namespace vapron

@@ -12,6 +12,7 @@
 #include "properties/saturation/mixture_saturation_services.h"
 #include "properties/saturation/saturation_cache.h"
 #include "properties/saturation/saturation_support.h"
+#include "properties/setup/input_checks.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -43,9 +44,10 @@ std::string temperature_text(double t) { return "; T =" + g12_5(t) + " K."; }
 class SaturationAtTemperature {
  public:
   SaturationAtTemperature(double t, const double* x, int kph, double& p, double& dl, double& dv,
-                          double* xl, double* xv, int& ierr, ErrorText& herr)
+                          double* xl, double* xv, int& ierr, ErrorText& herr,
+                          bool sublimation_allowed = false)
       : t_(t), x_(x), kph_(kph), p_(p), dl_(dl), dv_(dv), xl_(xl), xv_(xv), ierr_(ierr),
-        herr_(herr) {}
+        herr_(herr), sublimation_allowed_(sublimation_allowed) {}
 
   void run() {
     i_ = PURE_COMPONENT_INDEX(x_);
@@ -70,7 +72,7 @@ class SaturationAtTemperature {
     }
     prepare();
     if (kph_ >= 3) {
-      if (on_line()) finish();
+      if (within_equation() && on_line()) finish();
       return;
     }
     bool done = false;
@@ -122,8 +124,22 @@ class SaturationAtTemperature {
                                      lherr, ierr_, herr_);
   }
 
+  // The melting and sublimation lines are evaluated wherever their forms reach, but a state
+  // on them is one of the equation of state: not above its temperature range.
+  bool within_equation() {
+    double tmin = 0.0, tmax = 0.0, dmax = 0.0, pmax = 0.0;
+    int lerr = 0;
+    ErrorText lherr;
+    CHECK_LIMITS(ModelCode("EOS"), t_, 0.0, 0.0, x_, tmin, tmax, dmax, pmax, lerr, lherr);
+    if (lerr <= 0 || !(t_ > tmax)) return true;
+    saturation::report(lerr, "[SATT error " + i3(lerr) + "] " + saturation::head(lherr, 237),
+                       ierr_, herr_);
+    return false;
+  }
+
   // The temperature against the limits of the equation of state. A dew point below them lies
-  // on the sublimation line (done is then set). False when the call failed.
+  // on the sublimation line (done is then set) where the caller allows it. False when the
+  // call failed.
   bool range_check(bool& done) {
     double tmin = 0.0, tmax = 0.0, dmax = 0.0, pmax = 0.0;
     int lerr = 0;
@@ -132,13 +148,14 @@ class SaturationAtTemperature {
     if (lerr <= 0 && lerr != -16) return true;
     const bool below_equation = lerr == 1 && t_ < tmin;
     const bool ice = lerr == -16 && saturation::is_water(i_) && t_ < kWaterTriplePoint;
-    if (i_ != 0 && kph_ == 2 && (below_equation || ice)) {
+    if (sublimation_allowed_ && i_ != 0 && kph_ == 2 && (below_equation || ice)) {
       SUBLIMATION_PRESSURE_MIXTURE(t_, x_, p_, ierr_, herr_);
       if (ierr_ == 0 && t_ > 0.0 && p_ > 0.0) {
         int verr = 0;
         ErrorText vherr;
         saturation::vapour_on_line(t_, p_, x_, dv_, verr, vherr);
         done = true;
+        on_sublimation_line_ = true;
         return true;
       }
     }
@@ -466,7 +483,7 @@ class SaturationAtTemperature {
       p_ = current_gas_constant.r * t_ * dv_;
     if (aga != nullptr && aga->restore() && ierr_ == 0)
       TPRHO(t_, p_, xv_, 2, 1, dv_, ierr_, herr_);
-    if (ierr_ != 0) return;
+    if (ierr_ != 0 || on_sublimation_line_) return;
     SaturationCallCache& cache = saturation_call_cache;
     saturation::remember(cache.satt_last, t_, p_, dl_, dv_, kph_, i_, x_, xl_, xv_);
     cache.satt_cache_valid = kTrue;
@@ -483,6 +500,8 @@ class SaturationAtTemperature {
   int& ierr_;
   ErrorText& herr_;
 
+  const bool sublimation_allowed_;
+  bool on_sublimation_line_ = false;
   int i_ = 0;
   bool start_mode_ = false;
   Composition unit_{};
@@ -490,11 +509,33 @@ class SaturationAtTemperature {
   double dl_start_ = 0.0, dv_start_ = 0.0;
 };
 
+// A state returned as a success has matter on both sides of the line: the melting line has
+// no vapour density (kph 3), the sublimation line no liquid density (kph 4).
+void check_state(int kph, double p, double dl, double dv, int& ierr, ErrorText& herr) {
+  using checks::Need;
+  checks::physical("SATT", 124,
+                   {checks::pressure(p), checks::density(dl, 0, kph == 4 ? Need::not_negative
+                                                                         : Need::positive),
+                    checks::density(dv, 0, kph == 3 ? Need::not_negative : Need::positive)},
+                   ierr, herr);
+}
+
 }  // namespace
 
 void SATT(double t, const double* x, int kph, double& p, double& dl, double& dv, double* xl,
           double* xv, int& ierr, ErrorText& herr) {
+  // A negative T asks for |T| from start values.
+  if (!checks::accept("SATT", {checks::temperature(t, 1, checks::Need::finite)}, x, 8, ierr,
+                      herr))
+    return;
   SaturationAtTemperature(t, x, kph, p, dl, dv, xl, xv, ierr, herr).run();
+  check_state(kph, p, dl, dv, ierr, herr);
+}
+
+void saturation::satt_with_sublimation(double t, const double* x, int kph, double& p, double& dl,
+                                       double& dv, double* xl, double* xv, int& ierr,
+                                       ErrorText& herr) {
+  SaturationAtTemperature(t, x, kph, p, dl, dv, xl, xv, ierr, herr, true).run();
 }
 
 }  // namespace vapron

@@ -11,6 +11,7 @@
 #include "properties/saturation/saturation_at_property.h"
 #include "properties/saturation/saturation_cache.h"
 #include "properties/saturation/saturation_support.h"
+#include "properties/setup/input_checks.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -350,16 +351,23 @@ void saturation_at_enthalpy(double h, const double* x, int kph, const Naming& na
 
 void SATH(double h, const double* x, int kph, int& nroot, int& k1, double& t1, double& p1,
           double& d1, int& k2, double& t2, double& p2, double& d2, int& ierr, ErrorText& herr) {
+  // Not finite is as far below the low-end liquid as a value can be: its error 2.
+  if (!checks::accept("SATH", {checks::enthalpy(h, 2)}, x, 2, ierr, herr)) return;
   saturation_at_enthalpy(h, x, kph, kEnthalpyNames, nroot, k1, t1, p1, d1, k2, t2, p2, d2, ierr,
                          herr);
+  saturation::check_root("SATH", 161, k1, t1, p1, d1, ierr, herr);
+  saturation::check_root("SATH", 161, k2, t2, p2, d2, ierr, herr);
 }
 
 void SATE(double e, const double* x, int kph, int& nroot, int& k1, double& t1, double& p1,
           double& d1, int& k2, double& t2, double& p2, double& d2, int& ierr, ErrorText& herr) {
+  if (!checks::accept("SATE", {checks::energy(e, 2)}, x, 2, ierr, herr)) return;
   special_mixture_flags.energy_switch = 1;
   saturation_at_enthalpy(e, x, kph, kEnergyNames, nroot, k1, t1, p1, d1, k2, t2, p2, d2, ierr,
                          herr);
   special_mixture_flags.energy_switch = 0;
+  saturation::check_root("SATE", 161, k1, t1, p1, d1, ierr, herr);
+  saturation::check_root("SATE", 161, k2, t2, p2, d2, ierr, herr);
 }
 
 void SATURATED_VAPOUR_ENTHALPY_MAXIMUM(const double* x, int mode, double& value, double& t,

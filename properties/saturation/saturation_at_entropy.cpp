@@ -11,6 +11,7 @@
 #include "properties/saturation/saturation_at_property.h"
 #include "properties/saturation/saturation_cache.h"
 #include "properties/saturation/saturation_support.h"
+#include "properties/setup/input_checks.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -397,12 +398,16 @@ class SaturationAtEntropy {
 void SATS(double s, const double* x, int kph, int& nroot, int& k1, double& t1, double& p1,
           double& d1, int& k2, double& t2, double& p2, double& d2, int& k3, double& t3, double& p3,
           double& d3, int& ierr, ErrorText& herr) {
+  if (!checks::accept("SATS", {checks::entropy(s, 2)}, x, 2, ierr, herr)) return;
   SaturationAtEntropy sats(s, x, kph, ierr, herr);
   sats.run();
   nroot = sats.nroot;
   saturation::put_root(sats.roots[0], k1, t1, p1, d1);
   saturation::put_root(sats.roots[1], k2, t2, p2, d2);
   saturation::put_root(sats.roots[2], k3, t3, p3, d3);
+  saturation::check_root("SATS", 163, k1, t1, p1, d1, ierr, herr);
+  saturation::check_root("SATS", 163, k2, t2, p2, d2, ierr, herr);
+  saturation::check_root("SATS", 163, k3, t3, p3, d3, ierr, herr);
 }
 
 void SATURATION_ENTROPY_EXTREMA(const double* x, double& smax, double& tsmax, double& smin,

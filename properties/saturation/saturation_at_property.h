@@ -13,6 +13,7 @@
 #include "properties/saturation/mixture_saturation_services.h"
 #include "properties/saturation/phase_envelope.h"
 #include "properties/saturation/saturation_support.h"
+#include "properties/setup/input_checks.h"
 #include "properties/storage.h"
 
 namespace vapron::saturation {
@@ -118,6 +119,14 @@ inline void put_root(const SaturationRoot& r, int& k, double& t, double& p, doub
   t = r.t;
   p = r.p;
   d = r.d;
+}
+
+// A root returned (phase code k not 0) is a state with matter.
+inline void check_root(std::string_view routine, int number, int k, double t, double p, double d,
+                       int& ierr, ErrorText& herr) {
+  if (k == 0) return;
+  checks::physical(routine, number,
+                   {checks::temperature(t), checks::pressure(p), checks::density(d)}, ierr, herr);
 }
 
 // ---- the stored phase envelope ----------------------------------------------------------------

@@ -3,6 +3,7 @@
 // is the whole fluid for the length of a call.
 #include "properties/api.h"
 #include "properties/saturation/saturation_support.h"
+#include "properties/setup/input_checks.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -63,7 +64,12 @@ void saturation_heat_capacity(int i, double t, int kph, double& p, double& d, do
     const double dh = saturation::phase_difference(t, s.dl, s.dv, x.data()).h;
     csat = along_saturation(i, t, d, x, dh / dvol);
     dpdt = dh / (dvol * t);
-    return;
+    if (checks::physical(
+            "SATURATION_HEAT_CAPACITY", 1,
+            {checks::density(d), checks::number("heat capacity", "csat", csat),
+             checks::number("slope", "dP/dT", dpdt)},
+            ierr, herr))
+      return;
   }
   if (ierr == 0) ierr = 1;
   p = 0.0;
@@ -88,6 +94,10 @@ void TWO_PHASE_HEAT_CAPACITY(int icomp, double t, double& d, double& cv2, double
   ierr = 0;
   herr.blank();
   cv2 = 0.0;
+  // d <= 0 asks for the saturated liquid; SATT refuses a temperature that is no number.
+  if (!checks::accept("TWO_PHASE_HEAT_CAPACITY", {checks::density(d, 1, checks::Need::finite)},
+                      ierr, herr))
+    return;
   PresetComponent preset(icomp);
   const Composition x = saturation::unit_composition(icomp);
   const SaturatedPair s = saturated_pair(t, x, 1);
@@ -102,6 +112,10 @@ void TWO_PHASE_HEAT_CAPACITY(int icomp, double t, double& d, double& cv2, double
     csat_l = along_saturation(icomp, t, s.dl, x, slope * t);
     cv2 = t / (s.dl * s.dl) * ((up.dl - down.dl) / 0.02) * slope + csat_l +
           t * (1.0 / d - 1.0 / s.dl) * (up.p + down.p - 2.0 * s.p) / 1e-4;
+    checks::physical("TWO_PHASE_HEAT_CAPACITY", 1,
+                     {checks::density(d), checks::number("heat capacity", "cv2", cv2),
+                      checks::number("heat capacity", "csat", csat_l)},
+                     ierr, herr);
     return;
   }
   if (s.ierr != 0) return;

@@ -225,6 +225,15 @@ inline double equal_gibbs_step(double t, double d1, double d2, const double* x) 
 
 
 // The first n characters of a message field, blanks included, as the messages quote them.
+// SATT and SATP as the flashes use them to place a state below the triple point of a pure
+// fluid: there the saturation state of kph 1 and 2 is the vapour on the sublimation line, with
+// Dl = 0, where SATT and SATP refuse the call (no liquid coexists). Such a state is not
+// remembered for a later call.
+void satt_with_sublimation(double t, const double* x, int kph, double& p, double& dl,
+                           double& dv, double* xl, double* xv, int& ierr, ErrorText& herr);
+void satp_with_sublimation(double p, const double* x, int kph, double& t, double& dl,
+                           double& dv, double* xl, double* xv, int& ierr, ErrorText& herr);
+
 inline std::string head(const ErrorText& t, std::size_t n) {
   return std::string(t.full().substr(0, std::min(n, ErrorText::size())));
 }

@@ -12,6 +12,7 @@
 #include "properties/api.h"
 #include "properties/saturation/saturation_support.h"
 #include "properties/saturation/spinodal_table.h"
+#include "properties/setup/input_checks.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -263,12 +264,28 @@ double inflection(const double* x, double t, double& d, bool keep_last_positive)
 
 }  // namespace
 
+namespace {
+
+// A temperature and start density that are numbers, and a density above zero found.
+void checked_spinodal(const Side& side, double t, const double* x, double& d, int& ierr,
+                      ErrorText& herr) {
+  if (!checks::accept(side.tag,
+                      {checks::temperature(t, 124, checks::Need::finite),
+                       checks::density(d, 124, checks::Need::finite)},
+                      x, 124, ierr, herr))
+    return;
+  spinodal(side, t, x, d, ierr, herr);
+  checks::physical(side.tag, 124, {checks::density(d)}, ierr, herr);
+}
+
+}  // namespace
+
 void LIQSPNDL(double t, const double* x, double& d, int& ierr, ErrorText& herr) {
-  spinodal(kLiquid, t, x, d, ierr, herr);
+  checked_spinodal(kLiquid, t, x, d, ierr, herr);
 }
 
 void VAPSPNDL(double t, const double* x, double& d, int& ierr, ErrorText& herr) {
-  spinodal(kVapour, t, x, d, ierr, herr);
+  checked_spinodal(kVapour, t, x, d, ierr, herr);
 }
 
 void SETLSPNDL(int icomp, int& ierr, ErrorText& herr) {

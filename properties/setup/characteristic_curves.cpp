@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "properties/api.h"
+#include "properties/setup/input_checks.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -67,8 +68,12 @@ void solve_curve(const Curve& c, double d, const double* x, double& t, int& ierr
   herr.blank();
   double tred = 0.0, dred = 0.0;
   REDUCING_PARAMETERS_MIXTURE(x, tred, dred);
-  // Without reducing values or a density there is no state to iterate on.
-  if (!(tred > 0.0 && dred > 0.0 && d > 0.0) || !std::isfinite(tred + dred)) {
+  // Without reducing values, a density or a composition that are numbers there is no state to
+  // iterate on. The pair stays clear: the curves report a failure by T = 0 alone.
+  int xerr = 0;
+  ErrorText xherr;
+  if (!(tred > 0.0 && dred > 0.0 && d > 0.0) || !std::isfinite(tred + dred + d + t) ||
+      !checks::accept("", {}, x, 1, xerr, xherr)) {
     t = 0.0;
     return;
   }
@@ -76,7 +81,11 @@ void solve_curve(const Curve& c, double d, const double* x, double& t, int& ierr
   if (automatic) t = c.start_factor * tred;
   const double delta = d / dred;
   for (int iteration = 1;; ++iteration) {
-    if (c.stop_on_non_positive_start && t <= 0.0) return;
+    // A start at or below zero goes back as the caller gave it; a step there is a failure.
+    if (c.stop_on_non_positive_start && t <= 0.0) {
+      if (iteration > 1) t = 0.0;
+      return;
+    }
     const CurveValue v = c.condition(t, d, x, tred / t, delta);
     if (iteration > c.max_iterations || v.dfdt == 0.0 || !std::isfinite(v.f) ||
         !std::isfinite(v.dfdt)) {
@@ -85,7 +94,10 @@ void solve_curve(const Curve& c, double d, const double* x, double& t, int& ierr
     }
     t -= v.f / v.dfdt;
     if (std::abs(v.f) <= kTolerance) return;
-    if (c.stop_on_non_positive_step && t <= 0.0) return;
+    if (c.stop_on_non_positive_step && t <= 0.0) {
+      t = 0.0;
+      return;
+    }
   }
 }
 

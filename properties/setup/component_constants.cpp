@@ -7,6 +7,7 @@
 #include <string>
 
 #include "properties/api.h"
+#include "properties/setup/input_checks.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -58,6 +59,11 @@ double convert(const double* from, double* to, bool to_mass) {
 void convert_quality(bool to_mass, double q, const double* liquid, const double* vapour,
                      double& q_out, double* liquid_out, double* vapour_out, double& wliq,
                      double& wvap, int& ierr, ErrorText& herr) {
+  // A quality out of range passes as the warning 19; one that is no number is its error.
+  const std::string_view routine = to_mass ? "QMASS" : "QMOLE";
+  if (!checks::accept(routine, {checks::quality(q, 19)}, liquid, 19, ierr, herr) ||
+      !checks::accept(routine, {}, vapour, 19, ierr, herr))
+    return;
   wliq = convert(liquid, liquid_out, to_mass);
   wvap = convert(vapour, vapour_out, to_mass);
   if (q < kQualityLow || q > kQualityHigh) {

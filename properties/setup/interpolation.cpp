@@ -11,6 +11,7 @@
 
 #include "platform/fortran_format.h"
 #include "properties/api.h"
+#include "properties/setup/input_checks.h"
 
 namespace vapron {
 namespace {
@@ -109,7 +110,10 @@ void CSPLNVAL(int n, std::span<const double> x, std::span<const double> y,
   ierr = 0;
   herr.blank();
   yval = 0.0;
-  if (n < 3 || !holds(x.size(), n) || !holds(y.size(), n) || !holds(y2.size(), n)) {
+  const auto count = static_cast<std::size_t>(std::max(n, 0));
+  if (n < 3 || !holds(x.size(), n) || !holds(y.size(), n) || !holds(y2.size(), n) ||
+      !std::isfinite(xval) || !checks::all_finite(x, count) || !checks::all_finite(y, count) ||
+      !checks::all_finite(y2, count)) {
     refuse(ierr, herr, "[CSPLNVAL error 1] invalid inputs\0"sv);
     ERROR_MESSAGE_TIDY(ierr, herr);
     return;
@@ -141,12 +145,13 @@ void NEWTON_INTERPOLATE(int n, std::span<const double> x, std::span<const double
   herr.blank();
   yval = 0.0;
   if (n < 1 || n > kMaxNewtonPoints) return;
-  if (!holds(x.size(), n) || !holds(y.size(), n))
+  const auto count = static_cast<std::size_t>(n);
+  if (!holds(x.size(), n) || !holds(y.size(), n) || !std::isfinite(xval) ||
+      !checks::all_finite(x, count) || !checks::all_finite(y, count))
     return refuse(ierr, herr, "[NEWTON_INTERPOLATE error 1] invalid inputs\0"sv);
 
   // Divided differences in place: after level k, diff[i] holds T(i, k); its first entry is
   // the coefficient of level k.
-  const auto count = static_cast<std::size_t>(n);
   std::array<double, kMaxNewtonPoints> diff{};
   std::copy_n(y.begin(), count, diff.begin());
   yval = diff[0];
@@ -208,7 +213,9 @@ void MINP(int n, std::span<const double> x, std::span<const double> y, double& x
   ierr = 0;
   herr.blank();
   xmin = 0.0;
-  if ((n != 2 && n != 3) || !holds(x.size(), n) || !holds(y.size(), n))
+  if ((n != 2 && n != 3) || !holds(x.size(), n) || !holds(y.size(), n) ||
+      !checks::all_finite(x, static_cast<std::size_t>(n)) ||
+      !checks::all_finite(y, static_cast<std::size_t>(n)))
     return refuse(ierr, herr, "[MINP error 1] invalid inputs\0"sv);
 
   const double x1 = x[0];

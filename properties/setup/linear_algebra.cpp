@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "properties/api.h"
+#include "properties/setup/input_checks.h"
 
 namespace vapron {
 namespace {
@@ -218,7 +219,9 @@ void LUdecomp(int n, int ndim, std::span<double> a, std::span<double> b, int& ie
     ierr = 1;
     herr.assign("[LUdecomp error 1] invalid inputs\0"sv);
   };
-  if (!matrix_fits(a.size(), n, ndim) || !holds(b.size(), n)) return refuse();
+  if (!matrix_fits(a.size(), n, ndim) || !holds(b.size(), n) ||
+      !checks::finite_matrix(a, n, ndim) || !checks::all_finite(b, static_cast<std::size_t>(n)))
+    return refuse();
 
   if (solve_only) {
     if (mode == kSolveWithLeadingRowsInOrder) {
@@ -242,7 +245,8 @@ void MINEIGEN(int n, std::span<const double> a, std::span<double> v, double& lam
               ErrorText& herr) {
   ierr = 0;
   herr.blank();
-  if (n < 1 || n > kEigenDim || !matrix_fits(a.size(), n, kEigenDim) || !holds(v.size(), n)) {
+  if (n < 1 || n > kEigenDim || !matrix_fits(a.size(), n, kEigenDim) || !holds(v.size(), n) ||
+      !std::isfinite(lambda)) {
     ierr = 1;
     herr.assign("[MINEIGEN error 1] invalid inputs\0"sv);
     return;
@@ -292,6 +296,10 @@ void FITL(int n, int ndim, std::span<const double> x, std::span<const double> y,
     ierr = 1;
     herr.assign("[FITL error 1] invalid inputs\0"sv);
   };
+  // Values that are no number are invalid inputs as much as short arrays.
+  const auto given = static_cast<std::size_t>(std::max(n, 0));
+  if (!std::isfinite(xval) || !checks::all_finite(x, given) || !checks::all_finite(y, given))
+    return refuse();
   if (n == 1) {
     if (y.empty()) return refuse();
     yval = y[0];

@@ -314,6 +314,26 @@ void triple_point_tests(Findings& f, int s, double t, double p, double margin,
 
 std::string fraction(double v) { return fortran::format_f(v, 13, 10); }
 
+// NaN passes every comparison below: it is reported by itself, with the code of its kind. The
+// text is built only then: the checks run inside every iteration.
+template <class Shown>
+bool not_a_number(Finding& f, double v, int code, std::string_view what, Shown shown) {
+  if (!std::isnan(v)) return false;
+  f.set(code, " " + std::string(what) + " is not a number, " + shown() + ";");
+  return true;
+}
+
+// The last place of the message: no separator after it.
+bool composition_not_a_number(Findings& f, const double* x) {
+  for (int i = 0; i < component_count(); ++i) {
+    if (!std::isnan(x[i])) continue;
+    f.composition.set(8, " composition is not a number, X(" + fortran::i3(i + 1) +
+                             ") =" + g12_5(x[i]));
+    return true;
+  }
+  return false;
+}
+
 void composition_tests(Findings& f, const double* x) {
   const int n = component_count();
   double sum = 0.0;
@@ -372,9 +392,11 @@ void CHECK_LIMITS(const ModelCode& htyp, double t, double d, double p, const dou
     melting.evaluate(BoundaryLine(BoundaryLine::Kind::melting, x), t);
 
   Findings f;
-  if (c.pure == 0) composition_tests(f, x);
+  if (!composition_not_a_number(f, x) && c.pure == 0) composition_tests(f, x);
 
-  if (t < l.tmin - kEps && std::abs(t + 1.0) > 1e-15) {
+  if (not_a_number(f.temperature, t, 1, "temperature", [&] { return "T =" + kelvin(t); })) {
+    // no further temperature test
+  } else if (t < l.tmin - kEps && std::abs(t + 1.0) > 1e-15) {
     double psub = 0.0;
     int sub_ierr = 0;
     double allowance = 0.0;
@@ -392,8 +414,10 @@ void CHECK_LIMITS(const ModelCode& htyp, double t, double d, double p, const dou
   } else {
     high_temperature(f, t, l.tmax);
   }
-  density_tests(f, d, l.dmax);
-  pressure_tests(f, p, l.pmax, false, melting.pmelt);
+  if (!not_a_number(f.density, d, 2, "density", [&] { return "D =" + mol_per_litre(d); }))
+    density_tests(f, d, l.dmax);
+  if (!not_a_number(f.pressure, p, 4, "pressure", [&] { return "P =" + megapascal(p); }))
+    pressure_tests(f, p, l.pmax, false, melting.pmelt);
   if (c.pure != 0 && f.temperature.code == 0 && t > 0.0)
     triple_point_tests(f, c.pure, t, p, 0.9999, sublimation);
   conclude(f, melting, ierr, herr);
@@ -418,7 +442,9 @@ void CHECK_LIMITS_COMPONENT(const ModelCode& htyp, int icomp, double t, double d
     melting.evaluate(BoundaryLine(BoundaryLine::Kind::melting, icomp), t);
 
   Findings f;
-  if (t < l.tmin - kEps && std::abs(t) > 1e-20) {
+  if (not_a_number(f.temperature, t, 1, "temperature", [&] { return "T =" + kelvin(t); })) {
+    // no further temperature test
+  } else if (t < l.tmin - kEps && std::abs(t) > 1e-20) {
     double psub = 0.0;
     int sub_ierr = 0;
     if (icomp != 0) {
@@ -429,9 +455,11 @@ void CHECK_LIMITS_COMPONENT(const ModelCode& htyp, int icomp, double t, double d
   } else {
     high_temperature(f, t, l.tmax);
   }
-  density_tests(f, d, l.dmax);
+  if (!not_a_number(f.density, d, 2, "density", [&] { return "D =" + mol_per_litre(d); }))
+    density_tests(f, d, l.dmax);
   const bool parahydrogen = component_cas_numbers.cas_number[icomp] == kParahydrogenCas;
-  pressure_tests(f, p, l.pmax, parahydrogen, melting.pmelt);
+  if (!not_a_number(f.pressure, p, 4, "pressure", [&] { return "P =" + megapascal(p); }))
+    pressure_tests(f, p, l.pmax, parahydrogen, melting.pmelt);
   if (f.temperature.code == 0 && t > 0.0) triple_point_tests(f, icomp, t, p, 1.0, sublimation);
   conclude(f, melting, ierr, herr);
 }

@@ -11,6 +11,7 @@
 #include "platform/fortran_format.h"
 #include "properties/api.h"
 #include "properties/eos/cpp_model.h"
+#include "properties/setup/input_checks.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -323,6 +324,16 @@ void SETREF(ModelCode& hrf, int ixflag, const double* x0, double h0, double s0, 
     hrf = r.reference_code[1];
     return;
   }
+  // The state of a user reference is read from these values; a value that is no number would
+  // become every offset.
+  if (hrf.starts_with("OT") &&
+      !checks::accept("SETREF",
+                      {checks::enthalpy(h0, 119), checks::entropy(s0, 119),
+                       checks::temperature(t0, 119, checks::Need::finite),
+                       checks::pressure(p0, 119, checks::Need::finite)},
+                      ierr, herr))
+    return;
+  if (ixflag == 2 && !checks::accept("SETREF", {}, x0, 119, ierr, herr)) return;
   ReferenceStateCache& cache = reference_state_cache;
   const int nc = std::clamp(component_selection.nc, 0, kMaxComponents);
   const Targets call{t0, p0, h0, s0};

@@ -7,6 +7,7 @@
 
 #include "platform/fortran_format.h"
 #include "properties/api.h"
+#include "properties/setup/input_checks.h"
 #include "properties/setup/setup_services.h"
 #include "properties/transport/dielectric_model.h"
 #include "properties/transport/transport_support.h"
@@ -121,6 +122,14 @@ void DIELECTRIC_CONSTANT_COMPONENT(int icomp, double t, double d, double& de, in
   de = 0.0;
   ierr = 0;
   herr.blank();
+  // The message heads of the component forms are those of DE.
+  if (!checks::accept("DE",
+                      {checks::temperature(t, 98, checks::Need::finite),
+                       checks::density(d, 98, checks::Need::finite)},
+                      ierr, herr)) {
+    de = kNotComputed;
+    return;
+  }
   if (d < kZeroDensity) {
     de = 1.0;
     return;

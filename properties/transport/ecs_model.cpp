@@ -8,6 +8,7 @@
 
 #include "platform/fortran_format.h"
 #include "properties/api.h"
+#include "properties/setup/input_checks.h"
 #include "properties/transport/ecs_mixture.h"
 #include "properties/transport/ecs_model.h"
 #include "properties/transport/term_dispatch.h"
@@ -517,6 +518,12 @@ void TRNECS(double t, double d, const double* x, double& eta, double& tcx, int& 
   herr.blank();
   eta = kNotComputed;
   tcx = kNotComputed;
+  // Not a number is out of every bound: the error of a mixture's state out of range.
+  if (!checks::accept("TRNECS",
+                      {checks::temperature(t, 1, checks::Need::finite),
+                       checks::density(d, 1, checks::Need::finite)},
+                      x, 1, ierr, herr))
+    return;
   const int icomp = PURE_COMPONENT_INDEX(x);
   const ModelLimits& lim = ecs_transport_limits;
   if (icomp > 0 && (t < lim.tmin[icomp] || t > 1.5 * lim.tmax[icomp] || d > lim.dmax[icomp])) {
@@ -666,6 +673,11 @@ void ECS_VISCOSITY(int i, double t, double d, int ref, double& eta_r, double& tc
   herr.blank();
   eta_r = 0.0;
   tcx_r = 0.0;
+  if (!checks::accept("TRNECS",
+                      {checks::temperature(t, 1, checks::Need::finite),
+                       checks::density(d, 1, checks::Need::finite)},
+                      ierr, herr))
+    return;
   if (i < 1 || i > kMaxComponents || !SlotArray<int>::valid(ref)) return;
   const ComponentConstants& c = component_constants;
   EcsTransportState& st = ecs_transport_state;

@@ -10,6 +10,7 @@
 #include "properties/api.h"
 #include "properties/eos/mixture_models.h"
 #include "properties/saturation/mixture_saturation_services.h"
+#include "properties/setup/input_checks.h"
 #include "properties/setup/setup_services.h"
 #include "properties/transport/surface_tension_model.h"
 #include "properties/transport/transport_support.h"
@@ -207,6 +208,11 @@ void ST1_SURFACE_TENSION(int icomp, double tau, double& sigma, int& ierr, ErrorT
   sigma = 0.0;
   ierr = 0;
   herr.blank();
+  if (!checks::accept("STN", {checks::number("reduced temperature", "tau", tau, 124)}, ierr,
+                      herr)) {
+    sigma = kNotComputed;
+    return;
+  }
   const bool valid = SlotArray<int>::valid(icomp);
   if (!valid || surface_tension_codes.code[icomp] != "ST1") {
     sigma = kUnknownComponentModel;
@@ -227,6 +233,15 @@ void CRITF(const double* phi, double* z, double& tc, double& pc, double& dc, int
 
 void STN(double t, double dl, double dv, const double* x, const double* y, double& sigma,
          int& ierr, ErrorText& herr) {
+  if (!checks::accept("STN",
+                      {checks::temperature(t, 124, checks::Need::finite),
+                       checks::density(dl, 123, checks::Need::finite),
+                       checks::density(dv, 123, checks::Need::finite)},
+                      x, 123, ierr, herr) ||
+      !checks::accept("STN", {}, y, 123, ierr, herr)) {
+    sigma = kNotComputed;
+    return;
+  }
   const double r = current_gas_constant.r;  // that of the caller's last property call
   // The critical temperature of the fluid as the property engine has it.
   double tc = 0.0, pc = 0.0, dc = 0.0;
@@ -265,6 +280,9 @@ void SURFT(double t, double& dl, const double* x, double& sigma, int& ierr, Erro
   ierr = 0;
   herr.blank();
   sigma = 0.0;
+  if (!checks::accept("SURFT", {checks::temperature(t, 1, checks::Need::finite)}, x, 8, ierr,
+                      herr))
+    return;
   double tmin = 0.0, tmax = 0.0, dmax = 0.0, pmax = 0.0;
   int check = 0;
   ErrorText text;
@@ -292,6 +310,16 @@ void SURTEN(double t, double& dl, double& dv, const double* x, double* y, double
             int& ierr, ErrorText& herr) {
   ierr = 0;
   herr.blank();
+  // The codes of the range check: 1 temperature, 2 density, 8 composition.
+  if (!checks::accept("SURTEN",
+                      {checks::temperature(t, 1, checks::Need::finite),
+                       checks::density(dl, 2, checks::Need::finite),
+                       checks::density(dv, 2, checks::Need::finite)},
+                      x, 8, ierr, herr) ||
+      (dv > 0.0 && !checks::accept("SURTEN", {}, y, 8, ierr, herr))) {
+    sigma = kNotComputed;
+    return;
+  }
   double tmin = 0.0, tmax = 0.0, dmax = 0.0, pmax = 0.0;
   int liquid = 0, vapour = 0;
   ErrorText liquid_text, vapour_text;

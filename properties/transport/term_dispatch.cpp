@@ -4,6 +4,7 @@
 
 #include "platform/fortran_format.h"
 #include "properties/api.h"
+#include "properties/setup/input_checks.h"
 #include "properties/transport/term_dispatch.h"
 
 namespace vapron {
@@ -136,9 +137,8 @@ std::array<Stage, 3> viscosity_stages(int icomp, double t, double d) {
   return s;
 }
 
-}  // namespace
 
-void ETAK0(int icomp, double t, double& eta0, int& ierr, ErrorText& herr) {
+void etak0(int icomp, double t, double& eta0, int& ierr, ErrorText& herr) {
   begin(eta0, ierr, herr);
   const ModelCode* code = code_of(viscosity_codes, icomp);
   if (code != nullptr && code->starts_with("EC")) {
@@ -151,7 +151,7 @@ void ETAK0(int icomp, double t, double& eta0, int& ierr, ErrorText& herr) {
                    : call(transport_term_table.viscosity[at(m)].dilute, icomp, t, ierr, herr);
 }
 
-void ETAK1(int icomp, double t, double& eta1, int& ierr, ErrorText& herr) {
+void etak1(int icomp, double t, double& eta1, int& ierr, ErrorText& herr) {
   begin(eta1, ierr, herr);
   const int m = viscosity_model("ETAK1", icomp, false, ierr, herr);
   // Only VS1 and VS4 have an initial-density term.
@@ -159,7 +159,7 @@ void ETAK1(int icomp, double t, double& eta1, int& ierr, ErrorText& herr) {
     eta1 = call(transport_term_table.viscosity[at(m)].initial_density, icomp, t, ierr, herr);
 }
 
-void ETAKR(int icomp, double t, double d, double& etar, int& ierr, ErrorText& herr) {
+void etakr(int icomp, double t, double d, double& etar, int& ierr, ErrorText& herr) {
   begin(etar, ierr, herr);
   const int m = viscosity_model("ETAKR", icomp, true, ierr, herr);
   if (m == kNotFound) return;
@@ -173,7 +173,7 @@ void ETAKR(int icomp, double t, double d, double& etar, int& ierr, ErrorText& he
   etar = call(transport_term_table.viscosity[at(m)].residual, icomp, t, d, ierr, herr);
 }
 
-void TCXK0(int icomp, double t, double& tcx0, int& ierr, ErrorText& herr) {
+void tcxk0(int icomp, double t, double& tcx0, int& ierr, ErrorText& herr) {
   begin(tcx0, ierr, herr);
   const int m = conductivity_model("TCXK0", icomp, ierr, herr);
   // TC0 gives its whole value as the background.
@@ -181,7 +181,7 @@ void TCXK0(int icomp, double t, double& tcx0, int& ierr, ErrorText& herr) {
   tcx0 = call(transport_term_table.conductivity[at(m)].dilute, icomp, t, ierr, herr);
 }
 
-void TCXKB(int icomp, double t, double d, double& tcxb, int& ierr, ErrorText& herr) {
+void tcxkb(int icomp, double t, double d, double& tcxb, int& ierr, ErrorText& herr) {
   begin(tcxb, ierr, herr);
   const int m = conductivity_model("TCXKB", icomp, ierr, herr);
   if (m == kNotFound) return;
@@ -190,7 +190,7 @@ void TCXKB(int icomp, double t, double d, double& tcxb, int& ierr, ErrorText& he
              : call(transport_term_table.conductivity[at(m)].background, icomp, t, d, ierr, herr);
 }
 
-void TCXKC(int icomp, double t, double d, double& tcxc, int& ierr, ErrorText& herr) {
+void tcxkc(int icomp, double t, double d, double& tcxc, int& ierr, ErrorText& herr) {
   constexpr std::string_view kName = "TCXKC";
   begin(tcxc, ierr, herr);
   const bool valid = SlotArray<ModelCode>::valid(icomp);
@@ -227,7 +227,7 @@ void TCXKC(int icomp, double t, double d, double& tcxc, int& ierr, ErrorText& he
   tcxc = call(transport_term_table.enhancement[at(m)], icomp, t, d, ierr, herr);
 }
 
-void PURE_FLUID_VISCOSITY(int icomp, double t, double d, double& eta, int& ierr,
+void pure_fluid_viscosity(int icomp, double t, double d, double& eta, int& ierr,
                           ErrorText& herr) {
   begin(eta, ierr, herr);
   const std::array<Stage, 3> s = viscosity_stages(icomp, t, d);
@@ -235,7 +235,7 @@ void PURE_FLUID_VISCOSITY(int icomp, double t, double d, double& eta, int& ierr,
   eta = sum_or_marker(s, s[0].value * (1.0 + s[1].value * d) + s[2].value);
 }
 
-void VISCOSITY_DENSITY_PART(int icomp, double t, double d, double& eta, int& ierr,
+void viscosity_density_part(int icomp, double t, double d, double& eta, int& ierr,
                             ErrorText& herr) {
   begin(eta, ierr, herr);
   const std::array<Stage, 3> s = viscosity_stages(icomp, t, d);
@@ -243,7 +243,7 @@ void VISCOSITY_DENSITY_PART(int icomp, double t, double d, double& eta, int& ier
   eta = sum_or_marker(s, s[0].value * s[1].value * d + s[2].value);
 }
 
-void CONDUCTIVITY_SUM(int icomp, double t, double d, double& tcx, int& ierr, ErrorText& herr) {
+void conductivity_sum(int icomp, double t, double d, double& tcx, int& ierr, ErrorText& herr) {
   begin(tcx, ierr, herr);
   std::array<Stage, 3> s;
   TCXK0(icomp, t, s[0].value, s[0].ierr, s[0].herr);
@@ -251,6 +251,93 @@ void CONDUCTIVITY_SUM(int icomp, double t, double d, double& tcx, int& ierr, Err
   TCXKC(icomp, t, d, s[2].value, s[2].ierr, s[2].herr);
   last_failure(s, ierr, herr);
   tcx = sum_or_marker(s, s[0].value + s[1].value + s[2].value);
+}
+
+
+// Each public entry runs its routine above between the checks of every term: a temperature
+// above zero and a density not below it, and a result that is a number (a dilute-gas term not
+// below zero, a whole viscosity or conductivity above it, unless it is the marker of a model
+// that is not built); error 47 otherwise, as the models give for a value that is not finite.
+constexpr int kNoValueError = 47;
+
+bool term_inputs(std::string_view routine, double t, double d, double& value, int& ierr,
+                 ErrorText& herr) {
+  begin(value, ierr, herr);
+  return checks::accept(routine,
+                        {checks::temperature(t, kNoValueError),
+                         checks::density(d, kNoValueError, checks::Need::not_negative)},
+                        ierr, herr);
+}
+
+// A term that fails gives 0, as on the dispatchers' own errors; a sum the marker of a sum
+// with a failed term.
+void term_result(std::string_view routine, checks::Need need, double& value, int& ierr,
+                 ErrorText& herr, double failed = 0.0) {
+  if (value == kNoModelValue) return;
+  if (!checks::physical(routine, kNoValueError,
+                        {checks::number("value", "value", value, 0, need)}, ierr, herr))
+    value = failed;
+}
+
+}  // namespace
+
+void ETAK0(int icomp, double t, double& eta0, int& ierr, ErrorText& herr) {
+  if (!term_inputs("ETAK0", t, 0.0, eta0, ierr, herr)) return;
+  etak0(icomp, t, eta0, ierr, herr);
+  term_result("ETAK0", checks::Need::not_negative, eta0, ierr, herr);
+}
+
+void ETAK1(int icomp, double t, double& eta1, int& ierr, ErrorText& herr) {
+  if (!term_inputs("ETAK1", t, 0.0, eta1, ierr, herr)) return;
+  etak1(icomp, t, eta1, ierr, herr);
+  term_result("ETAK1", checks::Need::finite, eta1, ierr, herr);
+}
+
+void ETAKR(int icomp, double t, double d, double& etar, int& ierr, ErrorText& herr) {
+  if (!term_inputs("ETAKR", t, d, etar, ierr, herr)) return;
+  etakr(icomp, t, d, etar, ierr, herr);
+  term_result("ETAKR", checks::Need::finite, etar, ierr, herr);
+}
+
+void TCXK0(int icomp, double t, double& tcx0, int& ierr, ErrorText& herr) {
+  if (!term_inputs("TCXK0", t, 0.0, tcx0, ierr, herr)) return;
+  tcxk0(icomp, t, tcx0, ierr, herr);
+  term_result("TCXK0", checks::Need::not_negative, tcx0, ierr, herr);
+}
+
+void TCXKB(int icomp, double t, double d, double& tcxb, int& ierr, ErrorText& herr) {
+  if (!term_inputs("TCXKB", t, d, tcxb, ierr, herr)) return;
+  tcxkb(icomp, t, d, tcxb, ierr, herr);
+  term_result("TCXKB", checks::Need::finite, tcxb, ierr, herr);
+}
+
+void TCXKC(int icomp, double t, double d, double& tcxc, int& ierr, ErrorText& herr) {
+  if (!term_inputs("TCXKC", t, d, tcxc, ierr, herr)) return;
+  tcxkc(icomp, t, d, tcxc, ierr, herr);
+  term_result("TCXKC", checks::Need::finite, tcxc, ierr, herr);
+}
+
+void PURE_FLUID_VISCOSITY(int icomp, double t, double d, double& eta, int& ierr,
+                          ErrorText& herr) {
+  if (!term_inputs("PURE_FLUID_VISCOSITY", t, d, eta, ierr, herr)) return;
+  pure_fluid_viscosity(icomp, t, d, eta, ierr, herr);
+  term_result("PURE_FLUID_VISCOSITY", checks::Need::positive, eta, ierr, herr,
+              NotAvailableValues::nth(9));
+}
+
+void VISCOSITY_DENSITY_PART(int icomp, double t, double d, double& eta, int& ierr,
+                            ErrorText& herr) {
+  if (!term_inputs("VISCOSITY_DENSITY_PART", t, d, eta, ierr, herr)) return;
+  viscosity_density_part(icomp, t, d, eta, ierr, herr);
+  term_result("VISCOSITY_DENSITY_PART", checks::Need::finite, eta, ierr, herr,
+              NotAvailableValues::nth(9));
+}
+
+void CONDUCTIVITY_SUM(int icomp, double t, double d, double& tcx, int& ierr, ErrorText& herr) {
+  if (!term_inputs("CONDUCTIVITY_SUM", t, d, tcx, ierr, herr)) return;
+  conductivity_sum(icomp, t, d, tcx, ierr, herr);
+  term_result("CONDUCTIVITY_SUM", checks::Need::positive, tcx, ierr, herr,
+              NotAvailableValues::nth(9));
 }
 
 }  // namespace vapron

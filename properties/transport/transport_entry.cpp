@@ -7,6 +7,7 @@
 
 #include "platform/fortran_format.h"
 #include "properties/api.h"
+#include "properties/setup/input_checks.h"
 #include "properties/transport/term_dispatch.h"
 #include "properties/transport/transport_pair_parameters.h"
 
@@ -302,8 +303,17 @@ void TRNPRP(double t, double d, const double* x, double& eta, double& tcx, int& 
             ErrorText& herr) {
   ierr = 0;
   herr.blank();
-  const int i = PURE_COMPONENT_INDEX(x);
   tcx = kNotComputedValue;
+  // Inputs out of a correlation's range are warnings -(40 + code), both values then not
+  // computed; inputs that are no number are errors 40 + code.
+  if (!checks::accept("TRNPRP",
+                      {checks::temperature(t, 41, checks::Need::finite),
+                       checks::density(d, 42, checks::Need::finite)},
+                      x, 48, ierr, herr)) {
+    eta = kNotComputedValue;
+    return;
+  }
+  const int i = PURE_COMPONENT_INDEX(x);
   if (i == 0)
     mixture(t, d, x, eta, tcx, ierr, herr);
   else

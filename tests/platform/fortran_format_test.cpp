@@ -499,5 +499,39 @@ TEST(FortranFieldRead, RealFields) {
   }
 }
 
+// A real where the file means an integer: its integer part when that fits an int, else a
+// refusal that leaves the target alone (a bare cast of 1e11 would be undefined).
+TEST(FortranFieldRead, IntegerPartOfReals) {
+  struct Case {
+    double value;
+    bool ok;
+    int expected;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {2.0, true, 2},
+      {2.9, true, 2},
+      {-2.9, true, -2},
+      {-0.5, true, 0},
+      {2147483647.0, true, INT_MAX},
+      {2147483647.9, true, INT_MAX},
+      {-2147483648.0, true, INT_MIN},
+      {-2147483648.9, true, INT_MIN},
+      {2147483648.0, false, -1},
+      {-2147483649.0, false, -1},
+      {1e11, false, -1},
+      {-1e308, false, -1},
+      {inf, false, -1},
+      {-inf, false, -1},
+      {std::numeric_limits<double>::quiet_NaN(), false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    int n = -1;
+    EXPECT_EQ(integer_part(c.value, n), c.ok);
+    EXPECT_EQ(n, c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace vapron::fortran

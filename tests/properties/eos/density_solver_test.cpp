@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -156,6 +157,16 @@ constexpr PressureCase kPressureCases[] = {
     {"zero temperature", 0.0, 100.0, 2, 201, "[TPRHO error 201] illegal input to TPRHO (T <= 0)"},
     {"negative temperature", -1.0, 1e-9, 2, 201,
      "[TPRHO error 201] illegal input to TPRHO (T <= 0)"},
+    {"temperature not a number", std::numeric_limits<double>::quiet_NaN(), 100.0, 2, 201,
+     "[TPRHO error 201] temperature must be a finite number; T =         NaN K"},
+    {"infinite pressure", 250.0, std::numeric_limits<double>::infinity(), 1, 201,
+     "[TPRHO error 201] pressure must be a finite number; P =    Infinity kPa"},
+    // The ideal gas p / (r t) is lost below the smallest number: no density represents it.
+    {"denormal pressure", 250.0, 5e-324, 2, 201,
+     "[TPRHO error 201] illegal input to TPRHO (P too small for a density at T)"},
+    {"1e308 K at 1e-300 kPa", 1e308, 1e-300, 2, 201,
+     "[TPRHO error 201] illegal input to TPRHO (P too small for a density at T)"},
+    {"1e-300 kPa, vapour", 250.0, 1e-300, 2, 0, ""},
 };
 
 TEST(DensitySolver, LowAndIllegalPressures) {

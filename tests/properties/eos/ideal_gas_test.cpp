@@ -512,6 +512,18 @@ TEST_F(IdealGas, HelmholtzCacheIsKeyedByTemperatureAndDensity) {
   EXPECT_NEAR(PH0PH0(2, 1, 0, t, 1.0), 2 * p1, 1e-12);
 }
 
+// alpha0 = ln(delta) + f(tau): two dilute densities of one temperature differ by the
+// logarithm of their ratio, however close they are in mol/L.
+TEST_F(IdealGas, HelmholtzCacheKeepsDiluteDensitiesApart) {
+  load_ph0(1, R134a::ph0_block(), R134a::tr, R134a::rhor, R134a::r);
+  const double t = 300.0;
+  const double at_zero = PH0PH0(1, 0, 0, t, 0.0);
+  EXPECT_TRUE(std::isinf(at_zero) && at_zero < 0.0);
+  const double first = PH0PH0(1, 0, 0, t, 1e-12);
+  EXPECT_NEAR(PH0PH0(1, 0, 0, t, 2e-12) - first, std::log(2.0), 1e-12);
+  EXPECT_NEAR(PH0PH0(1, 0, 0, t, 1e-15) - first, std::log(1e-3), 1e-12);
+}
+
 TEST_F(IdealGas, HelmholtzPairsOfAStateAreEvaluatedTogether) {
   // Whichever pair a new state asks for first, the four (itau, 0) pairs come from one
   // evaluation: the others are then answered from the cache, and the values do not depend on

@@ -261,6 +261,11 @@ TEST_F(PropertyOneTermFluid, NonPositiveTemperatureGivesZeros) {
         EXPECT_EQ(o.back(), kNoValue);
         o.pop_back();
       }
+      if (name == "THERMODYNAMIC_CURVATURE_TDX" && std::isnan(tt)) {
+        // With an error pair, a temperature that is no number is refused.
+        EXPECT_EQ(o[1], 1.0);
+        o[1] = 0.0;
+      }
       if (name == "EXPANSION_COEFFICIENTS_TDX") {
         // From the zero set: the ideal-gas kT = 1 and no adiabatic compressibility.
         EXPECT_EQ(o[3], 1.0);

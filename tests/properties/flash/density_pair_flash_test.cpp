@@ -114,17 +114,21 @@ TEST(TemperatureDensityFlash, SupercriticalCarbonDioxide) {
   }
 }
 
-// The dilute gas without a range check, water vapour below the triple point and a density
-// beyond the limit: the quality is written on every path.
+// The dilute gas without a range check (none at zero density), water vapour below the triple
+// point and a density beyond the limit: the quality is written on every path.
 TEST(TemperatureDensityFlash, Edges) {
   ASSERT_TRUE(set_up("water", "NBP"));
-  const State ideal = td_flash(5000.0, 0.0);
+  const double d_dilute = 1e-15;
+  const State ideal = td_flash(5000.0, d_dilute);
   EXPECT_EQ(ideal.ierr, 0) << ideal.herr;
-  EXPECT_EQ(ideal.p, 0.0);
+  EXPECT_EQ(ideal.p, properties(5000.0, d_dilute).p);
   EXPECT_EQ(ideal.q, 998.0);
   double hi = 0.0;
-  ENTHALPY_TDX(5000.0, 0.0, kPure.data(), hi);
+  ENTHALPY_TDX(5000.0, d_dilute, kPure.data(), hi);
   EXPECT_EQ(ideal.h, hi);
+  const State vacuum = td_flash(5000.0, 0.0);
+  EXPECT_EQ(vacuum.ierr, 215);
+  EXPECT_EQ(vacuum.herr, "[TDFLSH error 215] no physical state found; D =  0.0000 mol/L");
 
   // Vapour over ice.
   const double t = 265.0, d = 1e-5;

@@ -402,7 +402,7 @@ TEST(PressureFlash, SolidStateIsError250) {
   int ierr = 0;
   ErrorText herr;
   Composition xl{}, xv{};
-  SATP(p, kPure.data(), 2, t, dl, dv, xl.data(), xv.data(), ierr, herr);
+  SATP(p, kPure.data(), 4, t, dl, dv, xl.data(), xv.data(), ierr, herr);
   ASSERT_EQ(ierr, 0) << herr.message();
   double tmin = 0.0, tmax = 0.0, dmax = 0.0, pmax = 0.0;
   MODEL_LIMITS(ModelCode("EOS"), kPure.data(), tmin, tmax, dmax, pmax);

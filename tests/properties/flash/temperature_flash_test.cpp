@@ -269,7 +269,7 @@ TEST(TemperatureFlash, ErrorsAndTheirMessages) {
 TEST(TemperatureFlash, WaterBelowItsTriplePoint) {
   ASSERT_TRUE(set_up("water", "NBP"));
   const double t = 265.0;
-  const Saturation sub = saturation_at_temperature(t);
+  const Saturation sub = saturation_at_temperature(t, 4);
   ASSERT_LE(sub.dl, 0.0);
   double d_liquid = 0.0;
   int ierr = 0;

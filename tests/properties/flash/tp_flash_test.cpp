@@ -194,19 +194,21 @@ TEST(TpFlash, PhaseDecisionOfPureR134a) {
   }
 }
 
+// Far below any vapour pressure the state is the ideal gas; at zero pressure there is no state.
 TEST(TpFlash, VacuumIsTheIdealGas) {
   if (!set_up({"r134a"}, "IIR")) return;
   const double r = component_constants.gas_constant[1];
   double h0 = 0.0;
   ENTHALPY_TDX(300.0, 0.0, kPure.data(), h0);
-  for (const double p : {1e-15, 0.0}) {
-    SCOPED_TRACE(p);
-    const TpState s = tp_flash(300.0, p);
-    EXPECT_EQ(s.ierr, 0) << s.herr;
-    EXPECT_NEAR(s.d, p / (r * 300.0), 1e-12 * p / (r * 300.0));
-    EXPECT_EQ(s.q, 998.0);
-    EXPECT_NEAR(s.h, h0, 1e-9 * std::abs(h0));
-  }
+  const double p = 1e-15;
+  const TpState s = tp_flash(300.0, p);
+  EXPECT_EQ(s.ierr, 0) << s.herr;
+  EXPECT_NEAR(s.d, p / (r * 300.0), 1e-12 * p / (r * 300.0));
+  EXPECT_EQ(s.q, 998.0);
+  EXPECT_NEAR(s.h, h0, 1e-9 * std::abs(h0));
+  const TpState vacuum = tp_flash(300.0, 0.0);
+  EXPECT_EQ(vacuum.ierr, 215);
+  EXPECT_EQ(vacuum.herr, "[TPFLSH error 215] no physical state found; D =  0.0000 mol/L");
 }
 
 // Water below its lowest model temperature: a vapour under the sublimation line is solved as
@@ -381,8 +383,10 @@ class TpFlashMixture : public ::testing::Test {
     c.q_on_entry[k] = q;
     ierr = c.answer[k];
     ++c.count;
+    // Marks that no iteration would give, yet a state: the split must still be one.
     q = 0.77;
-    dl = dv = -1.0;
+    dl = 12.345;
+    dv = 0.012345;
     xl[0] = xv[0] = -1.0;
     herr.assign(ierr == 0 ? "" : "[SATTP error 1] stand-in");
   }
@@ -467,7 +471,7 @@ TEST_F(TpFlashMixture, SolverIsAskedFirstWithTheStartValuesThenWithoutThem) {
     EXPECT_EQ(s.ierr, 0) << s.herr;
     if (c.solver_result) {
       EXPECT_EQ(s.q, 0.77);
-      EXPECT_EQ(s.dl, -1.0);
+      EXPECT_EQ(s.dl, 12.345);
     } else {
       expect_equilibrium(280.0, 280.0, kEqualParts, s.dl, s.dv, s.x, s.y, s.q);
     }

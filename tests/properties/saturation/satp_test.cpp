@@ -88,13 +88,19 @@ TEST(SatpLines, WaterMeltsOnIceAndSublimesBelowItsTriplePointPressure) {
   EXPECT_NEAR(melting.t, 264.20874632404275, 1e-6);
   EXPECT_LT(relative(pressure(melting.t, melting.dl), 100000.0), 1e-9);
   EXPECT_EQ(melting.dv, 0.0);
-  // Below the triple-point pressure every phase flag gives the vapour over ice.
-  for (int kph : {1, 2, 4}) {
-    const Saturation s = satp(0.3, kph);
-    ASSERT_EQ(s.ierr, 0) << s.herr;
-    EXPECT_NEAR(s.t, 264.7772281012732, 1e-6);
-    EXPECT_LT(relative(pressure(s.t, s.dv), 0.3), 1e-9);
-    EXPECT_EQ(s.dl, 0.0);
+  // Below the triple-point pressure the vapour over ice is the sublimation line's; no liquid
+  // is saturated there, so a bubble or dew point is refused as for a fluid without the line.
+  const Saturation s = satp(0.3, 4);
+  ASSERT_EQ(s.ierr, 0) << s.herr;
+  EXPECT_NEAR(s.t, 264.7772281012732, 1e-6);
+  EXPECT_LT(relative(pressure(s.t, s.dv), 0.3), 1e-9);
+  EXPECT_EQ(s.dl, 0.0);
+  for (int kph : {1, 2}) {
+    const Saturation r = satp(0.3, kph);
+    EXPECT_EQ(r.ierr, 2);
+    EXPECT_EQ(r.herr,
+              "[SATP error 2] pressure less than triple point pressure; P = 0.30000E-03 MPa, "
+              "Ptp = 0.61165E-03 MPa.");
   }
   EXPECT_NEAR(satp(0.1, 4).t, 252.81830639561764, 1e-6);
   // Above the triple-point pressure there is no sublimation temperature.

@@ -358,23 +358,31 @@ TEST(SattLines, MeltingAndSublimationPressuresWithTheDensityOfTheFluidPhase) {
   EXPECT_EQ(satt(80.0, 4).ierr, 1);
 
   ASSERT_TRUE(set_up("water"));
-  // A dew point below the triple point, or below the equation's lower limit (251.165 K), lies
-  // on the sublimation line; a bubble point there fails with the range check.
-  for (int kph : {4, 2}) {
-    for (double t : {260.0, 240.0}) {
-      SCOPED_TRACE("kph " + std::to_string(kph) + ", T = " + std::to_string(t));
-      const Saturation s = satt(t, kph);
-      ASSERT_EQ(s.ierr, 0) << s.herr;
-      EXPECT_LT(relative(s.p, water_sublimation_pressure(t)), 1e-12);
-      EXPECT_LT(relative(pressure(t, s.dv), s.p), 1e-9);
-      EXPECT_EQ(s.dl, 0.0);
-    }
+  // Below the triple point, and below the equation's lower limit (251.165 K), the vapour over
+  // ice is the sublimation line's.
+  for (double t : {260.0, 240.0}) {
+    SCOPED_TRACE("T = " + std::to_string(t));
+    const Saturation s = satt(t, 4);
+    ASSERT_EQ(s.ierr, 0) << s.herr;
+    EXPECT_LT(relative(s.p, water_sublimation_pressure(t)), 1e-12);
+    EXPECT_LT(relative(pressure(t, s.dv), s.p), 1e-9);
+    EXPECT_EQ(s.dl, 0.0);
   }
-  const Saturation bubble = satt(260.0, 1);
-  EXPECT_EQ(bubble.ierr, 16);
-  EXPECT_EQ(bubble.herr,
-            "[SATT error  16] one or more inputs are out of range:  temperature less than triple "
-            "point, T=  260.00 K, Ttrp=  273.16 K");
+  // No liquid is saturated there: a bubble or dew point fails with the range check, as for a
+  // fluid without a sublimation line.
+  for (int kph : {1, 2}) {
+    SCOPED_TRACE("kph " + std::to_string(kph));
+    const Saturation ice = satt(260.0, kph);
+    EXPECT_EQ(ice.ierr, 16);
+    EXPECT_EQ(ice.herr,
+              "[SATT error  16] one or more inputs are out of range:  temperature less than "
+              "triple point, T=  260.00 K, Ttrp=  273.16 K");
+    const Saturation cold = satt(240.0, kph);
+    EXPECT_EQ(cold.ierr, 1);
+    EXPECT_EQ(cold.herr,
+              "[SATT error   1] one or more inputs are out of range:  temperature below lower "
+              "limit, T =  240.00 K, Tmin =  251.16 K");
+  }
   // Below the ice lines there is no melting pressure; nothing is remembered of it.
   const double remembered = saturation_call_cache.satt_last.t;
   EXPECT_EQ(satt(250.0, 3).ierr, 2);

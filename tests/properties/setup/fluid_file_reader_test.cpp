@@ -201,6 +201,17 @@ TEST_F(ReadSlot, ReportsBadFiles) {
        "[SETUP error 106] ideal gas heat capacity equation not found for component #-21."},
       // Only the mixture's reference fluids need their ideal-gas section here.
       {"feq_only.fld", 1, 0, ""},
+      // An exponent that no int holds is refused, not cast.
+      {"feq_exponent.fld", 1, 104,
+       "[SETUP error 104] Error in setup of (FEQ) model for component #  1:  [SETFEQ error 1] "
+       "exponent of special term   1 out of integer range: l = 0.10000E+12"},
+      // Ideal-gas terms without a value at any temperature are refused at setup.
+      {"ph0_planck_sign.fld", 1, 104,
+       "[SETUP error 104] Error in setup of (PH0) model for component #  1:  [SETPH0 error 101] "
+       "Planck-Einstein exponent of term   4 gives no value at any temperature:  2.5000"},
+      {"cpp_planck_zero.fld", 1, 104,
+       "[SETUP error 104] Error in setup of (CPP) model for component #  1:  [SETCPP error 101] "
+       "Planck-Einstein temperature of term   2 gives no value at any temperature:  0.0000"},
       // A count beyond the table is refused, never stored.
       {"un_many.fld", 1, 104,
        "[SETUP error 104] Error in setup of (UNI) model for component #  1:  illegal number of "

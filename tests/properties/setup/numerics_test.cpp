@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -727,6 +729,76 @@ TEST(UPPER_CASE, UpperCasesTheFirstCharacters) {
     EXPECT_EQ(upper, c.result);  // blank-padded to the full field
   }
   EXPECT_EQ(UPPER_CASE(PathText("a-z{}`@_9"), 255), "A-Z{}`@_9");
+}
+
+// A value that is no number, anywhere the routine reads, is invalid input: it gave NaN or
+// infinite results with ierr 0.
+TEST(Numerics, ValuesThatAreNoNumberAreInvalidInputs) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<double> x = {1, 2, 3, 4}, y = {1, 4, 9, 16}, y_bad = {1, nan, 9, 16};
+  std::vector<double> y2(4), c(4);
+  ASSERT_TRUE(CUBIC_SPLINE_SETUP(3, x, y, y2));
+  struct Case {
+    const char* what;
+    std::function<void(int&, ErrorText&)> call;
+    const char* herr;
+  };
+  const Case cases[] = {
+      {"CSPLNVAL argument",
+       [&](int& ierr, ErrorText& herr) {
+         double v = 0.0;
+         CSPLNVAL(4, x, y, y2, nan, v, ierr, herr);
+       },
+       "[CSPLNVAL error 1] invalid inputs"},
+      {"CSPLNVAL values",
+       [&](int& ierr, ErrorText& herr) {
+         double v = 0.0;
+         CSPLNVAL(4, x, y_bad, y2, 2.5, v, ierr, herr);
+       },
+       "[CSPLNVAL error 1] invalid inputs"},
+      {"NEWTON_INTERPOLATE argument",
+       [&](int& ierr, ErrorText& herr) {
+         double v = 0.0;
+         NEWTON_INTERPOLATE(4, x, y, inf, v, ierr, herr);
+       },
+       "[NEWTON_INTERPOLATE error 1] invalid inputs"},
+      {"FITL values",
+       [&](int& ierr, ErrorText& herr) {
+         double v = 0.0;
+         FITL(4, 4, x, y_bad, 2.5, v, c, ierr, herr);
+       },
+       "[FITL error 1] invalid inputs"},
+      {"MINP values",
+       [&](int& ierr, ErrorText& herr) {
+         double v = 0.0;
+         MINP(3, x, std::vector<double>{1, -inf, 1}, v, ierr, herr);
+       },
+       "[MINP error 1] invalid inputs"},
+      {"LUdecomp right-hand side",
+       [&](int& ierr, ErrorText& herr) {
+         std::vector<double> a = {2, 1, 1, 3}, b = {1, nan};
+         ierr = 0;
+         LUdecomp(2, 2, a, b, ierr, herr);
+       },
+       "[LUdecomp error 1] invalid inputs"},
+      {"MINEIGEN guess",
+       [&](int& ierr, ErrorText& herr) {
+         std::vector<double> a(400, 0.0), v(20);
+         a[0] = 1.0;
+         double lambda = nan;
+         MINEIGEN(1, a, v, lambda, ierr, herr);
+       },
+       "[MINEIGEN error 1] invalid inputs"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    int ierr = 0;
+    ErrorText herr;
+    k.call(ierr, herr);
+    EXPECT_EQ(ierr, 1);
+    EXPECT_EQ(herr.message(), k.herr);
+  }
 }
 
 }  // namespace

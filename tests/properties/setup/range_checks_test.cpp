@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <cmath>
 #include <string>
 
@@ -100,6 +101,8 @@ Outcome check_component(std::string_view key, int icomp, double t, double d, dou
   return o;
 }
 
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
 class RangeChecks : public testing::Test {
  protected:
   void SetUp() override {
@@ -163,8 +166,25 @@ TEST_F(RangeChecks, PureFluidAgainstTheEquationOfState) {
       {"every place", 600.0, -1.0, -5000.0, 7,
        " temperature above upper limit, T =  600.00 K, Tmax =  500.00 K; density < 0, D = "
        "-1.0000 mol/L; pressure < 0, P = -5.0000 MPa"},
+      // NaN passes every comparison: it is a finding of its own, an error of its kind.
+      {"temperature not a number", kNaN, 10.0, 1000.0, 1,
+       " temperature is not a number, T =         NaN K"},
+      {"density not a number", 300.0, kNaN, 1000.0, 2,
+       "  density is not a number, D =         NaN mol/L"},
+      {"pressure not a number", 300.0, 10.0, kNaN, 4,
+       "   pressure is not a number, P =         NaN MPa"},
   };
   for (const Case& c : cases) run("EOS", c);
+  // A pure fluid's mole fraction is read by nothing else, but is no number either.
+  const Outcome x_nan = check("EOS", 300.0, 10.0, 1000.0, {kNaN});
+  EXPECT_EQ(x_nan.ierr, 8);
+  EXPECT_EQ(x_nan.herr,
+            std::string(kPrefix) + "    composition is not a number, X(  1) =         NaN");
+  const Outcome component = check_component("EOS", 1, kNaN, 10.0, kNaN);
+  EXPECT_EQ(component.ierr, 5);
+  EXPECT_EQ(component.herr, std::string(kPrefix) +
+                                " temperature is not a number, T =         NaN K;  pressure is "
+                                "not a number, P =         NaN MPa");
   for (const char* key : {"eos", "XYZ", "Eos"}) {
     SCOPED_TRACE(key);
     run(key, cases[1]);
@@ -252,6 +272,8 @@ TEST_F(RangeChecks, MixtureLimitsAndComposition) {
        "    composition(s) out of range, Xsum = 1.0000000000 mol frac, X(i) = 1.0100000000"
        "-0.0100000000"},
       {"sum within 1e-6", {0.5, 0.5000009}, 0, ""},
+      {"a fraction that is no number", {0.5, kNaN}, 8,
+       "    composition is not a number, X(  2) =         NaN"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -276,13 +276,17 @@ TEST_F(TransportEntry, ExactlyAtTheCriticalPoint) {
   EXPECT_NEAR(r.tcx, 1e-4 * (tc + 1e-12) + 1e-3 * dc, 1e-15);
 }
 
+// A term without a value, or sums below zero, are not computed, and that is an error of the
+// term routines (47, a value that is not one), not a success.
 TEST_F(TransportEntry, NegativeOrNonFiniteValuesAreNotComputed) {
   set_up({"propane"});
   for (StateTerm bad : {negative_residual, nan_residual}) {
     transport_term_table.viscosity[1].residual = bad;
     transport_term_table.conductivity[1].background = bad;
     const Result r = trnprp(300.0, 2.0, kPure.data());
-    EXPECT_EQ(r.ierr, 0);
+    EXPECT_EQ(r.ierr, 47);
+    EXPECT_TRUE(r.herr.find("error  47] no physical state found; value =") != std::string::npos)
+        << r.herr;
     EXPECT_EQ(r.eta, kNotComputed);
     EXPECT_EQ(r.tcx, kNotComputed);
   }
