@@ -27,7 +27,7 @@ struct PropertyWrapperSave {
   int ierr = 0;
 };
 
-PropertyWrapperSave sat_t_save, sat_p_save, properties_tv_save, properties_tp_save,
+thread_local PropertyWrapperSave sat_t_save, sat_p_save, properties_tv_save, properties_tp_save,
     entropy_tv_save, pressure_tv_save, state_ph_save, state_ps_save, transport_tp_save,
     density_tp_save, flash_tp_save, volume_tp_save, critical_point_save;
 
@@ -157,7 +157,7 @@ double phase_density(PropertyWrapperSave& save, double t, double p, const double
 
 bool is_phase_flag(int kph) { return kph == 1 || kph == 2; }
 
-Composition stored_volume_composition{};
+thread_local Composition stored_volume_composition{};
 
 }  // namespace
 

@@ -1,5 +1,5 @@
-// Global records of the cycle program and the host's two flat input records.
-// All records keep their values from call to call while the library stays loaded.
+// Records of the cycle program and the host's two flat input records. Every record but the
+// stop request is per thread and keeps its values from call to call on that thread.
 #pragma once
 
 #include <array>
@@ -251,7 +251,8 @@ struct CriticalPointData {
   double critical_density = 0.0;      // mol/L
 };
 
-// Set from another thread by DETECTSUB while a run goes on.
+// Set from another thread by DETECTSUB while a run goes on: one request for the process, seen
+// by the runs of every thread.
 struct StopRequest {
   std::atomic<std::int32_t> stop_flag{0};
 };
@@ -410,25 +411,25 @@ struct UnitLabels {
   FixedText<6> capacity;
 };
 
-inline PassFlags pass_flags;
-inline UnitLabels unit_labels;
-inline StatePointArrays state_point_arrays;
-inline ExtraStateTable extra_state_table;
-inline StageValues stage_values;
+inline constinit thread_local PassFlags pass_flags;
+inline constinit thread_local UnitLabels unit_labels;
+inline constinit thread_local StatePointArrays state_point_arrays;
+inline constinit thread_local ExtraStateTable extra_state_table;
+inline constinit thread_local StageValues stage_values;
 // The argument list of the current run; the entry builds it once per call.
-inline CycleArguments cycle_arguments;
+inline constinit thread_local CycleArguments cycle_arguments;
 
-inline HxGeometry hx_geometry;
-inline HxOperation hx_operation;
-inline CompressorMapData compressor_map_data;
-inline CompressorDesignRecord compressor_design_record;
-inline CriticalPointData critical_point_data;
+inline constinit thread_local HxGeometry hx_geometry;
+inline constinit thread_local HxOperation hx_operation;
+inline constinit thread_local CompressorMapData compressor_map_data;
+inline constinit thread_local CompressorDesignRecord compressor_design_record;
+inline constinit thread_local CriticalPointData critical_point_data;
 inline StopRequest stop_request;
-inline RunPaths run_paths;
-inline RunTexts run_texts;
-inline InputStaging input_staging;
-inline ComponentTable component_table;
-inline ReferenceStateChoice reference_state_choice;
-inline CycleErrorText cycle_error_text;
+inline constinit thread_local RunPaths run_paths;
+inline constinit thread_local RunTexts run_texts;
+inline constinit thread_local InputStaging input_staging;
+inline constinit thread_local ComponentTable component_table;
+inline constinit thread_local ReferenceStateChoice reference_state_choice;
+inline constinit thread_local CycleErrorText cycle_error_text;
 
 }  // namespace vapron

@@ -66,9 +66,9 @@ struct SegmentArrays {
   std::array<double, kMaxSegments + 1> segment_conductance{};
 };
 
-HxSegmentModelState model;
-SecantStepState secant;
-SegmentArrays segments;
+thread_local HxSegmentModelState model;
+thread_local SecantStepState secant;
+thread_local SegmentArrays segments;
 
 std::size_t ix(int i) { return static_cast<std::size_t>(i); }
 

@@ -53,7 +53,7 @@ struct SolverWork {
   int composition_iterations = 0;     // intercooler composition loop of the last call
 };
 
-inline SolverWork solver_work;
+inline constinit thread_local SolverWork solver_work;
 
 enum class StateOutcome { computed, map_computed, stopped, failed };
 

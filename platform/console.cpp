@@ -6,7 +6,7 @@
 namespace vapron::platform {
 namespace {
 ConsoleSink& sink() {
-  static ConsoleSink s;
+  thread_local ConsoleSink s;
   return s;
 }
 }  // namespace

@@ -15,12 +15,12 @@ struct Unit {
 };
 
 std::map<int, std::unique_ptr<Unit>>& units() {
-  static std::map<int, std::unique_ptr<Unit>> table;
+  thread_local std::map<int, std::unique_ptr<Unit>> table;
   return table;
 }
 
 OpenObserver& observer() {
-  static OpenObserver o = nullptr;
+  thread_local OpenObserver o = nullptr;
   return o;
 }
 

@@ -38,7 +38,7 @@ struct ReportUnitLabels {
   FixedText<8> condenser_tube_surface;
 };
 
-inline ReportUnitLabels report_unit_labels;
+inline constinit thread_local ReportUnitLabels report_unit_labels;
 
 // What every section writer of one report takes: the argument list (already converted to the
 // report's units by the preparation), the open file unit and the report unit flag (0 English,

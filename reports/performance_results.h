@@ -68,7 +68,7 @@ struct PerformanceFigures {
 };
 
 // The figures of the report being written.
-inline PerformanceFigures performance_results;
+inline constinit thread_local PerformanceFigures performance_results;
 
 // The figures from the converted argument list (after FINISH_STATE_TABLE), its outputs 43-47
 // and performance table, and the SI copies of the state points in ExtraStateTable. Also

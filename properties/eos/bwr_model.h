@@ -19,6 +19,6 @@ struct BwrModelData {
       tmax_bwr, pmax_bwr;
 };
 
-inline BwrModelData bwr_model_data;
+inline constinit thread_local BwrModelData bwr_model_data;
 
 }  // namespace vapron

@@ -34,7 +34,7 @@ struct IdealGasCpData {
   SlotArray<double> cached_cp_temperature;
 };
 
-inline IdealGasCpData ideal_gas_cp_data;
+inline constinit thread_local IdealGasCpData ideal_gas_cp_data;
 
 // Empties the cached sums of one slot (a slot outside the table is ignored), or of all slots.
 // Whoever changes the coefficients or the reference temperature calls it.

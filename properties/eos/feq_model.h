@@ -62,8 +62,8 @@ struct FeqEvaluationCache {
   SlotArray<std::array<char, 16>> result_valid;
 };
 
-inline FeqModelData feq_model_data;
-inline FeqEvaluationCache feq_evaluation_cache;
+inline constinit thread_local FeqModelData feq_model_data;
+inline constinit thread_local FeqEvaluationCache feq_evaluation_cache;
 
 // FEQ_RESIDUAL_HELMHOLTZ(icomp, itau[i], idel[i], tau, delta) into out[i], i < n, with one look
 // at the cache for the state.

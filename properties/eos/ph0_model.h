@@ -32,6 +32,6 @@ struct IdealGasHelmholtzData {
   SlotArray<int> n_spare_1, n_spare_2, n_spare_3;  // read and stored, never evaluated
 };
 
-inline IdealGasHelmholtzData ideal_gas_helmholtz_data;
+inline constinit thread_local IdealGasHelmholtzData ideal_gas_helmholtz_data;
 
 }  // namespace vapron

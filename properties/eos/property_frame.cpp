@@ -10,7 +10,7 @@
 namespace vapron::frame {
 namespace {
 
-const ModelCode kBwr("BWR");
+constexpr ModelCode kBwr("BWR");
 
 int component_count() { return std::clamp(component_selection.nc, 0, kMaxComponents); }
 

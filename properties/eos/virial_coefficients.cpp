@@ -17,7 +17,7 @@ constexpr double kFourthProbe = 1e-4;
 constexpr double kBwrThirdProbe = 1e-4;
 
 // Entries 1 and 2 take the unit compositions of the cross coefficient; the others stay 0.
-std::array<double, kMaxComponents> cross_virial_work_composition{};
+thread_local std::array<double, kMaxComponents> cross_virial_work_composition{};
 
 // T <= 0 has no coefficients and leaves the gas constant alone.
 bool start(double t, const double* x) {

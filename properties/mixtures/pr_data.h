@@ -26,7 +26,7 @@ struct PrBinaryParameters {
       fprkij{};
 };
 
-inline PrComponentData pr_component_data;
-inline PrBinaryParameters pr_binary_parameters;
+inline constinit thread_local PrComponentData pr_component_data;
+inline constinit thread_local PrBinaryParameters pr_binary_parameters;
 
 }  // namespace vapron

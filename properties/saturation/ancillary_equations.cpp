@@ -118,8 +118,9 @@ struct KindInfo {
   bool density;  // cube root for the even digits, the critical density as fallback value
 };
 
+// Per thread: the table refers to the calling thread's records.
 const KindInfo& info(Kind kind) {
-  static const KindInfo kinds[] = {
+  thread_local const KindInfo kinds[] = {
       {"PS", "PSATK", "READ_PS_ANCILLARY_BLOCK", "vapor pressure equation not available",
        "unknown vapor pressure equation", ps_ancillary_codes, ps_ancillary_data, false},
       {"PL", "PLSATK", "READ_PL_ANCILLARY_BLOCK", "liquid pressure equation not available",

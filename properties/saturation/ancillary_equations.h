@@ -25,10 +25,10 @@ struct AncillaryEquationData {
   SlotArray<std::array<double, kMaxAncillaryTerms>> coefficients, exponents;
 };
 
-inline AncillaryEquationData ps_ancillary_data;
-inline AncillaryEquationData pl_ancillary_data;
-inline AncillaryEquationData dl_ancillary_data;
-inline AncillaryEquationData dv_ancillary_data;
+inline constinit thread_local AncillaryEquationData ps_ancillary_data;
+inline constinit thread_local AncillaryEquationData pl_ancillary_data;
+inline constinit thread_local AncillaryEquationData dl_ancillary_data;
+inline constinit thread_local AncillaryEquationData dv_ancillary_data;
 
 namespace boundary_section {
 

@@ -95,7 +95,7 @@ void RAOULT_SATURATION_PRESSURE(double t, const double* x, int kph, double& p, d
 void RAOULT_SATURATION_TEMPERATURE(double p, const double* x, int kph, double& t, double* y,
                                    int& ierr, ErrorText& herr) {
   // A component keeps its last estimate while its exponent is out of range, across calls too.
-  static Pressures psat{};
+  thread_local Pressures psat{};
   ierr = 0;
   herr.blank();
   const int n = component_count();

@@ -62,8 +62,8 @@ void report(int number, FixedMessage& m, int& ierr, ErrorText& herr) {
   herr = m.tidied;
 }
 
-FixedMessage no_melting_line{"[MELTK error 1] melting line equation not available", {}};
-FixedMessage no_sublimation_line{"[SUBLK error 1] sublimation equation not available", {}};
+thread_local FixedMessage no_melting_line{"[MELTK error 1] melting line equation not available", {}};
+thread_local FixedMessage no_sublimation_line{"[SUBLK error 1] sublimation equation not available", {}};
 
 std::string kelvin(double t) { return fortran::g12_5(t) + " K"; }
 std::string megapascal(double p) { return fortran::g12_5(p / 1000.0) + " MPa"; }

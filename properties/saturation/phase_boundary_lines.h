@@ -23,7 +23,7 @@ struct BoundaryLineData {
 struct MeltingLineData : BoundaryLineData {};
 struct SublimationLineData : BoundaryLineData {};
 
-inline MeltingLineData melting_line_data;
-inline SublimationLineData sublimation_line_data;
+inline constinit thread_local MeltingLineData melting_line_data;
+inline constinit thread_local SublimationLineData sublimation_line_data;
 
 }  // namespace vapron

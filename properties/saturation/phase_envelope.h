@@ -27,7 +27,7 @@ struct PhaseEnvelopeExtremes {
   int critical_point_known = 0;    // the envelope's mixture critical point was located
 };
 
-inline PhaseEnvelopeTable phase_envelope_table;
-inline PhaseEnvelopeExtremes phase_envelope_extremes;
+inline constinit thread_local PhaseEnvelopeTable phase_envelope_table;
+inline constinit thread_local PhaseEnvelopeExtremes phase_envelope_extremes;
 
 }  // namespace vapron

@@ -52,6 +52,6 @@ struct SaturationCallCache {
   void forget_fluid() { reset(); }
 };
 
-inline SaturationCallCache saturation_call_cache;
+inline constinit thread_local SaturationCallCache saturation_call_cache;
 
 }  // namespace vapron

@@ -25,6 +25,6 @@ struct SpinodalTable {
   }
 };
 
-inline SpinodalTable spinodal_table;
+inline constinit thread_local SpinodalTable spinodal_table;
 
 }  // namespace vapron

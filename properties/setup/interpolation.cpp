@@ -30,7 +30,7 @@ struct SplineWork {
   std::array<double, kMaxSpline> h, dy, diagonal, off_diagonal, rhs, second;
   std::array<double, kMaxSpline> beta, gamma, z;
 };
-SplineWork work;
+thread_local SplineWork work;
 
 // 0 where the divisor is 0: a zero pivot or width contributes nothing.
 double quotient(double num, double den) { return den == 0.0 ? 0.0 : num / den; }

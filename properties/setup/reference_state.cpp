@@ -31,7 +31,7 @@ struct SetrefWork {
 };
 
 SetrefWork& work() {
-  static SetrefWork w;
+  thread_local SetrefWork w;
   return w;
 }
 

@@ -14,6 +14,6 @@ struct ReferenceStateCache {
   std::array<double, 4> refstate_user_values{};  // h0, s0, T0, P0 of the last "OT" call
 };
 
-inline ReferenceStateCache reference_state_cache;
+inline constinit thread_local ReferenceStateCache reference_state_cache;
 
 }  // namespace vapron

@@ -35,7 +35,7 @@ struct SetupWork {
 };
 
 SetupWork& work() {
-  static SetupWork w;
+  thread_local SetupWork w;
   return w;
 }
 

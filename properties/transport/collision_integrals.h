@@ -20,6 +20,6 @@ struct CollisionIntegralData {
   SlotArray<std::array<double, kCollisionMaxTerms>> ci2_spare;
 };
 
-inline CollisionIntegralData collision_integral_data;
+inline constinit thread_local CollisionIntegralData collision_integral_data;
 
 }  // namespace vapron

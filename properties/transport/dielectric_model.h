@@ -23,6 +23,6 @@ struct DielectricData {
   SlotArray<std::array<DielectricTerm, kDielectricMaxTerms>> de_terms;
 };
 
-inline DielectricData dielectric_data;
+inline constinit thread_local DielectricData dielectric_data;
 
 }  // namespace vapron

@@ -270,7 +270,7 @@ struct EcsTransportWork {
 };
 
 EcsTransportWork& work() {
-  static EcsTransportWork w;
+  thread_local EcsTransportWork w;
   return w;
 }
 

@@ -34,7 +34,7 @@ struct EcsTransportState {
   double last_viscosity = 0.0;          // for the critical enhancement of that call
 };
 
-inline EcsTransportData ecs_transport_data;
-inline EcsTransportState ecs_transport_state;
+inline constinit thread_local EcsTransportData ecs_transport_data;
+inline constinit thread_local EcsTransportState ecs_transport_state;
 
 }  // namespace vapron

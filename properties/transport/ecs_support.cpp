@@ -93,7 +93,7 @@ struct ConfdMemory {
 };
 
 ConfdMemory& memory() {
-  static ConfdMemory m;
+  thread_local ConfdMemory m;
   return m;
 }
 

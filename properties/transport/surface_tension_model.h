@@ -16,6 +16,6 @@ struct SurfaceTensionData {
   SlotArray<std::array<double, kSurfaceTensionMaxTerms>> st1_exponents;
 };
 
-inline SurfaceTensionData surface_tension_data;
+inline constinit thread_local SurfaceTensionData surface_tension_data;
 
 }  // namespace vapron

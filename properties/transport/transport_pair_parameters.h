@@ -26,6 +26,6 @@ struct TransportPairParameters {
   void reset() { *this = TransportPairParameters{}; }
 };
 
-inline TransportPairParameters transport_pair_parameters;
+inline constinit thread_local TransportPairParameters transport_pair_parameters;
 
 }  // namespace vapron
