@@ -257,6 +257,12 @@ struct StopRequest {
   std::atomic<std::int32_t> stop_flag{0};
 };
 
+// A run's own decision to end early (the solution pass gives up on its targets or its solver).
+// Per thread: a run that fails on one thread does not stop the runs of the others.
+struct RunAbort {
+  std::int32_t aborted = kCycleFalse;
+};
+
 struct RunPaths {
   CycleText240 base_directory;
   std::int32_t base_directory_length = 0;
@@ -425,11 +431,17 @@ inline constinit thread_local CompressorMapData compressor_map_data;
 inline constinit thread_local CompressorDesignRecord compressor_design_record;
 inline constinit thread_local CriticalPointData critical_point_data;
 inline StopRequest stop_request;
+inline constinit thread_local RunAbort run_abort;
 inline constinit thread_local RunPaths run_paths;
 inline constinit thread_local RunTexts run_texts;
 inline constinit thread_local InputStaging input_staging;
 inline constinit thread_local ComponentTable component_table;
 inline constinit thread_local ReferenceStateChoice reference_state_choice;
 inline constinit thread_local CycleErrorText cycle_error_text;
+
+// True once the host asked for a stop (DETECTSUB(1)) or this thread's run gave up.
+inline bool run_stop_requested() {
+  return stop_request.stop_flag.load() == 1 || run_abort.aborted != kCycleFalse;
+}
 
 }  // namespace vapron

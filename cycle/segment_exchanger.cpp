@@ -481,7 +481,7 @@ void CROSSFLOW_GLIDE_ZONE(const double* composition, double h_start, double p_st
       PHFLSH(pm, hm, composition, tm, d, dl, dv, xl.data(), xv.data(), q, e, s, cv, cp, w, ierr,
              herr);
       if (ierr != 0) log_flash_failure(ierr, herr);
-      if (stop_request.stop_flag.load() == 1) {
+      if (run_stop_requested()) {
         if (zone_mean_difference <= 0.0) zone_failed = kCycleTrue;
         return;
       }

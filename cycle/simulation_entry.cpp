@@ -30,8 +30,6 @@ enum EntryError {
   kAmbiguousSecondPressure = 6,
 };
 
-bool stop_requested() { return stop_request.stop_flag.load() == 1; }
-
 void log_pair(int ierr, ErrorText& herr) {
   ERROR_MESSAGE_TIDY(ierr, herr);
   LOG_ERROR_LINE(ierr, herr.full());
@@ -302,7 +300,7 @@ bool run_solution_passes(CycleArguments& args) {
   } else {
     SOLUTION_PASS(args);
   }
-  return !stop_requested();
+  return !run_stop_requested();
 }
 
 double mass_flux(double mass_flow, double diameter, double circuits) {
@@ -352,6 +350,7 @@ void run_sequence(std::int32_t& status, CycleOptions& options, CycleInputs& inpu
   copy_compressor_inputs(inputs);
   STORE_RUN_TEXTS(texts, options);
   stop_request.stop_flag.store(0);
+  run_abort.aborted = kCycleFalse;
   pass_flags.converged = 0;
   args.final_pass = kCycleFalse;
   args.refrigerant_mass_flow = 0.0;  // no pass yet
@@ -373,14 +372,14 @@ void run_sequence(std::int32_t& status, CycleOptions& options, CycleInputs& inpu
     return;
   }
   run.unpacked = true;
-  if (stop_requested()) return;
+  if (run_stop_requested()) return;
   if (!inputs_acceptable(options, inputs, args)) {
     status = 0;
     return;
   }
 
   const int loaded = LOAD_REFRIGERANT(args, ierr, herr);
-  if (stop_requested()) return;
+  if (run_stop_requested()) return;
   if (ierr != 0) log_pair(ierr, herr);
   if (loaded == 0) {
     status = 0;
@@ -403,13 +402,13 @@ void run_sequence(std::int32_t& status, CycleOptions& options, CycleInputs& inpu
   run_paths.version_text.assign("1.0");
 
   set_start_temperatures(args);
-  if (stop_requested()) return;
+  if (run_stop_requested()) return;
 
   if (!read_rating_files()) {
     status = 0;
     return;
   }
-  if (stop_requested()) return;
+  if (run_stop_requested()) return;
 
   run.pass_ran = true;
   if (!run_solution_passes(args)) return;

@@ -47,8 +47,6 @@ constexpr double kFailedModelDifference = -1.0;  // K
 
 constexpr std::size_t slot(int point) { return static_cast<std::size_t>(point - 1); }
 
-bool stopped() { return stop_request.stop_flag.load() == 1; }
-
 // The per-cent mismatch of a target; a target that is not positive never counts as met.
 double percent_of(double mismatch, double target) {
   if (!(target > 0.0)) return std::numeric_limits<double>::infinity();
@@ -320,7 +318,7 @@ bool refresh_conductance(CycleArguments& args, PassWork& w, bool evaporator, int
   if (hx_operation.ua_run_mode == kRatingMode && pass >= 4) {
     rating_ua(args, w, evaporator, pass - 3);
   }
-  return !stopped();
+  return !run_stop_requested();
 }
 
 // The target and the model's difference for the solver's states, and their mismatch; false
@@ -329,7 +327,7 @@ bool compare_with_model(CycleArguments& args, Side& s, PassWork& w, double& lm, 
   set_target(s);
   lm = model_difference(args, s, w);
   d = s.lmtd - lm;
-  return !stopped();
+  return !run_stop_requested();
 }
 
 Flow evaporator_loop(CycleArguments& args, PassWork& w, Side& s) {
@@ -338,14 +336,14 @@ Flow evaporator_loop(CycleArguments& args, PassWork& w, Side& s) {
   double& t = s.temperature;
   l.t_cur = t;
   for (int j = 1; j <= kLoopPasses; ++j) {
-    if (stopped()) return Flow::stop;
+    if (run_stop_requested()) return Flow::stop;
     if (op.dp_run_mode == kRatingMode && j >= 3 && pass_flags.optimiser_running != kCycleFalse) {
       if (t < w.tmin) {
         pass_flags.pass_failed = kCycleTrue;
         return Flow::to_end;
       }
       rating_pressure_drop(args, w);
-      if (stopped()) return Flow::stop;
+      if (run_stop_requested()) return Flow::stop;
     }
     if (!refresh_conductance(args, w, true, j)) return Flow::stop;
     STATE_POINT_SOLVER(args);
@@ -353,9 +351,9 @@ Flow evaporator_loop(CycleArguments& args, PassWork& w, Side& s) {
         pass_flags.optimiser_running != kCycleFalse) {
       return Flow::to_end;
     }
-    if (stopped()) return Flow::stop;
+    if (run_stop_requested()) return Flow::stop;
     if (pass_flags.solver_abort == 1) {
-      stop_request.stop_flag.store(1);
+      run_abort.aborted = kCycleTrue;
       return Flow::to_messages;
     }
     double lm = 0.0, d = 0.0;
@@ -381,10 +379,10 @@ Flow condenser_loop(CycleArguments& args, PassWork& w, Side& s) {
   double& t = s.temperature;
   l.t_cur = t;
   for (int k = 1; k <= kLoopPasses; ++k) {
-    if (stopped()) return Flow::stop;
+    if (run_stop_requested()) return Flow::stop;
     if (!refresh_conductance(args, w, false, k)) return Flow::stop;
     STATE_POINT_SOLVER(args);
-    if (stopped()) return Flow::stop;
+    if (run_stop_requested()) return Flow::stop;
     double lm = 0.0, d = 0.0;
     if (!compare_with_model(args, s, w, lm, d)) return Flow::stop;
     if (judge_mismatch(l, d, s.lmtd, k)) break;
@@ -400,7 +398,7 @@ Flow condenser_loop(CycleArguments& args, PassWork& w, Side& s) {
     end_of_pass(l, d, t);
     if (k < kLoopPasses && op.dp_run_mode == kRatingMode && k + 1 > 2) {
       rating_pressure_drop(args, w);
-      if (stopped()) return Flow::stop;
+      if (run_stop_requested()) return Flow::stop;
     }
   }
   return Flow::loop_done;
@@ -456,7 +454,7 @@ void design_files(CycleArguments& args, PassWork& w) {
                               p[slot(10)], p[slot(11)], h[slot(5)], h[slot(6)], h[slot(9)],
                               h[slot(10)], args.evaporator_mass_flow, args.refrigerant_mass_flow,
                               args.economizer, args.intercooled);
-    if (stopped()) return;
+    if (run_stop_requested()) return;
   }
   if (op.ua_run_mode == kDesignMode) {
     DESIGN_UA(z, args.molar_mass, p[slot(5)], p[slot(6)], p[slot(9)], p[slot(10)], h[slot(5)],
@@ -474,9 +472,9 @@ void messages(CycleArguments& args, PassWork& w) {
   }
   LOG_STATE3_ERRORS();
   LOG_CORRELATION_WARNINGS();
-  if (stopped()) return;
+  if (run_stop_requested()) return;
   design_files(args, w);
-  if (stopped()) return;
+  if (run_stop_requested()) return;
   LOG_CIRCUIT_ADVICE();
 }
 
@@ -532,7 +530,7 @@ void SOLUTION_PASS(CycleArguments& args) {
   flags.evaporation_mass_flux_warning = 0;
   flags.evaporation_heat_flux_warning = 0;
   if (!targets_usable(args)) {
-    stop_request.stop_flag.store(1);
+    run_abort.aborted = kCycleTrue;
     return;
   }
 

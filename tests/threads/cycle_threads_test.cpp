@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -121,6 +122,41 @@ TEST(CycleThreads, TwoRunsAtOnceGiveTheResultsOfRunsOneAfterTheOther) {
       expect_identical(together[i][k], alone[i][k]);
     }
   }
+}
+
+// The economizer run with its flash-tank pressure assigned above the condensing pressure: the
+// solver gives up and the run ends early, on its own thread only.
+void intermediate_pressure_too_high(Request& r) {
+  r.options.intermediate_pressure_search = 0;
+  r.inputs.intermediate_pressure_1 = 5000.0;
+}
+
+TEST(CycleThreads, ARunThatGivesUpStopsNoRunOfAnotherThread) {
+  const cycle_test::ScratchFolder failing_folder("vapron_failing");
+  const cycle_test::ScratchFolder good_folder("vapron_good");
+  const char* good = kRequests[0];
+  Outcome alone;
+  std::thread([&] { alone = run(good, good_folder.path()); }).join();
+  Outcome failing;
+  std::thread([&] {
+    failing = run("r134a_economizer_si_k.req", failing_folder.path(),
+                  intermediate_pressure_too_high);
+  }).join();
+  ASSERT_NE(failing.log.find("The assigned intermediate pressure is too high."),
+            std::string::npos)
+      << failing.log;
+
+  // The failing runs go on, one after the other, for as long as the good run takes.
+  std::atomic<bool> done{false};
+  std::thread failing_runs([&] {
+    while (!done.load())
+      run("r134a_economizer_si_k.req", failing_folder.path(), intermediate_pressure_too_high);
+  });
+  Outcome together;
+  std::thread([&] { together = run(good, good_folder.path()); }).join();
+  done.store(true);
+  failing_runs.join();
+  expect_identical(together, alone);
 }
 
 }  // namespace
