@@ -80,7 +80,7 @@ void expect_identical(const Outcome& got, const Outcome& want) {
 
 // Each thread runs its request twice, so the second run starts from what the first left.
 constexpr std::array<const char*, 2> kRequests = {"r134a_single_stage_si_k.req",
-                                                  "co2_transcritical_si_k.req"};
+                                                  "ammonia_intercooled_si_k.req"};
 constexpr int kRunsPerThread = 2;
 
 using Runs = std::array<Outcome, kRunsPerThread>;
