@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/fixed_text.h"
+#include "platform/thread_state.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -417,27 +418,28 @@ struct UnitLabels {
   FixedText<6> capacity;
 };
 
-inline constinit thread_local PassFlags pass_flags;
-inline constinit thread_local UnitLabels unit_labels;
-inline constinit thread_local StatePointArrays state_point_arrays;
-inline constinit thread_local ExtraStateTable extra_state_table;
-inline constinit thread_local StageValues stage_values;
+VAPRON_LOCAL_TLS inline constinit thread_local PassFlags pass_flags;
+VAPRON_LOCAL_TLS inline constinit thread_local UnitLabels unit_labels;
+VAPRON_LOCAL_TLS inline constinit thread_local StatePointArrays state_point_arrays;
+VAPRON_LOCAL_TLS inline constinit thread_local ExtraStateTable extra_state_table;
+VAPRON_LOCAL_TLS inline constinit thread_local StageValues stage_values;
 // The argument list of the current run; the entry builds it once per call.
+// Not hidden: the host program reads the performance figures of its run here.
 inline constinit thread_local CycleArguments cycle_arguments;
 
-inline constinit thread_local HxGeometry hx_geometry;
-inline constinit thread_local HxOperation hx_operation;
-inline constinit thread_local CompressorMapData compressor_map_data;
-inline constinit thread_local CompressorDesignRecord compressor_design_record;
-inline constinit thread_local CriticalPointData critical_point_data;
+VAPRON_LOCAL_TLS inline constinit thread_local HxGeometry hx_geometry;
+VAPRON_LOCAL_TLS inline constinit thread_local HxOperation hx_operation;
+VAPRON_LOCAL_TLS inline constinit thread_local CompressorMapData compressor_map_data;
+VAPRON_LOCAL_TLS inline constinit thread_local CompressorDesignRecord compressor_design_record;
+VAPRON_LOCAL_TLS inline constinit thread_local CriticalPointData critical_point_data;
 inline StopRequest stop_request;
-inline constinit thread_local RunAbort run_abort;
-inline constinit thread_local RunPaths run_paths;
-inline constinit thread_local RunTexts run_texts;
-inline constinit thread_local InputStaging input_staging;
-inline constinit thread_local ComponentTable component_table;
-inline constinit thread_local ReferenceStateChoice reference_state_choice;
-inline constinit thread_local CycleErrorText cycle_error_text;
+VAPRON_LOCAL_TLS inline constinit thread_local RunAbort run_abort;
+VAPRON_LOCAL_TLS inline constinit thread_local RunPaths run_paths;
+VAPRON_LOCAL_TLS inline constinit thread_local RunTexts run_texts;
+VAPRON_LOCAL_TLS inline constinit thread_local InputStaging input_staging;
+VAPRON_LOCAL_TLS inline constinit thread_local ComponentTable component_table;
+VAPRON_LOCAL_TLS inline constinit thread_local ReferenceStateChoice reference_state_choice;
+VAPRON_LOCAL_TLS inline constinit thread_local CycleErrorText cycle_error_text;
 
 // True once the host asked for a stop (DETECTSUB(1)) or this thread's run gave up.
 inline bool run_stop_requested() {

@@ -12,6 +12,7 @@
 #include "cycle/records.h"
 #include "platform/console.h"
 #include "platform/fortran_format.h"
+#include "platform/thread_state.h"
 #include "properties/api.h"
 
 namespace vapron {
@@ -66,9 +67,9 @@ struct SegmentArrays {
   std::array<double, kMaxSegments + 1> segment_conductance{};
 };
 
-thread_local HxSegmentModelState model;
-thread_local SecantStepState secant;
-thread_local SegmentArrays segments;
+VAPRON_LOCAL_TLS thread_local HxSegmentModelState model;
+VAPRON_LOCAL_TLS thread_local SecantStepState secant;
+VAPRON_LOCAL_TLS thread_local SegmentArrays segments;
 
 std::size_t ix(int i) { return static_cast<std::size_t>(i); }
 

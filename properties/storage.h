@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/fixed_text.h"
+#include "platform/thread_state.h"
 
 namespace vapron {
 
@@ -235,45 +236,47 @@ struct FluidFolderPath {
 
 // ---- the instances --------------------------------------------------------------------------
 
-inline constinit thread_local ComponentSelection component_selection;
-inline constinit thread_local ComponentConstants component_constants;
-inline constinit thread_local ReducingParameters reducing_parameters;
-inline constinit thread_local CurrentGasConstant current_gas_constant;
-inline constinit thread_local EosModelCodes eos_model_codes;
+VAPRON_LOCAL_TLS inline constinit thread_local ComponentSelection component_selection;
+VAPRON_LOCAL_TLS inline constinit thread_local ComponentConstants component_constants;
+VAPRON_LOCAL_TLS inline constinit thread_local ReducingParameters reducing_parameters;
+VAPRON_LOCAL_TLS inline constinit thread_local CurrentGasConstant current_gas_constant;
+VAPRON_LOCAL_TLS inline constinit thread_local EosModelCodes eos_model_codes;
 
-inline constinit thread_local ModelCodeTable viscosity_codes;
-inline constinit thread_local ModelCodeTable conductivity_codes;
-inline constinit thread_local ModelCodeTable surface_tension_codes;
-inline constinit thread_local ModelCodeTable dielectric_codes;
-inline constinit thread_local ModelCodeTable sublimation_codes;
-inline constinit thread_local ModelCodeTable melting_codes;
-inline constinit thread_local ModelCodeTable dv_ancillary_codes;
-inline constinit thread_local ModelCodeTable dl_ancillary_codes;
-inline constinit thread_local ModelCodeTable pl_ancillary_codes;
-inline constinit thread_local ModelCodeTable ps_ancillary_codes;
-inline constinit thread_local ModelCodeTable pr_codes;
+VAPRON_LOCAL_TLS inline constinit thread_local ModelCodeTable viscosity_codes;
+VAPRON_LOCAL_TLS inline constinit thread_local ModelCodeTable conductivity_codes;
+VAPRON_LOCAL_TLS inline constinit thread_local ModelCodeTable surface_tension_codes;
+VAPRON_LOCAL_TLS inline constinit thread_local ModelCodeTable dielectric_codes;
+VAPRON_LOCAL_TLS inline constinit thread_local ModelCodeTable sublimation_codes;
+VAPRON_LOCAL_TLS inline constinit thread_local ModelCodeTable melting_codes;
+VAPRON_LOCAL_TLS inline constinit thread_local ModelCodeTable dv_ancillary_codes;
+VAPRON_LOCAL_TLS inline constinit thread_local ModelCodeTable dl_ancillary_codes;
+VAPRON_LOCAL_TLS inline constinit thread_local ModelCodeTable pl_ancillary_codes;
+VAPRON_LOCAL_TLS inline constinit thread_local ModelCodeTable ps_ancillary_codes;
+VAPRON_LOCAL_TLS inline constinit thread_local ModelCodeTable pr_codes;
 
-inline constinit thread_local TransportModelCodes transport_model_codes;
+VAPRON_LOCAL_TLS inline constinit thread_local TransportModelCodes transport_model_codes;
 
-inline constinit thread_local ModelLimits ecs_transport_limits;
-inline constinit thread_local ModelLimits viscosity_limits;
-inline constinit thread_local ModelLimits conductivity_limits;
-inline constinit thread_local ModelLimits surface_tension_limits;  // tmin and tmax only
+VAPRON_LOCAL_TLS inline constinit thread_local ModelLimits ecs_transport_limits;
+VAPRON_LOCAL_TLS inline constinit thread_local ModelLimits viscosity_limits;
+VAPRON_LOCAL_TLS inline constinit thread_local ModelLimits conductivity_limits;
+// tmin and tmax only
+VAPRON_LOCAL_TLS inline constinit thread_local ModelLimits surface_tension_limits;
 
-inline constinit thread_local ComponentCasNumbers component_cas_numbers;
-inline constinit thread_local ComponentHeaderTexts component_header_texts;
-inline constinit thread_local FluidFileVersions fluid_file_versions;
-inline constinit thread_local ReferenceStates reference_states;
-inline constinit thread_local UserDefinedReferenceStates user_defined_reference_states;
-inline constinit thread_local UserCalculationData user_calculation_data;
-inline constinit thread_local ModelDescriptions model_descriptions;
-inline constinit thread_local MessageCharacters message_characters;
-inline constinit thread_local SpecialMixtureFlags special_mixture_flags;
-inline constinit thread_local SetupControl setup_control;
-inline constinit thread_local SetupCache setup_cache;
-inline constinit thread_local FluidFolderPath fluid_folder_path;
+VAPRON_LOCAL_TLS inline constinit thread_local ComponentCasNumbers component_cas_numbers;
+VAPRON_LOCAL_TLS inline constinit thread_local ComponentHeaderTexts component_header_texts;
+VAPRON_LOCAL_TLS inline constinit thread_local FluidFileVersions fluid_file_versions;
+VAPRON_LOCAL_TLS inline constinit thread_local ReferenceStates reference_states;
+VAPRON_LOCAL_TLS inline constinit thread_local UserDefinedReferenceStates
+    user_defined_reference_states;
+VAPRON_LOCAL_TLS inline constinit thread_local UserCalculationData user_calculation_data;
+VAPRON_LOCAL_TLS inline constinit thread_local ModelDescriptions model_descriptions;
+VAPRON_LOCAL_TLS inline constinit thread_local MessageCharacters message_characters;
+VAPRON_LOCAL_TLS inline constinit thread_local SpecialMixtureFlags special_mixture_flags;
+VAPRON_LOCAL_TLS inline constinit thread_local SetupControl setup_control;
+VAPRON_LOCAL_TLS inline constinit thread_local SetupCache setup_cache;
+VAPRON_LOCAL_TLS inline constinit thread_local FluidFolderPath fluid_folder_path;
 
 // 0: no console output; > 0: errors are printed; < 0: errors and warnings.
-inline constinit thread_local int error_print_switch = 0;
+VAPRON_LOCAL_TLS inline constinit thread_local int error_print_switch = 0;
 
 }  // namespace vapron

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "platform/thread_state.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -19,6 +20,6 @@ struct BwrModelData {
       tmax_bwr, pmax_bwr;
 };
 
-inline constinit thread_local BwrModelData bwr_model_data;
+VAPRON_LOCAL_TLS inline constinit thread_local BwrModelData bwr_model_data;
 
 }  // namespace vapron

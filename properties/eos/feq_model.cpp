@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/fortran_format.h"
+#include "platform/thread_state.h"
 #include "properties/api.h"
 #include "properties/eos/eos_data_block.h"
 
@@ -100,12 +101,12 @@ double term_from_exponent(double a, double e) {
 // together, the third alone or with them) are formed once per refresh, when a pair first
 // needs them.
 enum DeltaFactorSet : unsigned { kFirstAndSecond = 1u, kThird = 2u };
-thread_local SlotArray<unsigned> delta_factors_ready(0u);
+VAPRON_LOCAL_TLS thread_local SlotArray<unsigned> delta_factors_ready(0u);
 struct DeltaFactors {
   FeqTermValues first, second, third;
   std::array<double, 4> sum{};  // of T_k times each order, index the order
 };
-thread_local SlotArray<DeltaFactors> delta_factors;
+VAPRON_LOCAL_TLS thread_local SlotArray<DeltaFactors> delta_factors;
 
 // Per slot at the state of the last refresh: tau^t of each distinct t, delta^d of each distinct
 // d and exp(-g delta^l) of each distinct (l, g). A factor outside [1e-100, 1e100] is kept as
@@ -118,7 +119,7 @@ struct FactorTables {
   bool tau_finite = false, delta_finite = false;
   double tau_low = 0.0, tau_high = 0.0, delta_low = 0.0, delta_high = 0.0;
 };
-thread_local SlotArray<FactorTables> factor_tables;
+VAPRON_LOCAL_TLS thread_local SlotArray<FactorTables> factor_tables;
 
 // Every E within this distance of the window's inside counts as inside: far more than the
 // rounding of a sum of three products.
@@ -138,7 +139,7 @@ struct PowerPlan {
   int whole = 0, other = 0, top = 0;  // counts of each kind, highest whole power
   FeqTermIndexes whole_entry{}, power{}, other_entry{};
 };
-thread_local SlotArray<PowerPlan> tau_plan, delta_plan;
+VAPRON_LOCAL_TLS thread_local SlotArray<PowerPlan> tau_plan, delta_plan;
 
 PowerPlan plan_of(const FeqTermValues& exponents, int n) {
   PowerPlan plan;
@@ -256,8 +257,9 @@ struct NonAnalyticFactors {
   double xt = 0.0, xtt = 0.0, xd = 0.0, xdd = 0.0, xtd = 0.0, xtdd = 0.0;
   double theta = 0.0, th1 = 0.0, th2 = 0.0, w2 = 0.0, inv = 0.0, signed_inv_ad = 0.0;
 };
-thread_local SlotArray<std::array<NonAnalyticFactors, kMaxFeqSpecialTerms>> non_analytic_factors;
-thread_local SlotArray<bool> third_orders_ready(false);
+VAPRON_LOCAL_TLS thread_local SlotArray<std::array<NonAnalyticFactors, kMaxFeqSpecialTerms>>
+    non_analytic_factors;
+VAPRON_LOCAL_TLS thread_local SlotArray<bool> third_orders_ready(false);
 
 // Factor (I, J) of a non-analytic term: the sum over p <= I, q <= J of
 // C(I, p) C(J, q) f[I-p] g[J-q] h[p][q].

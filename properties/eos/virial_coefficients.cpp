@@ -3,6 +3,7 @@
 // from the tau-derivatives of the model, never from differences in temperature.
 #include <array>
 
+#include "platform/thread_state.h"
 #include "properties/api.h"
 #include "properties/storage.h"
 
@@ -17,7 +18,7 @@ constexpr double kFourthProbe = 1e-4;
 constexpr double kBwrThirdProbe = 1e-4;
 
 // Entries 1 and 2 take the unit compositions of the cross coefficient; the others stay 0.
-thread_local std::array<double, kMaxComponents> cross_virial_work_composition{};
+VAPRON_LOCAL_TLS thread_local std::array<double, kMaxComponents> cross_virial_work_composition{};
 
 // T <= 0 has no coefficients and leaves the gas constant alone.
 bool start(double t, const double* x) {

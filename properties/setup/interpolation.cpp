@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/fortran_format.h"
+#include "platform/thread_state.h"
 #include "properties/api.h"
 
 namespace vapron {
@@ -30,7 +31,7 @@ struct SplineWork {
   std::array<double, kMaxSpline> h, dy, diagonal, off_diagonal, rhs, second;
   std::array<double, kMaxSpline> beta, gamma, z;
 };
-thread_local SplineWork work;
+VAPRON_LOCAL_TLS thread_local SplineWork work;
 
 // 0 where the divisor is 0: a zero pivot or width contributes nothing.
 double quotient(double num, double den) { return den == 0.0 ? 0.0 : num / den; }

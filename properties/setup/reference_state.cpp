@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/fortran_format.h"
+#include "platform/thread_state.h"
 #include "properties/api.h"
 #include "properties/eos/cpp_model.h"
 #include "properties/storage.h"
@@ -31,7 +32,7 @@ struct SetrefWork {
 };
 
 SetrefWork& work() {
-  thread_local SetrefWork w;
+  VAPRON_LOCAL_TLS thread_local SetrefWork w;
   return w;
 }
 

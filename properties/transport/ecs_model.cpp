@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/fortran_format.h"
+#include "platform/thread_state.h"
 #include "properties/api.h"
 #include "properties/transport/ecs_mixture.h"
 #include "properties/transport/ecs_model.h"
@@ -270,7 +271,7 @@ struct EcsTransportWork {
 };
 
 EcsTransportWork& work() {
-  thread_local EcsTransportWork w;
+  VAPRON_LOCAL_TLS thread_local EcsTransportWork w;
   return w;
 }
 
