@@ -11,3 +11,19 @@
 #else
 #define VAPRON_LOCAL_TLS
 #endif
+
+namespace vapron {
+
+// The calling thread's record r, its address found here once. The optimiser would otherwise
+// find the address again after every call the routine makes, and in the shared library each
+// finding is a call of its own; hot routines bind their records through this.
+template <class T>
+inline T& thread_record(T& r) {
+  T* p = &r;
+#if defined(__GNUC__)
+  asm("" : "+r"(p));  // hides where p came from; emits nothing
+#endif
+  return *p;
+}
+
+}  // namespace vapron
