@@ -424,7 +424,8 @@ VAPRON_LOCAL_TLS inline constinit thread_local StatePointArrays state_point_arra
 VAPRON_LOCAL_TLS inline constinit thread_local ExtraStateTable extra_state_table;
 VAPRON_LOCAL_TLS inline constinit thread_local StageValues stage_values;
 // The argument list of the current run; the entry builds it once per call.
-// Not hidden: the host program reads the performance figures of its run here.
+// Not VAPRON_LOCAL_TLS: the host program reads the performance figures of its run here, so the
+// library reaches this record by its symbol.
 inline constinit thread_local CycleArguments cycle_arguments;
 
 VAPRON_LOCAL_TLS inline constinit thread_local HxGeometry hx_geometry;
