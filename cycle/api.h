@@ -187,6 +187,10 @@ inline constexpr std::int32_t kCycleStatusStopped = -1;
 void VAPRONTX_V1(std::int32_t& status, CycleOptions& options, CycleInputs& inputs,
                  const CycleResultArrays& results, const CycleHostTexts& texts);
 // Stores the flag; 1 stops a running simulation at its next check. Safe from another thread.
+// The request is one for the process: DETECTSUB(1) stops the runs of every thread at their next
+// checks, and every VAPRONTX_V1 clears it when it starts, so a run that starts on any thread
+// withdraws a request still pending. A run that gives up by itself (targets it cannot match, a
+// solver that fails) ends only that run. Everything else a run uses is its thread's own.
 void DETECTSUB(std::int32_t flag);
 
 // ---- Solution pass (solution_pass.cpp) ----------------------------------------------------

@@ -250,7 +250,7 @@ StateOutcome one_tank(CycleArguments& args, SolverWork& w) {
 
   w.liquid = f.x;
   w.vapour = f.y;
-  if (stop_request.stop_flag.load() == 1) return StateOutcome::stopped;
+  if (run_stop_requested()) return StateOutcome::stopped;
   evaporator_with_inlet(args, w, e8.h);
   put_point(8, s8);
   if (p8 < point(10).p) return out_of_bounds(args, w, pass_flags.intermediate_pressure_too_low);
@@ -337,7 +337,7 @@ StateOutcome two_tanks(CycleArguments& args, SolverWork& w) {
 
   w.liquid = second.x;
   w.vapour = second.y;
-  if (stop_request.stop_flag.load() == 1) return StateOutcome::stopped;
+  if (run_stop_requested()) return StateOutcome::stopped;
   evaporator_with_inlet(args, w, e11.h);
   put_point(8, first.st);
   if (p26 < point(10).p) return out_of_bounds(args, w, pass_flags.intermediate_pressure_too_low);
@@ -494,7 +494,7 @@ StateOutcome intercooled(CycleArguments& args, SolverWork& w) {
     std::copy_n(f.y.begin(), nc, comp.begin());
     w.liquid = comp;
     w.vapour = comp;
-    if (stop_request.stop_flag.load() == 1) return StateOutcome::stopped;
+    if (run_stop_requested()) return StateOutcome::stopped;
     EVAPORATOR_STATES(args, w);
     const StateOutcome outcome = intercooled_compression(args, w, comp.data(), w1);
     if (outcome != StateOutcome::computed) return outcome;
@@ -527,7 +527,7 @@ StateOutcome MULTISTAGE_STATES(CycleArguments& args, SolverWork& w, double gas_c
   }
   e.phase_molar_mass.fill(0.0);
   CONDENSER_STATES(args, w, gas_cooler_pressure);
-  if (stop_request.stop_flag.load() == 1) return StateOutcome::stopped;
+  if (run_stop_requested()) return StateOutcome::stopped;
   switch (kind_of(args)) {
     case Kind::one_tank:
       return one_tank(args, w);

@@ -37,8 +37,6 @@ constexpr double kChoiceTolerance = 1e-6;
 constexpr double kLoopTolerance = 1e-8;
 constexpr double kMinimumGap = 0.5;
 
-bool stop_requested() { return stop_request.stop_flag.load() == 1; }
-
 // On a gas cooler position 7 is a pressure, which no temperature rule may touch.
 bool condensing_is_temperature(const CycleArguments& args) { return args.condenser_basis <= 3; }
 
@@ -157,7 +155,7 @@ LoopEnd diameter_loop(CycleArguments& args, const SolutionPassFunction& pass,
   for (int k = 1; k <= kPasses; ++k) {
     reset_start_temperature(args, loop.evaporator);
     pass(args);
-    if (stop_requested()) return LoopEnd::stopped;
+    if (run_stop_requested()) return LoopEnd::stopped;
     hist.record(args.performance_objective, loop.diameter);
     if (!next_diameter(hist, k, b, decreasing, loop.evaporator, loop.diameter)) break;
     if (clamp.apply(loop.diameter)) break;
@@ -239,7 +237,7 @@ LoopEnd circuit_loop(CycleArguments& args, const SolutionPassFunction& pass,
     ErrorText herr;
     CREATE_RUN_LOG(ierr, herr);  // a log that cannot be made leaves nowhere to report to
     pass(args);
-    if (stop_requested()) return LoopEnd::stopped;
+    if (run_stop_requested()) return LoopEnd::stopped;
     if (loop.watch_failures && pass_flags.pass_failed == kCycleTrue) return LoopEnd::pass_failed;
     hist.record(args.performance_objective, loop.circuits);
     if (!next_circuits(hist, k, loop, b, s, decreasing, bisecting, loop.circuits)) break;

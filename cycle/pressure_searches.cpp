@@ -34,7 +34,7 @@ StateOutcome searched_gas_cooler(CycleArguments& args, SolverWork& work, CycleSt
   search.start(kGasCoolerStep);
   double p = kGasCoolerStart;
   for (int iteration = 1;; ++iteration) {
-    if (stop_request.stop_flag.load() == 1) return StateOutcome::stopped;
+    if (run_stop_requested()) return StateOutcome::stopped;
     const double p7 = p;
     const StateOutcome outcome = states(args, work, p7);
     // A later trial whose states cannot be formed (a flash tank without two phases) ranks
@@ -147,7 +147,7 @@ StateOutcome ONE_TANK_SEARCH(CycleArguments& args, SolverWork& work) {
   ThreePointSearch& search = work.intermediate;
   search.start(kIntermediateStep);
   for (work.search_iterations = 1;; ++work.search_iterations) {
-    if (stop_request.stop_flag.load() == 1) return StateOutcome::stopped;
+    if (run_stop_requested()) return StateOutcome::stopped;
     const StateOutcome outcome = MULTISTAGE_STATES(args, work, 0.0);
     if (outcome != StateOutcome::computed) return outcome;
     const double computed = p8;
@@ -180,7 +180,7 @@ StateOutcome TWO_TANK_SEARCH(CycleArguments& args, SolverWork& work) {
   work.upper_halved = 0;
   work.lower_finished = 0;
   for (work.search_iterations = 1;; ++work.search_iterations) {
-    if (stop_request.stop_flag.load() == 1) return StateOutcome::stopped;
+    if (run_stop_requested()) return StateOutcome::stopped;
     const StateOutcome outcome = MULTISTAGE_STATES(args, work, 0.0);
     if (outcome != StateOutcome::computed) return outcome;
     const double computed25 = p25, computed26 = p26;

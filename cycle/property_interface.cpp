@@ -8,6 +8,7 @@
 
 #include "cycle/api.h"
 #include "cycle/records.h"
+#include "platform/thread_state.h"
 #include "properties/api.h"
 #include "properties/saturation/mixture_saturation_services.h"
 #include "properties/storage.h"
@@ -27,9 +28,9 @@ struct PropertyWrapperSave {
   int ierr = 0;
 };
 
-PropertyWrapperSave sat_t_save, sat_p_save, properties_tv_save, properties_tp_save,
-    entropy_tv_save, pressure_tv_save, state_ph_save, state_ps_save, transport_tp_save,
-    density_tp_save, flash_tp_save, volume_tp_save, critical_point_save;
+VAPRON_LOCAL_TLS thread_local PropertyWrapperSave sat_t_save, sat_p_save, properties_tv_save,
+    properties_tp_save, entropy_tv_save, pressure_tv_save, state_ph_save, state_ps_save,
+    transport_tp_save, density_tp_save, flash_tp_save, volume_tp_save, critical_point_save;
 
 int used_components() { return std::clamp(component_selection.nc, 0, kMaxComponents); }
 
@@ -157,7 +158,7 @@ double phase_density(PropertyWrapperSave& save, double t, double p, const double
 
 bool is_phase_flag(int kph) { return kph == 1 || kph == 2; }
 
-Composition stored_volume_composition{};
+VAPRON_LOCAL_TLS thread_local Composition stored_volume_composition{};
 
 }  // namespace
 

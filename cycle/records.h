@@ -1,5 +1,5 @@
-// Global records of the cycle program and the host's two flat input records.
-// All records keep their values from call to call while the library stays loaded.
+// Records of the cycle program and the host's two flat input records. Every record but the
+// stop request is per thread and keeps its values from call to call on that thread.
 #pragma once
 
 #include <array>
@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/fixed_text.h"
+#include "platform/thread_state.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -251,9 +252,16 @@ struct CriticalPointData {
   double critical_density = 0.0;      // mol/L
 };
 
-// Set from another thread by DETECTSUB while a run goes on.
+// Set from another thread by DETECTSUB while a run goes on: one request for the process, seen
+// by the runs of every thread.
 struct StopRequest {
   std::atomic<std::int32_t> stop_flag{0};
+};
+
+// A run's own decision to end early (the solution pass gives up on its targets or its solver).
+// Per thread: a run that fails on one thread does not stop the runs of the others.
+struct RunAbort {
+  std::int32_t aborted = kCycleFalse;
 };
 
 struct RunPaths {
@@ -328,8 +336,6 @@ struct PassFlags {
   // A pressure search of the solver's last call ended at its iteration limit: its states
   // are those of an unfinished search, which no exchanger can be matched to.
   std::int32_t search_failed = kCycleFalse;
-  // The pass raised the stop flag itself after a failure: the run ends failed, not stopped.
-  std::int32_t pass_raised_stop = kCycleFalse;
   // The final pass filled the result arrays and wrote the reports.
   std::int32_t final_pass_done = kCycleFalse;
   std::int32_t intermediate_pressure_too_high = kCycleFalse;
@@ -417,25 +423,33 @@ struct UnitLabels {
   FixedText<6> capacity;
 };
 
-inline PassFlags pass_flags;
-inline UnitLabels unit_labels;
-inline StatePointArrays state_point_arrays;
-inline ExtraStateTable extra_state_table;
-inline StageValues stage_values;
+VAPRON_LOCAL_TLS inline constinit thread_local PassFlags pass_flags;
+VAPRON_LOCAL_TLS inline constinit thread_local UnitLabels unit_labels;
+VAPRON_LOCAL_TLS inline constinit thread_local StatePointArrays state_point_arrays;
+VAPRON_LOCAL_TLS inline constinit thread_local ExtraStateTable extra_state_table;
+VAPRON_LOCAL_TLS inline constinit thread_local StageValues stage_values;
 // The argument list of the current run; the entry builds it once per call.
-inline CycleArguments cycle_arguments;
+// Not VAPRON_LOCAL_TLS: the host program reads the performance figures of its run here, so the
+// library reaches this record by its symbol.
+inline constinit thread_local CycleArguments cycle_arguments;
 
-inline HxGeometry hx_geometry;
-inline HxOperation hx_operation;
-inline CompressorMapData compressor_map_data;
-inline CompressorDesignRecord compressor_design_record;
-inline CriticalPointData critical_point_data;
+VAPRON_LOCAL_TLS inline constinit thread_local HxGeometry hx_geometry;
+VAPRON_LOCAL_TLS inline constinit thread_local HxOperation hx_operation;
+VAPRON_LOCAL_TLS inline constinit thread_local CompressorMapData compressor_map_data;
+VAPRON_LOCAL_TLS inline constinit thread_local CompressorDesignRecord compressor_design_record;
+VAPRON_LOCAL_TLS inline constinit thread_local CriticalPointData critical_point_data;
 inline StopRequest stop_request;
-inline RunPaths run_paths;
-inline RunTexts run_texts;
-inline InputStaging input_staging;
-inline ComponentTable component_table;
-inline ReferenceStateChoice reference_state_choice;
-inline CycleErrorText cycle_error_text;
+VAPRON_LOCAL_TLS inline constinit thread_local RunAbort run_abort;
+VAPRON_LOCAL_TLS inline constinit thread_local RunPaths run_paths;
+VAPRON_LOCAL_TLS inline constinit thread_local RunTexts run_texts;
+VAPRON_LOCAL_TLS inline constinit thread_local InputStaging input_staging;
+VAPRON_LOCAL_TLS inline constinit thread_local ComponentTable component_table;
+VAPRON_LOCAL_TLS inline constinit thread_local ReferenceStateChoice reference_state_choice;
+VAPRON_LOCAL_TLS inline constinit thread_local CycleErrorText cycle_error_text;
+
+// True once the host asked for a stop (DETECTSUB(1)) or this thread's run gave up.
+inline bool run_stop_requested() {
+  return stop_request.stop_flag.load() == 1 || run_abort.aborted != kCycleFalse;
+}
 
 }  // namespace vapron

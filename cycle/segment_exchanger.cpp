@@ -12,6 +12,7 @@
 #include "cycle/records.h"
 #include "platform/console.h"
 #include "platform/fortran_format.h"
+#include "platform/thread_state.h"
 #include "properties/api.h"
 
 namespace vapron {
@@ -66,9 +67,9 @@ struct SegmentArrays {
   std::array<double, kMaxSegments + 1> segment_conductance{};
 };
 
-HxSegmentModelState model;
-SecantStepState secant;
-SegmentArrays segments;
+VAPRON_LOCAL_TLS thread_local HxSegmentModelState model;
+VAPRON_LOCAL_TLS thread_local SecantStepState secant;
+VAPRON_LOCAL_TLS thread_local SegmentArrays segments;
 
 std::size_t ix(int i) { return static_cast<std::size_t>(i); }
 
@@ -481,7 +482,7 @@ void CROSSFLOW_GLIDE_ZONE(const double* composition, double h_start, double p_st
       PHFLSH(pm, hm, composition, tm, d, dl, dv, xl.data(), xv.data(), q, e, s, cv, cp, w, ierr,
              herr);
       if (ierr != 0) log_flash_failure(ierr, herr);
-      if (stop_request.stop_flag.load() == 1) {
+      if (run_stop_requested()) {
         if (zone_mean_difference <= 0.0) zone_failed = kCycleTrue;
         return;
       }

@@ -27,14 +27,12 @@ enum EntryError {
   kDesignFileUnwritable = 5,
 };
 
-bool stop_requested() { return stop_request.stop_flag.load() == 1; }
-
 // True when a stop request ends the run here. The host's own request marks the run stopped,
-// whatever an earlier step put into the status; one that the pass raised after a logged
+// whatever an earlier step put into the status; a run that gave up itself after a logged
 // failure leaves the status alone.
 bool ended_by_stop(std::int32_t& status) {
-  if (!stop_requested()) return false;
-  if (pass_flags.pass_raised_stop != kCycleTrue) status = kCycleStatusStopped;
+  if (!run_stop_requested()) return false;
+  if (run_abort.aborted == kCycleFalse) status = kCycleStatusStopped;
   return true;
 }
 
@@ -278,8 +276,8 @@ void run_sequence(std::int32_t& status, CycleOptions& options, CycleInputs& inpu
   copy_compressor_inputs(inputs);
   STORE_RUN_TEXTS(texts, options);
   stop_request.stop_flag.store(0);
+  run_abort.aborted = kCycleFalse;
   pass_flags.converged = 0;
-  pass_flags.pass_raised_stop = kCycleFalse;
   pass_flags.final_pass_done = kCycleFalse;
   args.final_pass = kCycleFalse;
   args.refrigerant_mass_flow = 0.0;  // no pass yet

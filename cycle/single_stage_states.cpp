@@ -467,7 +467,7 @@ StateOutcome SINGLE_STAGE_STATES(CycleArguments& args, SolverWork& w, double gas
   CONDENSER_STATES(args, w, gas_cooler_pressure);
   w.liquid = args.mole_fractions;
   w.vapour = args.mole_fractions;
-  if (stop_request.stop_flag.load() == 1) return StateOutcome::stopped;
+  if (run_stop_requested()) return StateOutcome::stopped;
   EVAPORATOR_STATES(args, w);
   return COMPRESSOR_STATES(args, w);
 }

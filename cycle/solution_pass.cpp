@@ -47,17 +47,13 @@ constexpr double kFailedModelDifference = -1.0;  // K
 
 constexpr std::size_t slot(int point) { return static_cast<std::size_t>(point - 1); }
 
-bool stopped() { return stop_request.stop_flag.load() == 1; }
-
 // The solver's pressure search gave up: every further pass would match an exchanger to the
 // states of an unfinished search (the solver has logged it), so the matching ends here.
 bool search_failed() { return pass_flags.search_failed != kCycleFalse; }
 
-// Ends the run after a failure the pass has logged; the entry tells it from a host's stop.
-void end_run_on_failure() {
-  pass_flags.pass_raised_stop = kCycleTrue;
-  stop_request.stop_flag.store(1);
-}
+// Ends this thread's run after a failure the pass has logged; the entry tells it from a
+// host's stop, and the shared stop request of the other threads' runs stays untouched.
+void end_run_on_failure() { run_abort.aborted = kCycleTrue; }
 
 // The per-cent mismatch of a target; a target that is not positive never counts as met.
 double percent_of(double mismatch, double target) {
@@ -330,7 +326,7 @@ bool refresh_conductance(CycleArguments& args, PassWork& w, bool evaporator, int
   if (hx_operation.ua_run_mode == kRatingMode && pass >= 4) {
     rating_ua(args, w, evaporator, pass - 3);
   }
-  return !stopped();
+  return !run_stop_requested();
 }
 
 // The target and the model's difference for the solver's states, and their mismatch; false
@@ -339,7 +335,7 @@ bool compare_with_model(CycleArguments& args, Side& s, PassWork& w, double& lm, 
   set_target(s);
   lm = model_difference(args, s, w);
   d = s.lmtd - lm;
-  return !stopped();
+  return !run_stop_requested();
 }
 
 Flow evaporator_loop(CycleArguments& args, PassWork& w, Side& s) {
@@ -348,14 +344,14 @@ Flow evaporator_loop(CycleArguments& args, PassWork& w, Side& s) {
   double& t = s.temperature;
   l.t_cur = t;
   for (int j = 1; j <= kLoopPasses; ++j) {
-    if (stopped()) return Flow::stop;
+    if (run_stop_requested()) return Flow::stop;
     if (op.dp_run_mode == kRatingMode && j >= 3 && pass_flags.optimiser_running != kCycleFalse) {
       if (t < w.tmin) {
         pass_flags.pass_failed = kCycleTrue;
         return Flow::to_end;
       }
       rating_pressure_drop(args, w);
-      if (stopped()) return Flow::stop;
+      if (run_stop_requested()) return Flow::stop;
     }
     if (!refresh_conductance(args, w, true, j)) return Flow::stop;
     STATE_POINT_SOLVER(args);
@@ -363,7 +359,7 @@ Flow evaporator_loop(CycleArguments& args, PassWork& w, Side& s) {
         pass_flags.optimiser_running != kCycleFalse) {
       return Flow::to_end;
     }
-    if (stopped()) return Flow::stop;
+    if (run_stop_requested()) return Flow::stop;
     if (search_failed()) return Flow::to_end;
     if (pass_flags.solver_abort == 1) {
       end_run_on_failure();
@@ -392,10 +388,10 @@ Flow condenser_loop(CycleArguments& args, PassWork& w, Side& s) {
   double& t = s.temperature;
   l.t_cur = t;
   for (int k = 1; k <= kLoopPasses; ++k) {
-    if (stopped()) return Flow::stop;
+    if (run_stop_requested()) return Flow::stop;
     if (!refresh_conductance(args, w, false, k)) return Flow::stop;
     STATE_POINT_SOLVER(args);
-    if (stopped()) return Flow::stop;
+    if (run_stop_requested()) return Flow::stop;
     if (search_failed()) return Flow::to_end;
     double lm = 0.0, d = 0.0;
     if (!compare_with_model(args, s, w, lm, d)) return Flow::stop;
@@ -412,7 +408,7 @@ Flow condenser_loop(CycleArguments& args, PassWork& w, Side& s) {
     end_of_pass(l, d, t);
     if (k < kLoopPasses && op.dp_run_mode == kRatingMode && k + 1 > 2) {
       rating_pressure_drop(args, w);
-      if (stopped()) return Flow::stop;
+      if (run_stop_requested()) return Flow::stop;
     }
   }
   return Flow::loop_done;
@@ -468,7 +464,7 @@ void design_files(CycleArguments& args, PassWork& w) {
                               p[slot(10)], p[slot(11)], h[slot(5)], h[slot(6)], h[slot(9)],
                               h[slot(10)], args.evaporator_mass_flow, args.refrigerant_mass_flow,
                               args.economizer, args.intercooled);
-    if (stopped()) return;
+    if (run_stop_requested()) return;
   }
   if (op.ua_run_mode == kDesignMode) {
     DESIGN_UA(z, args.molar_mass, p[slot(5)], p[slot(6)], p[slot(9)], p[slot(10)], h[slot(5)],
@@ -486,9 +482,9 @@ void messages(CycleArguments& args, PassWork& w) {
   }
   LOG_STATE3_ERRORS();
   LOG_CORRELATION_WARNINGS();
-  if (stopped()) return;
+  if (run_stop_requested()) return;
   design_files(args, w);
-  if (stopped()) return;
+  if (run_stop_requested()) return;
   LOG_CIRCUIT_ADVICE();
 }
 

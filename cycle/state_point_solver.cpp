@@ -16,8 +16,6 @@ namespace {
 constexpr double kCheckDensity = 0.10000000149011612;  // mol/L
 constexpr double kCheckPressure = 0.10000000149011612; // kPa
 
-bool stop_requested() { return stop_request.stop_flag.load() == 1; }
-
 void check_limits(double t, double p, const double* z, int& ierr, ErrorText& herr) {
   double tmin = 0.0, tmax = 0.0, dmax = 0.0, pmax = 0.0;
   ierr = 0;
@@ -147,7 +145,7 @@ void STATE_POINT_SOLVER(CycleArguments& args) {
   }
   work.liquid.fill(0.0);
   work.vapour.fill(0.0);
-  if (stop_requested()) return;
+  if (run_stop_requested()) return;
 
   const bool multistage = args.economizer != kCycleFalse || args.intercooled != kCycleFalse;
   const StateOutcome outcome =

@@ -7,6 +7,7 @@
 
 #include "cycle/records.h"
 #include "platform/fixed_text.h"
+#include "platform/thread_state.h"
 
 namespace vapron {
 
@@ -53,7 +54,7 @@ struct SolverWork {
   int composition_iterations = 0;     // intercooler composition loop of the last call
 };
 
-inline SolverWork solver_work;
+VAPRON_LOCAL_TLS inline constinit thread_local SolverWork solver_work;
 
 enum class StateOutcome { computed, map_computed, stopped, failed };
 

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/thread_state.h"
+
 namespace vapron::platform {
 namespace {
 ConsoleSink& sink() {
-  static ConsoleSink s;
+  VAPRON_LOCAL_TLS thread_local ConsoleSink s;
   return s;
 }
 }  // namespace

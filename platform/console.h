@@ -13,8 +13,8 @@ using ConsoleSink = std::function<void(std::string_view line)>;
 
 // Writes one line (a newline is added).
 void console_write_line(std::string_view line);
-// Installs a sink for console lines and returns the one it replaces; an empty sink restores
-// standard output.
+// Installs a sink for the console lines of the calling thread and returns the one it replaces;
+// an empty sink restores standard output. Each thread has its own sink.
 ConsoleSink set_console_sink(ConsoleSink sink);
 
 // Collects console lines for as long as it lives.

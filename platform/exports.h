@@ -32,7 +32,9 @@ VAPRON_EXPORT void VAPRONTX_V1(int* status, int* cycle_options, double* cycle_in
                                char* refrigerant_label, char* note_text, char* base_directory,
                                char* report_title);
 // Asks a running simulation to stop (flag 1) or withdraws the request; may be called from
-// another thread.
+// another thread. One request for the process: it stops the runs of every thread, and every
+// run clears it when it starts (the engine state is otherwise per thread; see
+// properties/api.h).
 VAPRON_EXPORT void DETECTSUB(int* flag);
 
 }  // extern "C"

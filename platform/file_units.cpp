@@ -6,6 +6,8 @@
 #include <memory>
 #include <utility>
 
+#include "platform/thread_state.h"
+
 namespace vapron::platform {
 namespace {
 
@@ -15,12 +17,12 @@ struct Unit {
 };
 
 std::map<int, std::unique_ptr<Unit>>& units() {
-  static std::map<int, std::unique_ptr<Unit>> table;
+  VAPRON_LOCAL_TLS thread_local std::map<int, std::unique_ptr<Unit>> table;
   return table;
 }
 
 OpenObserver& observer() {
-  static OpenObserver o = nullptr;
+  VAPRON_LOCAL_TLS thread_local OpenObserver o = nullptr;
   return o;
 }
 

@@ -1,6 +1,7 @@
 // File units: the engine opens, reads, writes and closes text files by unit number, as its
-// file formats were laid out for. A table maps each open unit to its stream. Opening never ends
-// the process; every failure comes back to the caller.
+// file formats were laid out for. A table per thread maps each open unit to its stream, so the
+// units of one thread are unknown to the others. Opening never ends the process; every failure
+// comes back to the caller.
 #pragma once
 
 #include <span>
@@ -47,8 +48,8 @@ bool at_end(int unit);
 bool close(int unit);
 void close_all();
 
-// Observes every open attempt (tests use it to see the order of a search); returns the
-// previous observer.
+// Observes every open attempt of the calling thread (tests use it to see the order of a
+// search); returns the previous observer.
 using OpenObserver = void (*)(std::string_view path, bool opened);
 OpenObserver set_open_observer(OpenObserver observer);
 

@@ -1,6 +1,8 @@
-// Global records of the property engine. Setup writes them, every property routine reads
-// them; they keep their values for as long as the library is loaded. Nothing here allocates:
-// every table has its fixed size. Records that belong to one model live with that model.
+// Records of the property engine. Setup writes them, every property routine reads them; each
+// thread has its own set (thread_local), which keeps its values for as long as the thread runs.
+// Nothing here allocates: every table has its fixed size, and every record is initialised
+// without code (constinit), so a first access on a new thread costs no set-up call. Records
+// that belong to one model live with that model, per thread as well.
 #pragma once
 
 #include <array>
@@ -8,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/fixed_text.h"
+#include "platform/thread_state.h"
 
 namespace vapron {
 
@@ -158,7 +161,7 @@ enum class DescriptionKind : int {
 };
 
 struct ModelDescriptions {
-  ModelDescriptions() {
+  constexpr ModelDescriptions() {
     for (auto& table : text) table.fill(LongText::zeros());
   }
   std::array<SlotArray<LongText>, static_cast<std::size_t>(DescriptionKind::count)> text;
@@ -233,45 +236,47 @@ struct FluidFolderPath {
 
 // ---- the instances --------------------------------------------------------------------------
 
-inline ComponentSelection component_selection;
-inline ComponentConstants component_constants;
-inline ReducingParameters reducing_parameters;
-inline CurrentGasConstant current_gas_constant;
-inline EosModelCodes eos_model_codes;
+VAPRON_LOCAL_TLS inline constinit thread_local ComponentSelection component_selection;
+VAPRON_LOCAL_TLS inline constinit thread_local ComponentConstants component_constants;
+VAPRON_LOCAL_TLS inline constinit thread_local ReducingParameters reducing_parameters;
+VAPRON_LOCAL_TLS inline constinit thread_local CurrentGasConstant current_gas_constant;
+VAPRON_LOCAL_TLS inline constinit thread_local EosModelCodes eos_model_codes;
 
-inline ModelCodeTable viscosity_codes;
-inline ModelCodeTable conductivity_codes;
-inline ModelCodeTable surface_tension_codes;
-inline ModelCodeTable dielectric_codes;
-inline ModelCodeTable sublimation_codes;
-inline ModelCodeTable melting_codes;
-inline ModelCodeTable dv_ancillary_codes;
-inline ModelCodeTable dl_ancillary_codes;
-inline ModelCodeTable pl_ancillary_codes;
-inline ModelCodeTable ps_ancillary_codes;
-inline ModelCodeTable pr_codes;
+VAPRON_LOCAL_TLS inline constinit thread_local ModelCodeTable viscosity_codes;
+VAPRON_LOCAL_TLS inline constinit thread_local ModelCodeTable conductivity_codes;
+VAPRON_LOCAL_TLS inline constinit thread_local ModelCodeTable surface_tension_codes;
+VAPRON_LOCAL_TLS inline constinit thread_local ModelCodeTable dielectric_codes;
+VAPRON_LOCAL_TLS inline constinit thread_local ModelCodeTable sublimation_codes;
+VAPRON_LOCAL_TLS inline constinit thread_local ModelCodeTable melting_codes;
+VAPRON_LOCAL_TLS inline constinit thread_local ModelCodeTable dv_ancillary_codes;
+VAPRON_LOCAL_TLS inline constinit thread_local ModelCodeTable dl_ancillary_codes;
+VAPRON_LOCAL_TLS inline constinit thread_local ModelCodeTable pl_ancillary_codes;
+VAPRON_LOCAL_TLS inline constinit thread_local ModelCodeTable ps_ancillary_codes;
+VAPRON_LOCAL_TLS inline constinit thread_local ModelCodeTable pr_codes;
 
-inline TransportModelCodes transport_model_codes;
+VAPRON_LOCAL_TLS inline constinit thread_local TransportModelCodes transport_model_codes;
 
-inline ModelLimits ecs_transport_limits;
-inline ModelLimits viscosity_limits;
-inline ModelLimits conductivity_limits;
-inline ModelLimits surface_tension_limits;  // tmin and tmax only
+VAPRON_LOCAL_TLS inline constinit thread_local ModelLimits ecs_transport_limits;
+VAPRON_LOCAL_TLS inline constinit thread_local ModelLimits viscosity_limits;
+VAPRON_LOCAL_TLS inline constinit thread_local ModelLimits conductivity_limits;
+// tmin and tmax only
+VAPRON_LOCAL_TLS inline constinit thread_local ModelLimits surface_tension_limits;
 
-inline ComponentCasNumbers component_cas_numbers;
-inline ComponentHeaderTexts component_header_texts;
-inline FluidFileVersions fluid_file_versions;
-inline ReferenceStates reference_states;
-inline UserDefinedReferenceStates user_defined_reference_states;
-inline UserCalculationData user_calculation_data;
-inline ModelDescriptions model_descriptions;
-inline MessageCharacters message_characters;
-inline SpecialMixtureFlags special_mixture_flags;
-inline SetupControl setup_control;
-inline SetupCache setup_cache;
-inline FluidFolderPath fluid_folder_path;
+VAPRON_LOCAL_TLS inline constinit thread_local ComponentCasNumbers component_cas_numbers;
+VAPRON_LOCAL_TLS inline constinit thread_local ComponentHeaderTexts component_header_texts;
+VAPRON_LOCAL_TLS inline constinit thread_local FluidFileVersions fluid_file_versions;
+VAPRON_LOCAL_TLS inline constinit thread_local ReferenceStates reference_states;
+VAPRON_LOCAL_TLS inline constinit thread_local UserDefinedReferenceStates
+    user_defined_reference_states;
+VAPRON_LOCAL_TLS inline constinit thread_local UserCalculationData user_calculation_data;
+VAPRON_LOCAL_TLS inline constinit thread_local ModelDescriptions model_descriptions;
+VAPRON_LOCAL_TLS inline constinit thread_local MessageCharacters message_characters;
+VAPRON_LOCAL_TLS inline constinit thread_local SpecialMixtureFlags special_mixture_flags;
+VAPRON_LOCAL_TLS inline constinit thread_local SetupControl setup_control;
+VAPRON_LOCAL_TLS inline constinit thread_local SetupCache setup_cache;
+VAPRON_LOCAL_TLS inline constinit thread_local FluidFolderPath fluid_folder_path;
 
 // 0: no console output; > 0: errors are printed; < 0: errors and warnings.
-inline int error_print_switch = 0;
+VAPRON_LOCAL_TLS inline constinit thread_local int error_print_switch = 0;
 
 }  // namespace vapron

@@ -6,6 +6,7 @@
 
 #include "cycle/api.h"
 #include "platform/fixed_text.h"
+#include "platform/thread_state.h"
 
 namespace vapron {
 
@@ -38,7 +39,7 @@ struct ReportUnitLabels {
   FixedText<8> condenser_tube_surface;
 };
 
-inline ReportUnitLabels report_unit_labels;
+VAPRON_LOCAL_TLS inline constinit thread_local ReportUnitLabels report_unit_labels;
 
 // What every section writer of one report takes: the argument list (already converted to the
 // report's units by the preparation), the open file unit and the report unit flag (0 English,

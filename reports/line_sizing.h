@@ -8,6 +8,7 @@
 
 #include "cycle/records.h"
 #include "platform/fixed_text.h"
+#include "platform/thread_state.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -58,7 +59,7 @@ struct LineSizingTables {
   PathText report_path;
   std::array<CycleText80, kLineReportLines> report_lines{};
 };
-inline LineSizingTables line_sizing_tables;
+VAPRON_LOCAL_TLS inline constinit thread_local LineSizingTables line_sizing_tables;
 
 // Inputs (composition, molar_mass) and outputs of LINE_PRESSURE_DROP and LINE_LENGTH_BY_STEPS.
 struct LineFlowRecord {
@@ -67,7 +68,7 @@ struct LineFlowRecord {
   std::array<double, kMaxComponents> composition{};
   double molar_mass = 0.0;  // g/mol
 };
-inline LineFlowRecord line_flow_record;
+VAPRON_LOCAL_TLS inline constinit thread_local LineFlowRecord line_flow_record;
 
 // Length (m) of straight tube of inside diameter d (m) that drops dp (kPa) for mass flow m
 // (kg/s) entering at p (kPa) with molar enthalpy h (J/mol); properties at the mean pressure.

@@ -3,6 +3,7 @@
 // by the exchanger results and the results file.
 #pragma once
 
+#include "platform/thread_state.h"
 #include "reports/cycle_report.h"
 
 namespace vapron {
@@ -68,7 +69,7 @@ struct PerformanceFigures {
 };
 
 // The figures of the report being written.
-inline PerformanceFigures performance_results;
+VAPRON_LOCAL_TLS inline constinit thread_local PerformanceFigures performance_results;
 
 // The figures from the converted argument list (after FINISH_STATE_TABLE), its outputs 43-47
 // and performance table, and the SI copies of the state points in ExtraStateTable. Also

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "platform/thread_state.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -19,7 +20,7 @@ struct BwrModelData {
       tmax_bwr, pmax_bwr;
 };
 
-inline BwrModelData bwr_model_data;
+VAPRON_LOCAL_TLS inline constinit thread_local BwrModelData bwr_model_data;
 
 // The third virial coefficient of slot icomp at t (K), (L/mol)^2, from the terms in rho^3 of
 // the pressure: (a3 + a10) / (R T) with the model's own gas constant.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "platform/thread_state.h"
 #include "properties/api.h"
 #include "properties/eos/mixture_models.h"
 #include "properties/saturation/phase_envelope.h"
@@ -68,16 +69,18 @@ void envelope_point(const double* x, const EnvelopePoint& point, int failed,
 }  // namespace
 
 int PURE_COMPONENT_INDEX(const double* x) {
-  const ComponentSelection& s = component_selection;
+  const ComponentSelection& s = thread_record(component_selection);
   if (s.nc == 1) return 1;
   if (s.preset_pure_index > 0) return s.preset_pure_index;
-  for (int i = 1; i <= component_count(); ++i)
+  const int n = std::clamp(s.nc, 0, kMaxComponents);
+  for (int i = 1; i <= n; ++i)
     if (std::abs(x[i - 1] - 1.0) < kPureTolerance) return i;
   return 0;
 }
 
 void MIXTURE_GAS_CONSTANT(const double* x, double& r) {
-  const SlotArray<double>& gas = component_constants.gas_constant;
+  const SlotArray<double>& gas = thread_record(component_constants).gas_constant;
+  CurrentGasConstant& current = thread_record(current_gas_constant);
   const int pure = PURE_COMPONENT_INDEX(x);
   r = 0.0;
   if (pure != 0) {
@@ -87,7 +90,7 @@ void MIXTURE_GAS_CONSTANT(const double* x, double& r) {
   }
   // No setup yet, or an all-zero composition.
   if (r < 1e-10) r = kDefaultGasConstant;
-  current_gas_constant.r = r;
+  current.r = r;
 }
 
 void SET_MIXTURE_GAS_CONSTANT(const double* x) {

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "platform/thread_state.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -34,7 +35,7 @@ struct IdealGasCpData {
   SlotArray<double> cached_cp_temperature;
 };
 
-inline IdealGasCpData ideal_gas_cp_data;
+VAPRON_LOCAL_TLS inline constinit thread_local IdealGasCpData ideal_gas_cp_data;
 
 // Empties the cached sums of one slot (a slot outside the table is ignored), or of all slots.
 // Whoever changes the coefficients or the reference temperature calls it.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/fortran_format.h"
+#include "platform/thread_state.h"
 #include "properties/api.h"
 #include "properties/eos/eos_data_block.h"
 
@@ -31,14 +32,16 @@ constexpr double kNearOne = 1e-10;  // closest approach of a non-analytic term t
 // Cells of the supported pairs (itau, idel), cell = 4 itau + idel.
 constexpr unsigned kSupportedCells = 0x177Fu;
 
-int normal_count(int s) { return std::clamp(feq_model_data.ntermf[s], 0, kMaxFeqTerms); }
-int special_count(int s, int normal) {
-  return std::clamp(feq_model_data.ncrt[s], 0,
+int normal_count(const FeqModelData& m, int s) {
+  return std::clamp(m.ntermf[s], 0, kMaxFeqTerms);
+}
+int special_count(const FeqModelData& m, int s, int normal) {
+  return std::clamp(m.ncrt[s], 0,
                     std::min(kMaxFeqSpecialTerms, kMaxFeqTerms - normal));
 }
 int table_count(int n) { return std::clamp(n, 0, kMaxFeqTerms); }
 
-bool is_gaussian(int s, int j) { return std::abs(feq_model_data.crt6[s][j]) < 1e-12; }
+bool is_gaussian(const FeqModelData& m, int s, int j) { return std::abs(m.crt6[s][j]) < 1e-12; }
 
 // x^e for a real exponent; the exponents of the data are mostly small integers.
 double power(double x, double e) {
@@ -110,12 +113,10 @@ double term_from_exponent(double a, double e) {
 // together, the third alone or with them) are formed once per refresh, when a pair first
 // needs them.
 enum DeltaFactorSet : unsigned { kFirstAndSecond = 1u, kThird = 2u };
-SlotArray<unsigned> delta_factors_ready(0u);
 struct DeltaFactors {
   FeqTermValues first, second, third;
   std::array<double, 4> sum{};  // of T_k times each order, index the order
 };
-SlotArray<DeltaFactors> delta_factors;
 
 // Per slot at the state of the last refresh: tau^t of each distinct t, delta^d of each distinct
 // d and exp(-g delta^l) of each distinct (l, g). A factor outside [1e-100, 1e100] is kept as
@@ -128,7 +129,6 @@ struct FactorTables {
   bool tau_finite = false, delta_finite = false;
   double tau_low = 0.0, tau_high = 0.0, delta_low = 0.0, delta_high = 0.0;
 };
-SlotArray<FactorTables> factor_tables;
 
 // Every E within this distance of the window's inside counts as inside: far more than the
 // rounding of a sum of three products.
@@ -148,7 +148,6 @@ struct PowerPlan {
   int whole = 0, other = 0, top = 0;  // counts of each kind, highest whole power
   FeqTermIndexes whole_entry{}, power{}, other_entry{};
 };
-SlotArray<PowerPlan> tau_plan, delta_plan;
 
 PowerPlan plan_of(const FeqTermValues& exponents, int n) {
   PowerPlan plan;
@@ -266,8 +265,35 @@ struct NonAnalyticFactors {
   double xt = 0.0, xtt = 0.0, xd = 0.0, xdd = 0.0, xtd = 0.0, xtdd = 0.0;
   double theta = 0.0, th1 = 0.0, th2 = 0.0, w2 = 0.0, inv = 0.0, signed_inv_ad = 0.0;
 };
-SlotArray<std::array<NonAnalyticFactors, kMaxFeqSpecialTerms>> non_analytic_factors;
-SlotArray<bool> third_orders_ready(false);
+
+// The caches above of every slot.
+struct EvaluationCaches {
+  SlotArray<unsigned> delta_factors_ready{0u};
+  SlotArray<DeltaFactors> delta_factors;
+  SlotArray<FactorTables> factor_tables;
+  SlotArray<PowerPlan> tau_plan, delta_plan;
+  SlotArray<std::array<NonAnalyticFactors, kMaxFeqSpecialTerms>> non_analytic_factors;
+  SlotArray<bool> third_orders_ready{false};
+};
+VAPRON_LOCAL_TLS constinit thread_local EvaluationCaches evaluation_caches;
+
+// Slot s with the calling thread's data and caches, found once per evaluation and handed down:
+// from the shared library every look-up of thread-local storage is a call.
+struct Slot {
+  int s;
+  FeqModelData& m;
+  FeqEvaluationCache& c;
+  EvaluationCaches& w;
+
+  int normal() const { return normal_count(m, s); }
+  int special(int normal) const { return special_count(m, s, normal); }
+  bool gaussian(int j) const { return is_gaussian(m, s, j); }
+};
+
+Slot slot_of(int s) {
+  return {s, thread_record(feq_model_data), thread_record(feq_evaluation_cache),
+          thread_record(evaluation_caches)};
+}
 
 // Factor (I, J) of a non-analytic term: the sum over p <= I, q <= J of
 // C(I, p) C(J, q) f[I-p] g[J-q] h[p][q].
@@ -295,14 +321,16 @@ struct PsiExponent {
   double scaled(int i) const { return scaled_exponent_derivative(i, c, n, sx, w); }
 };
 
-PsiExponent tau_exponent(int s, int j, int k, double tau) {
-  const FeqModelData& m = feq_model_data;
+PsiExponent tau_exponent(const Slot& slot, int j, int k, double tau) {
+  const int s = slot.s;
+  const FeqModelData& m = slot.m;
   return {m.tifeq[s][k], -m.crt6[s][j], psi_exponent(m.dlif[s][k]), -tau,
           m.special_term_state[s][j].tau_difference};
 }
 
-PsiExponent delta_exponent(int s, int j, int k, double delta) {
-  const FeqModelData& m = feq_model_data;
+PsiExponent delta_exponent(const Slot& slot, int j, int k, double delta) {
+  const int s = slot.s;
+  const FeqModelData& m = slot.m;
   return {m.difeq[s][k], -m.crt5[s][j], psi_exponent(m.dlif[s][k]), delta,
           m.special_term_state[s][j].delta_difference};
 }
@@ -319,9 +347,10 @@ double third_factor(const PsiExponent& x) {
 
 // Refreshes the state of special term j (term k) and returns what it adds to
 // t ln tau + d ln delta in the exponent of its value.
-double refresh_gaussian(int s, int j, int k, double tau, double delta) {
-  const FeqModelData& m = feq_model_data;
-  FeqSpecialTermState& st = feq_model_data.special_term_state[s][j];
+double refresh_gaussian(const Slot& slot, int j, int k, double tau, double delta) {
+  const int s = slot.s;
+  const FeqModelData& m = slot.m;
+  FeqSpecialTermState& st = slot.m.special_term_state[s][j];
   const double u = delta - m.crt5[s][j], v = tau - m.crt4[s][j];
   const double l = m.dlif[s][k], mt = m.crt1[s][j];
   st = FeqSpecialTermState{};
@@ -339,9 +368,10 @@ double away_from_zero(double x) {
   return x < 0.0 ? -kNearOne : kNearOne;
 }
 
-double refresh_non_analytic(int s, int j, int k, double tau, double delta) {
-  const FeqModelData& m = feq_model_data;
-  FeqSpecialTermState& st = feq_model_data.special_term_state[s][j];
+double refresh_non_analytic(const Slot& slot, int j, int k, double tau, double delta) {
+  const int s = slot.s;
+  const FeqModelData& m = slot.m;
+  FeqSpecialTermState& st = slot.m.special_term_state[s][j];
   const double b = m.crt2[s][j], beta = m.crt3[s][j], A = m.crt4[s][j], C = m.crt5[s][j],
                D = m.crt6[s][j], B = m.crt7[s][j], ae = m.crt8[s][j];
   const int n = psi_exponent(m.dlif[s][k]);
@@ -364,9 +394,9 @@ double refresh_non_analytic(int s, int j, int k, double tau, double delta) {
   const double ln_delta = std::log(big_delta);
   st.delta_b = std::exp(b * ln_delta);
 
-  NonAnalyticFactors& x = non_analytic_factors[s][j];
-  first_and_second_factors(x.f, tau_exponent(s, j, k, tau));
-  first_and_second_factors(x.g, delta_exponent(s, j, k, delta));
+  NonAnalyticFactors& x = slot.w.non_analytic_factors[s][j];
+  first_and_second_factors(x.f, tau_exponent(slot, j, k, tau));
+  first_and_second_factors(x.g, delta_exponent(slot, j, k, delta));
 
   // Partial derivatives in delta of theta and of B |delta1|^(2 ae), then those of Delta.
   const double inv = 1.0 / big_delta, inv_ad = 1.0 / ad, e = 2.0 * ae, rb = 1.0 / beta;
@@ -410,19 +440,21 @@ double refresh_non_analytic(int s, int j, int k, double tau, double delta) {
 // ---- refresh --------------------------------------------------------------------------------
 
 // The evaluations stay out of line, so that a cache hit remains a short call.
-[[gnu::noinline]] void refresh(int s, double tau, double delta, bool same_tau, bool same_delta) {
-  const FeqModelData& m = feq_model_data;
-  FeqEvaluationCache& c = feq_evaluation_cache;
-  FactorTables& f = factor_tables[s];
+[[gnu::noinline]] void refresh(const Slot& slot, double tau, double delta, bool same_tau,
+                               bool same_delta) {
+  const int s = slot.s;
+  const FeqModelData& m = slot.m;
+  FeqEvaluationCache& c = slot.c;
+  FactorTables& f = slot.w.factor_tables[s];
   c.result_valid[s].fill('0');
-  delta_factors_ready[s] = 0u;
-  third_orders_ready[s] = false;
+  slot.w.delta_factors_ready[s] = 0u;
+  slot.w.third_orders_ready[s] = false;
   if (!same_tau) {
     c.last_tau[s] = tau;
     const double ln_tau = std::log(tau);
     const int n = table_count(m.unique_t_count[s]);
     for (int i = 0; i < n; ++i) c.t_ln_tau[s][i] = m.unique_t[s][i] * ln_tau;
-    f.tau_finite = fill_factors(tau_plan[s], tau, c.t_ln_tau[s], f.tau);
+    f.tau_finite = fill_factors(slot.w.tau_plan[s], tau, c.t_ln_tau[s], f.tau);
     range_of(c.t_ln_tau[s], n, f.tau_low, f.tau_high);
   }
   if (!same_delta) {
@@ -430,7 +462,7 @@ double refresh_non_analytic(int s, int j, int k, double tau, double delta) {
     const double ln_delta = std::log(delta);
     const int nd = table_count(m.unique_d_count[s]);
     for (int i = 0; i < nd; ++i) c.d_ln_delta[s][i] = m.unique_d[s][i] * ln_delta;
-    f.delta_finite = fill_factors(delta_plan[s], delta, c.d_ln_delta[s], f.delta);
+    f.delta_finite = fill_factors(slot.w.delta_plan[s], delta, c.d_ln_delta[s], f.delta);
     const int nl = table_count(m.unique_l_count[s]);
     for (int i = 0; i < nl; ++i) {
       const double x = m.unique_g[s][i] * delta_power(delta, m.unique_l[s][i]);
@@ -453,7 +485,7 @@ double refresh_non_analytic(int s, int j, int k, double tau, double delta) {
   const FeqTermIndexes& lm = m.l_map[s];
   const FeqTermValues& a = m.afeq[s];
   FeqTermValues& value = c.term_value[s];
-  const int ne = normal_count(s), ns = special_count(s, ne);
+  const int ne = slot.normal(), ns = slot.special(ne);
   double alphar = 0.0;
   // Mostly every E lies well inside the window and every factor is finite: then the products
   // alone give the values.
@@ -479,8 +511,8 @@ double refresh_non_analytic(int s, int j, int k, double tau, double delta) {
   }
   for (int j = 0; j < ns; ++j) {
     const int k = ne + j;
-    const double parts = is_gaussian(s, j) ? refresh_gaussian(s, j, k, tau, delta)
-                                           : refresh_non_analytic(s, j, k, tau, delta);
+    const double parts = slot.gaussian(j) ? refresh_gaussian(slot, j, k, tau, delta)
+                                          : refresh_non_analytic(slot, j, k, tau, delta);
     value[k] = term_from_exponent(a[k], tl[tm[k]] + dl[dm[k]] + parts);
     alphar += value[k];
   }
@@ -496,14 +528,14 @@ double refresh_non_analytic(int s, int j, int k, double tau, double delta) {
 // What the sums over power and exponential terms read of one slot: T_k, t_k, d_k, l_k and
 // X_k = g_k delta^l_k.
 struct PowerTerms {
-  explicit PowerTerms(int s)
-      : value(feq_evaluation_cache.term_value[s]),
-        t(feq_model_data.tifeq[s]),
-        d(feq_model_data.difeq[s]),
-        l(feq_model_data.dlif[s]),
-        g_delta_l(feq_evaluation_cache.g_delta_l[s]),
-        l_map(feq_model_data.l_map[s]),
-        count(normal_count(s)) {}
+  explicit PowerTerms(const Slot& slot)
+      : value(slot.c.term_value[slot.s]),
+        t(slot.m.tifeq[slot.s]),
+        d(slot.m.difeq[slot.s]),
+        l(slot.m.dlif[slot.s]),
+        g_delta_l(slot.c.g_delta_l[slot.s]),
+        l_map(slot.m.l_map[slot.s]),
+        count(slot.normal()) {}
   double lx(int k) const { return l[k] * g_delta_l[l_map[k]]; }
 
   const FeqTermValues &value, &t, &d, &l, &g_delta_l;
@@ -526,9 +558,10 @@ void in_two_lanes(int n, F f) {
 // The factors of delta^j d^j/ddelta^j of each power term, with the sums of T_k times them
 // (the power terms' share of the delta orders, summed in the order of the terms): with
 // q = d - l X they are q, q (q - 1) - l^2 X and (q - 2) f2 - l^2 X (2 q - 1 + l).
-void form_delta_factors(int s, unsigned set) {
-  const PowerTerms p(s);
-  DeltaFactors& f = delta_factors[s];
+void form_delta_factors(const Slot& slot, unsigned set) {
+  const int s = slot.s;
+  const PowerTerms p(slot);
+  DeltaFactors& f = slot.w.delta_factors[s];
   const auto third = [&p](int k, double lx, double q, double f2) {
     return (q - 2.0) * f2 - p.l[k] * lx * (2.0 * q - 1.0 + p.l[k]);
   };
@@ -570,7 +603,7 @@ void form_delta_factors(int s, unsigned set) {
     }
     f.sum[3] = s3;
   }
-  delta_factors_ready[s] |= set;
+  slot.w.delta_factors_ready[s] |= set;
 }
 
 // The factor of tau^i d^i/dtau^i of a power term: t, t (t - 1), t (t - 1) (t - 2).
@@ -584,9 +617,10 @@ double tau_factor(double t) {
 
 // Sum over the power terms of T_k f_tau f_delta in two lanes.
 template <int I, int J>
-double power_terms_sum(int s) {
-  const PowerTerms p(s);
-  const DeltaFactors& f = delta_factors[s];
+double power_terms_sum(const Slot& slot) {
+  const int s = slot.s;
+  const PowerTerms p(slot);
+  const DeltaFactors& f = slot.w.delta_factors[s];
   const FeqTermValues& fd = J == 1 ? f.first : J == 2 ? f.second : f.third;
   double sum[2] = {0.0, 0.0};
   in_two_lanes(p.count, [&](int k, int lane) {
@@ -596,21 +630,22 @@ double power_terms_sum(int s) {
   return sum[0] + sum[1];
 }
 
-double power_pair(int s, int cell) {
+double power_pair(const Slot& slot, int cell) {
+  const int s = slot.s;
   const int idel = cell % 4;
-  if (idel >= 1 && (delta_factors_ready[s] & kFirstAndSecond) == 0u)
-    form_delta_factors(s, kFirstAndSecond);
-  if (idel == 3 && (delta_factors_ready[s] & kThird) == 0u) form_delta_factors(s, kThird);
+  if (idel >= 1 && (slot.w.delta_factors_ready[s] & kFirstAndSecond) == 0u)
+    form_delta_factors(slot, kFirstAndSecond);
+  if (idel == 3 && (slot.w.delta_factors_ready[s] & kThird) == 0u) form_delta_factors(slot, kThird);
   switch (cell) {
-    case 1: case 2: case 3: return delta_factors[s].sum[idel];
-    case 4: return power_terms_sum<1, 0>(s);
-    case 5: return power_terms_sum<1, 1>(s);
-    case 6: return power_terms_sum<1, 2>(s);
-    case 8: return power_terms_sum<2, 0>(s);
-    case 9: return power_terms_sum<2, 1>(s);
-    case 10: return power_terms_sum<2, 2>(s);
-    case 12: return power_terms_sum<3, 0>(s);
-    default: return power_terms_sum<0, 0>(s);
+    case 1: case 2: case 3: return slot.w.delta_factors[s].sum[idel];
+    case 4: return power_terms_sum<1, 0>(slot);
+    case 5: return power_terms_sum<1, 1>(slot);
+    case 6: return power_terms_sum<1, 2>(slot);
+    case 8: return power_terms_sum<2, 0>(slot);
+    case 9: return power_terms_sum<2, 1>(slot);
+    case 10: return power_terms_sum<2, 2>(slot);
+    case 12: return power_terms_sum<3, 0>(slot);
+    default: return power_terms_sum<0, 0>(slot);
   }
 }
 
@@ -623,10 +658,12 @@ double gaussian_factor(int n, double e, double first, double c, double p, double
   return exp_power_factor(n, e, first, s2, s3);
 }
 
-double gaussian_contribution(int s, int j, int k, int itau, int idel, double tau, double delta) {
-  const FeqModelData& m = feq_model_data;
+double gaussian_contribution(const Slot& slot, int j, int k, int itau, int idel, double tau,
+                             double delta) {
+  const int s = slot.s;
+  const FeqModelData& m = slot.m;
   const FeqSpecialTermState& st = m.special_term_state[s][j];
-  const double value = feq_evaluation_cache.term_value[s][k];
+  const double value = slot.c.term_value[s][k];
   const double ft = gaussian_factor(itau, m.tifeq[s][k], st.gauss_tau_factor, m.crt3[s][j],
                                     m.crt1[s][j], tau, st.tau_difference);
   const double fd = gaussian_factor(idel, m.difeq[s][k], st.gauss_delta_factor, m.crt2[s][j],
@@ -635,16 +672,17 @@ double gaussian_contribution(int s, int j, int k, int itau, int idel, double tau
 }
 
 // The third orders of the non-analytic factors at the last refresh.
-void complete_third_orders(int s) {
-  const FeqModelData& m = feq_model_data;
-  const double tau = feq_evaluation_cache.last_tau[s], delta = feq_evaluation_cache.last_delta[s];
-  const int ne = normal_count(s), ns = special_count(s, ne);
+void complete_third_orders(const Slot& slot) {
+  const int s = slot.s;
+  const FeqModelData& m = slot.m;
+  const double tau = slot.c.last_tau[s], delta = slot.c.last_delta[s];
+  const int ne = slot.normal(), ns = slot.special(ne);
   for (int j = 0; j < ns; ++j) {
     const int k = ne + j;
-    if (is_gaussian(s, j) || feq_evaluation_cache.term_value[s][k] == 0.0) continue;
-    NonAnalyticFactors& x = non_analytic_factors[s][j];
-    x.f[3] = third_factor(tau_exponent(s, j, k, tau));
-    x.g[3] = third_factor(delta_exponent(s, j, k, delta));
+    if (slot.gaussian(j) || slot.c.term_value[s][k] == 0.0) continue;
+    NonAnalyticFactors& x = slot.w.non_analytic_factors[s][j];
+    x.f[3] = third_factor(tau_exponent(slot, j, k, tau));
+    x.g[3] = third_factor(delta_exponent(slot, j, k, delta));
 
     // d3 theta / ddelta3 and d3 (B |delta1|^(2 ae)) / ddelta3 from the second derivatives.
     const double rb = 1.0 / m.crt3[s][j], e = 2.0 * m.crt8[s][j];
@@ -675,25 +713,27 @@ void complete_third_orders(int s) {
     store_pair<2, 2>(x);
     store_pair<3, 0>(x);
   }
-  third_orders_ready[s] = true;
+  slot.w.third_orders_ready[s] = true;
 }
 
 // The factors hold whether or not the value carries Delta^b.
-double non_analytic_contribution(int s, int j, int k, int itau, int idel) {
-  const double value = feq_evaluation_cache.term_value[s][k];
+double non_analytic_contribution(const Slot& slot, int j, int k, int itau, int idel) {
+  const int s = slot.s;
+  const double value = slot.c.term_value[s][k];
   if (value == 0.0) return 0.0;  // dropped, perhaps without finite factors
-  return value * non_analytic_factors[s][j].pair[4 * itau + idel];
+  return value * slot.w.non_analytic_factors[s][j].pair[4 * itau + idel];
 }
 
-double special_terms_sum(int s, int itau, int idel) {
-  const FeqEvaluationCache& c = feq_evaluation_cache;
+double special_terms_sum(const Slot& slot, int itau, int idel) {
+  const int s = slot.s;
+  const FeqEvaluationCache& c = slot.c;
   const double tau = c.last_tau[s], delta = c.last_delta[s];
-  const int ne = normal_count(s), ns = special_count(s, ne);
+  const int ne = slot.normal(), ns = slot.special(ne);
   double sum = 0.0;
   for (int j = 0; j < ns; ++j) {
     const int k = ne + j;
-    sum += is_gaussian(s, j) ? gaussian_contribution(s, j, k, itau, idel, tau, delta)
-                             : non_analytic_contribution(s, j, k, itau, idel);
+    sum += slot.gaussian(j) ? gaussian_contribution(slot, j, k, itau, idel, tau, delta)
+                            : non_analytic_contribution(slot, j, k, itau, idel);
   }
   return sum;
 }
@@ -704,15 +744,16 @@ bool is_third_order(int cell) {
 
 // A pair above (0,0) at the state of the last refresh, summed and kept. Out of line, so that
 // a cache hit remains a short call.
-[[gnu::noinline]] double pair_value(int s, int cell) {
+[[gnu::noinline]] double pair_value(const Slot& slot, int cell) {
+  const int s = slot.s;
   const int itau = cell / 4, idel = cell % 4;
-  double value = power_pair(s, cell);
-  const int ne = normal_count(s);
-  if (special_count(s, ne) != 0) {
-    if (is_third_order(cell) && !third_orders_ready[s]) complete_third_orders(s);
-    value += special_terms_sum(s, itau, idel);
+  double value = power_pair(slot, cell);
+  const int ne = slot.normal();
+  if (slot.special(ne) != 0) {
+    if (is_third_order(cell) && !slot.w.third_orders_ready[s]) complete_third_orders(slot);
+    value += special_terms_sum(slot, itau, idel);
   }
-  FeqEvaluationCache& c = feq_evaluation_cache;
+  FeqEvaluationCache& c = slot.c;
   c.result[s][itau][idel] = value;
   c.result_valid[s][cell] = '1';
   return value;
@@ -776,8 +817,8 @@ void BUILD_FEQ_EXPONENT_TABLES(int icomp) {
   m.unique_t_count[s] = nt;
   m.unique_d_count[s] = nd;
   m.unique_l_count[s] = nl;
-  tau_plan[s] = plan_of(m.unique_t[s], table_count(nt));
-  delta_plan[s] = plan_of(m.unique_d[s], table_count(nd));
+  evaluation_caches.tau_plan[s] = plan_of(m.unique_t[s], table_count(nt));
+  evaluation_caches.delta_plan[s] = plan_of(m.unique_d[s], table_count(nd));
 }
 
 void SETFEQ(int nread, int icomp, const FixedText<12>& /*hcas*/, int& ierr, ErrorText& herr) {
@@ -886,7 +927,7 @@ void SETFEQ(int nread, int icomp, const FixedText<12>& /*hcas*/, int& ierr, Erro
       return;
     }
     int n = 0;
-    if (!is_gaussian(s, j) && !fortran::integer_part(m.dlif[s][k], n)) {
+    if (!is_gaussian(m, s, j) && !fortran::integer_part(m.dlif[s][k], n)) {
       store_reader_failure(s);
       in.report("exponent of special term" + fortran::i4(j + 1) + " out of integer range: l =" +
                     fortran::g12_5(m.dlif[s][k]),
@@ -907,19 +948,21 @@ void SETFEQ(int nread, int icomp, const FixedText<12>& /*hcas*/, int& ierr, Erro
 namespace {
 
 // Brings the cache of slot s to (tau, delta) unless it holds that state already.
-void move_to_state(int s, double tau, double delta) {
-  FeqEvaluationCache& c = feq_evaluation_cache;
+void move_to_state(const Slot& slot, double tau, double delta) {
+  const int s = slot.s;
+  FeqEvaluationCache& c = slot.c;
   const bool same_tau = c.last_tau[s] != 0.0 && std::abs(tau - c.last_tau[s]) < kTauTolerance;
   const bool same_delta =
       c.last_delta[s] != 0.0 && std::abs(delta - c.last_delta[s]) < kDeltaTolerance;
-  if (!same_tau || !same_delta) refresh(s, tau, delta, same_tau, same_delta);
+  if (!same_tau || !same_delta) refresh(slot, tau, delta, same_tau, same_delta);
 }
 
 // A supported cell at the cache's state: kept, or summed and kept.
-double cell_value(int s, int cell) {
-  const FeqEvaluationCache& c = feq_evaluation_cache;
+double cell_value(const Slot& slot, int cell) {
+  const int s = slot.s;
+  const FeqEvaluationCache& c = slot.c;
   if (c.result_valid[s][cell] == '1') return c.result[s][cell / 4][cell % 4];
-  return pair_value(s, cell);
+  return pair_value(slot, cell);
 }
 
 bool refused(int icomp, double tau, double delta) {
@@ -935,23 +978,27 @@ bool supported(int itau, int idel) {
 
 double FEQ_RESIDUAL_HELMHOLTZ(int icomp, int itau, int idel, double tau, double delta) {
   if (refused(icomp, tau, delta) || !supported(itau, idel)) return 0.0;
-  move_to_state(icomp, tau, delta);
-  return cell_value(icomp, 4 * itau + idel);
+  const Slot slot = slot_of(icomp);
+  move_to_state(slot, tau, delta);
+  return cell_value(slot, 4 * itau + idel);
 }
 
 void feq_residual_pairs(int icomp, double tau, double delta, const int* itau, const int* idel,
                         int n, double* out) {
   const bool none = refused(icomp, tau, delta);
-  if (!none) {
-    move_to_state(icomp, tau, delta);
-    // A third delta order among the pairs: all delta factors in one pass over the terms.
-    bool third = false;
-    for (int i = 0; i < n; ++i) third = third || (idel[i] == 3 && supported(itau[i], idel[i]));
-    if (third && delta_factors_ready[icomp] == 0u)
-      form_delta_factors(icomp, kFirstAndSecond | kThird);
+  if (none) {
+    for (int i = 0; i < n; ++i) out[i] = 0.0;
+    return;
   }
+  const Slot slot = slot_of(icomp);
+  move_to_state(slot, tau, delta);
+  // A third delta order among the pairs: all delta factors in one pass over the terms.
+  bool third = false;
+  for (int i = 0; i < n; ++i) third = third || (idel[i] == 3 && supported(itau[i], idel[i]));
+  if (third && slot.w.delta_factors_ready[icomp] == 0u)
+    form_delta_factors(slot, kFirstAndSecond | kThird);
   for (int i = 0; i < n; ++i)
-    out[i] = none || !supported(itau[i], idel[i]) ? 0.0 : cell_value(icomp, 4 * itau[i] + idel[i]);
+    out[i] = supported(itau[i], idel[i]) ? cell_value(slot, 4 * itau[i] + idel[i]) : 0.0;
 }
 
 void FEQ_REDUCING_PARAMETERS(int icomp, double& tred, double& dred) {

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/thread_state.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -62,8 +63,8 @@ struct FeqEvaluationCache {
   SlotArray<std::array<char, 16>> result_valid;
 };
 
-inline FeqModelData feq_model_data;
-inline FeqEvaluationCache feq_evaluation_cache;
+VAPRON_LOCAL_TLS inline constinit thread_local FeqModelData feq_model_data;
+VAPRON_LOCAL_TLS inline constinit thread_local FeqEvaluationCache feq_evaluation_cache;
 
 // FEQ_RESIDUAL_HELMHOLTZ(icomp, itau[i], idel[i], tau, delta) into out[i], i < n, with one look
 // at the cache for the state.

@@ -45,6 +45,7 @@ struct MixtureModels {
                      ErrorText& herr) = nullptr;
 };
 
+// Filled at static initialisation and only read after it: one table for every thread.
 inline MixtureModels mixture_models;
 
 }  // namespace vapron

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/fortran_format.h"
+#include "platform/thread_state.h"
 #include "properties/api.h"
 #include "properties/eos/ideal_gas.h"
 
@@ -174,24 +175,26 @@ void SETPH0(int nread, int icomp, const FixedText<12>& /*hcas*/, int& ierr, Erro
 
 double PH0PH0(int icomp, int itau, int idel, double t, double d) {
   if (!SlotArray<double>::valid(icomp) || t <= 0) return 0.0;
+  IdealGasHelmholtzData& data = thread_record(ideal_gas_helmholtz_data);
+  const ReducingParameters& reducing = thread_record(reducing_parameters);
+  const bool phg = thread_record(eos_model_codes).cp0_code[icomp] == "PHG";
   double value = 0.0;
   if (!ideal_gas::fixed_pair("PH0PH0", itau, idel, value)) {
     // A property asks for several of these pairs at one state: a miss computes them all.
-    IdealGasHelmholtzData& data = ideal_gas_helmholtz_data;
     const auto k = static_cast<std::size_t>(itau);
     // The density enters through ln(delta): relative, so that two dilute states never share
     // a logarithm.
     const double cached_d = data.cached_phi0_density[icomp][k];
     if (!(std::abs(t - data.cached_phi0_temperature[icomp][k]) < 1e-8 &&
           std::abs(d - cached_d) <= 1e-10 * std::abs(cached_d))) {
-      data.cached_phi0[icomp] = tau_derivatives(icomp, reducing_parameters.tz[icomp] / t,
-                                                d / reducing_parameters.rhoz[icomp]);
+      data.cached_phi0[icomp] =
+          tau_derivatives(icomp, reducing.tz[icomp] / t, d / reducing.rhoz[icomp]);
       data.cached_phi0_temperature[icomp].fill(t);
       data.cached_phi0_density[icomp].fill(d);
     }
     value = data.cached_phi0[icomp][k];
   }
-  if (eos_model_codes.cp0_code[icomp] == "PHG") value *= kPhgFactor;
+  if (phg) value *= kPhgFactor;
   return value;
 }
 

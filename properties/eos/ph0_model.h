@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/thread_state.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -32,6 +33,6 @@ struct IdealGasHelmholtzData {
   SlotArray<int> n_spare_1, n_spare_2, n_spare_3;  // read and stored, never evaluated
 };
 
-inline IdealGasHelmholtzData ideal_gas_helmholtz_data;
+VAPRON_LOCAL_TLS inline constinit thread_local IdealGasHelmholtzData ideal_gas_helmholtz_data;
 
 }  // namespace vapron

@@ -4,13 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/thread_state.h"
 #include "properties/api.h"
 #include "properties/eos/model_dispatch.h"
 
 namespace vapron::frame {
 namespace {
 
-const ModelCode kBwr("BWR");
+constexpr ModelCode kBwr("BWR");
 
 int component_count() { return std::clamp(component_selection.nc, 0, kMaxComponents); }
 
@@ -31,15 +32,16 @@ State start(double t, double d, const double* x) {
 }
 
 void select_branch(State& s, BwrUse bwr) {
-  if (bwr != BwrUse::none && eos_model_codes.heos == kBwr) {
+  const ReducingParameters& reducing = thread_record(reducing_parameters);
+  if (bwr != BwrUse::none && thread_record(eos_model_codes).heos == kBwr) {
     s.slot = 1;
     if (bwr == BwrUse::closed_forms) {
       s.branch = Branch::bwr_closed_forms;
       return;
     }
     s.branch = Branch::bwr_evaluator;
-    s.tred = reducing_parameters.tz[1];
-    s.dred = reducing_parameters.rhoz[1];
+    s.tred = reducing.tz[1];
+    s.dred = reducing.rhoz[1];
     reduce(s);
     return;
   }
@@ -48,8 +50,8 @@ void select_branch(State& s, BwrUse bwr) {
     s.branch = Branch::component;
     s.slot = pure;
     if (SlotArray<double>::valid(pure)) {
-      s.tred = reducing_parameters.tz[pure];
-      s.dred = reducing_parameters.rhoz[pure];
+      s.tred = reducing.tz[pure];
+      s.dred = reducing.rhoz[pure];
     } else {
       REDUCING_PARAMETERS_COMPONENT(pure, s.tred, s.dred);
     }
@@ -78,16 +80,18 @@ State begin_component(int icomp, double t, double d) {
   State s;
   s.t = t;
   s.d = d;
-  s.r = current_gas_constant.r;
+  const ReducingParameters& reducing = thread_record(reducing_parameters);
+  s.r = thread_record(current_gas_constant).r;
   s.slot = icomp;
-  if (SlotArray<ModelCode>::valid(icomp) && eos_model_codes.eos_code[icomp] == kBwr) {
+  const EosModelCodes& codes = thread_record(eos_model_codes);
+  if (SlotArray<ModelCode>::valid(icomp) && codes.eos_code[icomp] == kBwr) {
     s.branch = Branch::bwr_closed_forms;
     return s;
   }
   s.branch = Branch::component;
   if (SlotArray<double>::valid(icomp)) {
-    s.tred = reducing_parameters.tz[icomp];
-    s.dred = reducing_parameters.rhoz[icomp];
+    s.tred = reducing.tz[icomp];
+    s.dred = reducing.rhoz[icomp];
   } else {
     s.tred = s.dred = 9.99e99;
   }

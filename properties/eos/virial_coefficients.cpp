@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 
+#include "platform/thread_state.h"
 #include "properties/api.h"
 #include "properties/eos/bwr_model.h"
 #include "properties/storage.h"
@@ -29,7 +30,7 @@ constexpr int kRichardsonOrder = 6;
 constexpr double kRichardsonSettled = 1e-14;
 
 // Entries 1 and 2 take the unit compositions of the cross coefficient; the others stay 0.
-std::array<double, kMaxComponents> cross_virial_work_composition{};
+VAPRON_LOCAL_TLS thread_local std::array<double, kMaxComponents> cross_virial_work_composition{};
 
 // T <= 0 has no coefficients and leaves the gas constant alone.
 bool start(double t, const double* x) {

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/thread_state.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -26,7 +27,7 @@ struct PrBinaryParameters {
       fprkij{};
 };
 
-inline PrComponentData pr_component_data;
-inline PrBinaryParameters pr_binary_parameters;
+VAPRON_LOCAL_TLS inline constinit thread_local PrComponentData pr_component_data;
+VAPRON_LOCAL_TLS inline constinit thread_local PrBinaryParameters pr_binary_parameters;
 
 }  // namespace vapron

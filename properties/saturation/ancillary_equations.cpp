@@ -9,6 +9,7 @@
 
 #include "platform/file_units.h"
 #include "platform/fortran_format.h"
+#include "platform/thread_state.h"
 #include "properties/api.h"
 #include "properties/setup/input_checks.h"
 #include "properties/setup/setup_services.h"
@@ -119,8 +120,9 @@ struct KindInfo {
   bool density;  // cube root for the even digits, the critical density as fallback value
 };
 
+// Per thread: the table refers to the calling thread's records.
 const KindInfo& info(Kind kind) {
-  static const KindInfo kinds[] = {
+  VAPRON_LOCAL_TLS thread_local const KindInfo kinds[] = {
       {"PS", "PSATK", "READ_PS_ANCILLARY_BLOCK", "vapor pressure equation not available",
        "unknown vapor pressure equation", ps_ancillary_codes, ps_ancillary_data, false},
       {"PL", "PLSATK", "READ_PL_ANCILLARY_BLOCK", "liquid pressure equation not available",

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/fixed_text.h"
+#include "platform/thread_state.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -25,10 +26,10 @@ struct AncillaryEquationData {
   SlotArray<std::array<double, kMaxAncillaryTerms>> coefficients, exponents;
 };
 
-inline AncillaryEquationData ps_ancillary_data;
-inline AncillaryEquationData pl_ancillary_data;
-inline AncillaryEquationData dl_ancillary_data;
-inline AncillaryEquationData dv_ancillary_data;
+VAPRON_LOCAL_TLS inline constinit thread_local AncillaryEquationData ps_ancillary_data;
+VAPRON_LOCAL_TLS inline constinit thread_local AncillaryEquationData pl_ancillary_data;
+VAPRON_LOCAL_TLS inline constinit thread_local AncillaryEquationData dl_ancillary_data;
+VAPRON_LOCAL_TLS inline constinit thread_local AncillaryEquationData dv_ancillary_data;
 
 namespace boundary_section {
 

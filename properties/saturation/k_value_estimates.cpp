@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/fortran_format.h"
+#include "platform/thread_state.h"
 #include "properties/api.h"
 #include "properties/setup/input_checks.h"
 #include "properties/storage.h"
@@ -101,7 +102,7 @@ void RAOULT_SATURATION_PRESSURE(double t, const double* x, int kph, double& p, d
 void RAOULT_SATURATION_TEMPERATURE(double p, const double* x, int kph, double& t, double* y,
                                    int& ierr, ErrorText& herr) {
   // A component keeps its last estimate while its exponent is out of range, across calls too.
-  static Pressures psat{};
+  VAPRON_LOCAL_TLS thread_local Pressures psat{};
   ierr = 0;
   herr.blank();
   const int n = component_count();

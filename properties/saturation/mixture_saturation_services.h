@@ -28,6 +28,7 @@ struct MixtureSaturationServices {
   void (*trace_envelope)(const double* x, int& ierr, ErrorText& herr) = nullptr;
 };
 
+// Filled at static initialisation and only read after it: one table for every thread.
 inline MixtureSaturationServices mixture_saturation_services;
 
 }  // namespace vapron

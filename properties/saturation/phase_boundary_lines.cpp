@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/fortran_format.h"
+#include "platform/thread_state.h"
 #include "properties/api.h"
 #include "properties/setup/input_checks.h"
 #include "properties/setup/phase_boundary_services.h"
@@ -63,8 +64,10 @@ void report(int number, FixedMessage& m, int& ierr, ErrorText& herr) {
   herr = m.tidied;
 }
 
-FixedMessage no_melting_line{"[MELTK error 1] melting line equation not available", {}};
-FixedMessage no_sublimation_line{"[SUBLK error 1] sublimation equation not available", {}};
+VAPRON_LOCAL_TLS thread_local FixedMessage no_melting_line{
+    "[MELTK error 1] melting line equation not available", {}};
+VAPRON_LOCAL_TLS thread_local FixedMessage no_sublimation_line{
+    "[SUBLK error 1] sublimation equation not available", {}};
 
 std::string kelvin(double t) { return fortran::g12_5(t) + " K"; }
 std::string megapascal(double p) { return fortran::g12_5(p / 1000.0) + " MPa"; }

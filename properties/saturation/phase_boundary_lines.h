@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "platform/thread_state.h"
 #include "properties/saturation/ancillary_equations.h"
 #include "properties/storage.h"
 
@@ -23,7 +24,7 @@ struct BoundaryLineData {
 struct MeltingLineData : BoundaryLineData {};
 struct SublimationLineData : BoundaryLineData {};
 
-inline MeltingLineData melting_line_data;
-inline SublimationLineData sublimation_line_data;
+VAPRON_LOCAL_TLS inline constinit thread_local MeltingLineData melting_line_data;
+VAPRON_LOCAL_TLS inline constinit thread_local SublimationLineData sublimation_line_data;
 
 }  // namespace vapron

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/thread_state.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -27,7 +28,7 @@ struct PhaseEnvelopeExtremes {
   int critical_point_known = 0;    // the envelope's mixture critical point was located
 };
 
-inline PhaseEnvelopeTable phase_envelope_table;
-inline PhaseEnvelopeExtremes phase_envelope_extremes;
+VAPRON_LOCAL_TLS inline constinit thread_local PhaseEnvelopeTable phase_envelope_table;
+VAPRON_LOCAL_TLS inline constinit thread_local PhaseEnvelopeExtremes phase_envelope_extremes;
 
 }  // namespace vapron

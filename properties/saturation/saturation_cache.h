@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "platform/thread_state.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -52,6 +53,6 @@ struct SaturationCallCache {
   void forget_fluid() { reset(); }
 };
 
-inline SaturationCallCache saturation_call_cache;
+VAPRON_LOCAL_TLS inline constinit thread_local SaturationCallCache saturation_call_cache;
 
 }  // namespace vapron

@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "platform/thread_state.h"
+
 namespace vapron {
 
 inline constexpr int kMaxSpinodalPoints = 1000;
@@ -25,6 +27,6 @@ struct SpinodalTable {
   }
 };
 
-inline SpinodalTable spinodal_table;
+VAPRON_LOCAL_TLS inline constinit thread_local SpinodalTable spinodal_table;
 
 }  // namespace vapron

@@ -8,6 +8,7 @@
 
 #include "platform/file_units.h"
 #include "platform/fortran_format.h"
+#include "platform/thread_state.h"
 #include "properties/api.h"
 #include "properties/setup/file_location.h"
 #include "properties/setup/model_sections.h"
@@ -60,8 +61,9 @@ struct BoundaryKind {
   BoundarySectionReader SetupServices::*reader;
 };
 
+// Per thread: the table holds the addresses of the calling thread's records.
 const std::array<BoundaryKind, 6>& boundary_kinds() {
-  static const std::array<BoundaryKind, 6> kinds = {{
+  VAPRON_LOCAL_TLS thread_local const std::array<BoundaryKind, 6> kinds = {{
       {"MLT", "mlt", &melting_codes, DescriptionKind::mlt, &SetupServices::melting_line},
       {"SBL", "sbl", &sublimation_codes, DescriptionKind::sbl, &SetupServices::sublimation_line},
       {"PS ", "ps ", &ps_ancillary_codes, DescriptionKind::ps, &SetupServices::ps_ancillary},

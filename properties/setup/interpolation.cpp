@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/fortran_format.h"
+#include "platform/thread_state.h"
 #include "properties/api.h"
 #include "properties/setup/input_checks.h"
 
@@ -31,7 +32,7 @@ struct SplineWork {
   std::array<double, kMaxSpline> h, dy, diagonal, off_diagonal, rhs, second;
   std::array<double, kMaxSpline> beta, gamma, z;
 };
-SplineWork work;
+VAPRON_LOCAL_TLS thread_local SplineWork work;
 
 // 0 where the divisor is 0: a zero pivot or width contributes nothing.
 double quotient(double num, double den) { return den == 0.0 ? 0.0 : num / den; }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/thread_state.h"
 #include "properties/api.h"
 #include "properties/setup/input_checks.h"
 
@@ -27,7 +28,7 @@ constexpr int kSolveWithLeadingRowsInOrder = -190;
 
 // Row order of the last factorisation (row numbers counted from 1), kept for the solve-only
 // modes.
-std::vector<int> kept_order;
+VAPRON_LOCAL_TLS thread_local std::vector<int> kept_order;
 
 constexpr int kEigenDim = 20;           // leading dimension of the MINEIGEN matrix
 constexpr int kMaxJacobiSweeps = 100;   // cyclic Jacobi converges in well under 20 sweeps

@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "platform/thread_state.h"
 #include "properties/api.h"
 #include "properties/eos/cpp_model.h"
 #include "properties/eos/feq_model.h"
@@ -48,7 +49,9 @@ bool cp_counts_fit(int s, int ntermc, int nterme) {
          ntermc + nterme + d.ntermcosh[s] + d.ntermsinh[s] <= kMaxCpTerms;
 }
 
-const std::array<IntegerVariable, 4> kIntegers = {{
+// The tables of named variables hold the addresses of the records, which are per thread: each
+// thread has tables of its own.
+VAPRON_LOCAL_TLS thread_local const std::array<IntegerVariable, 4> kIntegers = {{
     {"ntermf", &feq_model_data.ntermf,
      [](int s, int v) { return feq_counts_fit(v, feq_model_data.ncrt[s]); }, true},
     {"ncrt", &feq_model_data.ncrt,
@@ -64,7 +67,7 @@ struct RealVariable {
   SlotArray<double>* field;  // null: the gas constant in effect, which has no slot
 };
 
-const std::array<RealVariable, 27> kReals = {{
+VAPRON_LOCAL_TLS thread_local const std::array<RealVariable, 27> kReals = {{
     {"accen", &component_constants.accen},
     {"dcrit", &component_constants.dcrit},
     {"deos", &component_constants.deos},

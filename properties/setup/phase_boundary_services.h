@@ -24,6 +24,7 @@ struct PhaseBoundaryServices {
   void (*water_ice_melting_pressure)(double t, double& p_high, double& p_ih) = nullptr;
 };
 
+// Filled at static initialisation and only read after it: one table for every thread.
 inline PhaseBoundaryServices phase_boundary_services;
 
 }  // namespace vapron

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/fortran_format.h"
+#include "platform/thread_state.h"
 #include "properties/api.h"
 #include "properties/eos/cpp_model.h"
 #include "properties/setup/input_checks.h"
@@ -32,7 +33,7 @@ struct SetrefWork {
 };
 
 SetrefWork& work() {
-  static SetrefWork w;
+  VAPRON_LOCAL_TLS thread_local SetrefWork w;
   return w;
 }
 

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "platform/thread_state.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -14,6 +15,6 @@ struct ReferenceStateCache {
   std::array<double, 4> refstate_user_values{};  // h0, s0, T0, P0 of the last "OT" call
 };
 
-inline ReferenceStateCache reference_state_cache;
+VAPRON_LOCAL_TLS inline constinit thread_local ReferenceStateCache reference_state_cache;
 
 }  // namespace vapron

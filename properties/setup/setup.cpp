@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/thread_state.h"
 #include "properties/api.h"
 #include "properties/saturation/phase_envelope.h"
 #include "properties/saturation/saturation_cache.h"
@@ -35,7 +36,7 @@ struct SetupWork {
 };
 
 SetupWork& work() {
-  static SetupWork w;
+  VAPRON_LOCAL_TLS thread_local SetupWork w;
   return w;
 }
 

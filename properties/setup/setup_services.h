@@ -66,6 +66,7 @@ struct SetupServices {
   void (*pr_estimate_component_constant)(int icomp) = nullptr;
 };
 
+// Filled at static initialisation and only read after it: one table for every thread.
 inline SetupServices setup_services;
 
 }  // namespace vapron

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "platform/thread_state.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -20,6 +21,6 @@ struct CollisionIntegralData {
   SlotArray<std::array<double, kCollisionMaxTerms>> ci2_spare;
 };
 
-inline CollisionIntegralData collision_integral_data;
+VAPRON_LOCAL_TLS inline constinit thread_local CollisionIntegralData collision_integral_data;
 
 }  // namespace vapron

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "platform/thread_state.h"
 #include "properties/storage.h"
 #include "properties/transport/transport_support.h"
 #include "properties/transport/viscosity_model_data.h"
@@ -61,7 +62,7 @@ struct ConductivityModelData {
   SlotArray<std::array<double, 3>> tk6_reducing;
 };
 
-inline ConductivityModelData conductivity_model_data;
+VAPRON_LOCAL_TLS inline constinit thread_local ConductivityModelData conductivity_model_data;
 
 // Reads `count` term lines of `columns` reals (2 or 4), each followed by its integer when
 // `flags` is given, into terms first+1, first+2, ... of a table; the columns a line does not

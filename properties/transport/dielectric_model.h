@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "platform/thread_state.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -23,6 +24,6 @@ struct DielectricData {
   SlotArray<std::array<DielectricTerm, kDielectricMaxTerms>> de_terms;
 };
 
-inline DielectricData dielectric_data;
+VAPRON_LOCAL_TLS inline constinit thread_local DielectricData dielectric_data;
 
 }  // namespace vapron

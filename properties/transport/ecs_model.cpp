@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/fortran_format.h"
+#include "platform/thread_state.h"
 #include "properties/api.h"
 #include "properties/setup/input_checks.h"
 #include "properties/transport/ecs_mixture.h"
@@ -271,7 +272,7 @@ struct EcsTransportWork {
 };
 
 EcsTransportWork& work() {
-  static EcsTransportWork w;
+  VAPRON_LOCAL_TLS thread_local EcsTransportWork w;
   return w;
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "platform/fixed_text.h"
+#include "platform/thread_state.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -34,7 +35,7 @@ struct EcsTransportState {
   double last_viscosity = 0.0;          // for the critical enhancement of that call
 };
 
-inline EcsTransportData ecs_transport_data;
-inline EcsTransportState ecs_transport_state;
+VAPRON_LOCAL_TLS inline constinit thread_local EcsTransportData ecs_transport_data;
+VAPRON_LOCAL_TLS inline constinit thread_local EcsTransportState ecs_transport_state;
 
 }  // namespace vapron

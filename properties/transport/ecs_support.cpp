@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/thread_state.h"
 #include "properties/api.h"
 #include "properties/transport/ecs_mixture.h"
 #include "properties/transport/ecs_model.h"
@@ -93,7 +94,7 @@ struct ConfdMemory {
 };
 
 ConfdMemory& memory() {
-  static ConfdMemory m;
+  VAPRON_LOCAL_TLS thread_local ConfdMemory m;
   return m;
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/thread_state.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -16,6 +17,6 @@ struct SurfaceTensionData {
   SlotArray<std::array<double, kSurfaceTensionMaxTerms>> st1_exponents;
 };
 
-inline SurfaceTensionData surface_tension_data;
+VAPRON_LOCAL_TLS inline constinit thread_local SurfaceTensionData surface_tension_data;
 
 }  // namespace vapron

@@ -61,6 +61,7 @@ struct TransportTermTable {
   CompositionTerm crossover_enhancement = nullptr;  // TCXM1C, for code TK6
 };
 
+// Filled at static initialisation and only read after it: one table for every thread.
 inline TransportTermTable transport_term_table;
 
 }  // namespace vapron

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/thread_state.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -26,6 +27,6 @@ struct TransportPairParameters {
   void reset() { *this = TransportPairParameters{}; }
 };
 
-inline TransportPairParameters transport_pair_parameters;
+VAPRON_LOCAL_TLS inline constinit thread_local TransportPairParameters transport_pair_parameters;
 
 }  // namespace vapron

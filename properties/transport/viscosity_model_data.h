@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/thread_state.h"
 #include "properties/storage.h"
 #include "properties/transport/transport_support.h"
 
@@ -56,7 +57,7 @@ struct ViscosityModelData {
   SlotArray<int> chung_row_count;
 };
 
-inline ViscosityModelData viscosity_model_data;
+VAPRON_LOCAL_TLS inline constinit thread_local ViscosityModelData viscosity_model_data;
 
 // Reads `count` rows of `columns` values (2 or 4), each followed by its integer when `ints` is
 // given, into rows first+1, first+2, ... of a table; the columns a row does not give become 0.

@@ -214,7 +214,7 @@ TEST_F(SimulationEntry, AStopThePassRaisesAfterAFailureIsNoHostStop) {
   inputs.stage_motor_efficiency_3 = 0.9;
   status = 1;
   run();
-  EXPECT_EQ(pass_flags.pass_raised_stop, kCycleTrue);
+  EXPECT_EQ(run_abort.aborted, kCycleTrue);
   EXPECT_EQ(status, 0);  // the check's result, not a stop
   EXPECT_TRUE(arrays_untouched());
   EXPECT_FALSE(final_pass_ran());

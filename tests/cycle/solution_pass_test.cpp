@@ -56,7 +56,10 @@ class SolutionPass : public ::testing::Test {
   std::array<std::array<double, kCycleResultSlots>, 5>& arrays = entry.arrays;
 
   void SetUp() override { cycle_test::matched_request(options, inputs); }
-  void TearDown() override { stop_request.stop_flag.store(0); }
+  void TearDown() override {
+    stop_request.stop_flag.store(0);
+    run_abort.aborted = kCycleFalse;
+  }
   void set_fluid(const std::string& name) { entry.texts.set_fluid(name); }
   void run() { entry.run(); }
   std::string log() const { return entry.log(); }
@@ -242,7 +245,7 @@ TEST_F(SolutionPass, IntermediatePressureOutOfBounds) {
     const std::string text = log();
     EXPECT_NE(text.find(c.line), std::string::npos) << text;
     EXPECT_EQ(text.find(kEvaporatorMismatch), std::string::npos) << text;
-    EXPECT_EQ(stop_request.stop_flag.load(), 1);
+    EXPECT_EQ(run_abort.aborted, kCycleTrue);
   }
 }
 
