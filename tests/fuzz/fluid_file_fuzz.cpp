@@ -65,18 +65,27 @@ void probe(const FluidFacts& f) {
   }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int run_input(const std::uint8_t* data, std::size_t size) {
   static Library library;
   const std::filesystem::path file = library.write(data, size);
   int ierr = 0;
   vapron::ErrorText herr;
   setup_file(file, ierr, herr);
   if (ierr > 0) {
-    if (herr.message().empty()) violation("SETUP error " + std::to_string(ierr) + " without a message");
+    if (herr.message().empty())
+      violation("SETUP: an error number without a message", "ierr " + std::to_string(ierr));
     return 0;
   }
   probe(fluid_facts());
   return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  try {
+    return run_input(data, size);
+  } catch (const vapron::fuzz::KnownFinding&) {
+    return 0;
+  }
 }

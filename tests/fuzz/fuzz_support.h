@@ -2,6 +2,7 @@
 // the input bytes into values, and a scratch folder that lives as long as the process.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -17,10 +18,31 @@
 
 namespace vapron::fuzz {
 
-// A broken invariant: say which, then stop the way a crash does, so that the fuzzer keeps the
+// Thrown in place of the trap for a rule named in VAPRON_FUZZ_KNOWN, so that a fuzzing session
+// that has found a fault goes on to find others; each target catches it and ends the input.
+struct KnownFinding {};
+
+// Whether `rule` holds one of the parts, separated by ";", of VAPRON_FUZZ_KNOWN.
+inline bool known_finding(const std::string& rule) {
+  const char* list = std::getenv("VAPRON_FUZZ_KNOWN");
+  if (list == nullptr) return false;
+  const std::string_view all(list);
+  for (std::size_t from = 0; from <= all.size();) {
+    const std::size_t end = std::min(all.find(';', from), all.size());
+    const std::string_view part = all.substr(from, end - from);
+    if (!part.empty() && rule.find(part) != std::string::npos) return true;
+    from = end + 1;
+  }
+  return false;
+}
+
+// A broken invariant: the rule (short, without numbers, the same for every input that breaks
+// it) and the details of this input; then a stop as a crash stops, so that the fuzzer keeps the
 // input and the replay fails.
-[[noreturn]] inline void violation(const std::string& what) {
-  std::fprintf(stderr, "\n==vapron-fuzz== invariant broken: %s\n", what.c_str());
+[[noreturn]] inline void violation(const std::string& rule, const std::string& details = "") {
+  if (known_finding(rule)) throw KnownFinding{};
+  std::fprintf(stderr, "\n==vapron-fuzz== invariant broken: %s\n%s\n", rule.c_str(),
+               details.c_str());
   std::fflush(stderr);
   __builtin_trap();
 }

@@ -230,18 +230,19 @@ void check_call(EntryCall& c, bool& written, bool& real_written) {
   if (n != nullptr && in_slots) before = read_back(*n, c.icomp, c.jcomp);
   c.run();
   const std::string call = c.describe();
-  if (c.ierr != 0 && c.ierr != 1 && c.ierr != 2) violation(call + ": ierr outside 0, 1, 2");
+  if (c.ierr != 0 && c.ierr != 1 && c.ierr != 2) violation("PASSCMN: ierr outside 0, 1, 2", call);
   if (c.ierr != 0 && !c.null_herr && c.herr_length > 0 && c.herr.find_first_not_of(' ') == std::string::npos)
-    violation(call + ": an error without a message");
+    violation("PASSCMN: an error without a message", call);
   if (n == nullptr && c.ierr == 0 && in_slots && whole)
-    violation(call + ": a name that is no variable accepted");
+    violation("PASSCMN: a name that is no variable accepted", call);
   if (c.iset == 1 && c.ierr == 0) {
     written = true;
     real_written = real_written || (n != nullptr && n->type == Type::real);
   }
   if (n == nullptr || !before) return;
   const Snapshot after = read_back(*n, c.icomp, c.jcomp);
-  if (c.ierr == 2 && !same(*before, after)) violation(call + ": a refused call changed the variable");
+  if (c.ierr == 2 && !same(*before, after))
+    violation("PASSCMN: a refused call changed the variable", call);
   if (c.iset == 1 && c.ierr == 0 && whole) {
     // What was written must read back, bit for bit.
     bool kept = true;
@@ -254,12 +255,12 @@ void check_call(EntryCall& c, bool& written, bool& real_written) {
         break;
       case Type::text: break;  // the fields are shorter than the host's text
     }
-    if (!kept) violation(call + ": the value written does not read back");
+    if (!kept) violation("PASSCMN: a value written does not read back", call);
   }
   if (c.iset != 1 && c.ierr == 0 && n->type == Type::real && !real_written &&
       !std::isfinite(std::bit_cast<double>(after.real)))
-    violation(call + ": a constant of the fluid that is not finite: " +
-              number(std::bit_cast<double>(after.real)));
+    violation("PASSCMN: a constant of the fluid is not finite",
+              call + ": " + number(std::bit_cast<double>(after.real)));
 }
 
 struct Engine {
@@ -278,9 +279,7 @@ struct Engine {
   }
 };
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int run_input(const std::uint8_t* data, std::size_t size) {
   static Engine engine;
   Bytes in(data, size);
   const FluidFacts& f = engine.setup(in.byte() % kFluids.size());
@@ -307,4 +306,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vapron::PHFLSH(0.5 * f.pc, h, kPure.data(), p, d, dl, dv, x.data(), y.data(), q, e, s, cv, cp,
                  w, ierr, herr);
   return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  try {
+    return run_input(data, size);
+  } catch (const vapron::fuzz::KnownFinding&) {
+    return 0;
+  }
 }

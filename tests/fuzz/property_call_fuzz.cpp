@@ -191,12 +191,20 @@ struct Engine {
   }
 };
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int run_input(const std::uint8_t* data, std::size_t size) {
   static Engine engine;
   Bytes in(data, size);
   const FluidFacts& f = engine.setup(in.byte() % kFluids.size());
   for (int n = 0; n < kMaxCalls && !in.empty(); ++n) one_call(in, f);
   return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  try {
+    return run_input(data, size);
+  } catch (const vapron::fuzz::KnownFinding&) {
+    return 0;
+  }
 }

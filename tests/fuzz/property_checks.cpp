@@ -25,18 +25,24 @@ bool is_sentinel(double v) {
   return std::find(std::begin(kSentinels), std::end(kSentinels), v) != std::end(kSentinels);
 }
 
-// One call with its inputs, for the report of a broken rule.
+// One call with its inputs, for the report of a broken rule. The rule names the routine, the
+// kind of its inputs (not finite, zero or tiny, or ordinary) and what went wrong.
 class Call {
  public:
   Call(std::string routine, std::initializer_list<std::pair<const char*, double>> inputs)
-      : text_(std::move(routine)) {
-    text_ += "(";
+      : routine_(std::move(routine)), text_(routine_ + "(") {
     bool first = true;
     for (const auto& [name, value] : inputs) {
       text_ += (first ? "" : ", ") + std::string(name) + " = " + number(value);
       first = false;
+      if (!std::isfinite(value)) {
+        inputs_ = "a non-finite input";
+      } else if (inputs_.empty() && std::abs(value) < 1e-290) {
+        inputs_ = "a zero or tiny input";
+      }
     }
     text_ += ")";
+    if (inputs_.empty()) inputs_ = "ordinary inputs";
   }
 
   // Success by the error pair: ierr 0, or a warning whose results are kept.
@@ -47,15 +53,17 @@ class Call {
     return ierr <= 0;
   }
 
-  [[noreturn]] void fail(const std::string& what) const {
-    violation(text_ + " -> ierr " + std::to_string(ierr_) + " \"" + herr_ + "\": " + what +
-              outputs_);
+  [[noreturn]] void fail(const std::string& rule, const std::string& detail = "") const {
+    violation(routine_ + " with " + inputs_ + ": " + rule,
+              "  " + text_ + " -> ierr " + std::to_string(ierr_) + " \"" + herr_ + "\"" +
+                  (detail.empty() ? "" : "\n  " + detail) + outputs_);
   }
 
   // The outputs, listed in the report.
   void outputs(std::initializer_list<std::pair<const char*, double>> values) {
     outputs_ = "\n  outputs:";
-    for (const auto& [name, value] : values) outputs_ += " " + std::string(name) + " = " + number(value);
+    for (const auto& [name, value] : values)
+      outputs_ += " " + std::string(name) + " = " + number(value);
   }
 
   void finite(const char* name, double v) const {
@@ -69,15 +77,17 @@ class Call {
     finite(name, v);
     if (v < 0.0) fail(std::string(name) + " is negative");
   }
-  // Close to within rel * scale.
+  // got within the tolerance of want.
   void close(const char* what, double got, double want, double tolerance) const {
     if (!(std::abs(got - want) <= tolerance))
-      fail(std::string(what) + ": " + number(got) + " against " + number(want) +
-           " (tolerance " + number(tolerance) + ")");
+      fail(std::string(what) + " disagrees", number(got) + " against " + number(want) +
+                                                 " (tolerance " + number(tolerance) + ")");
   }
 
  private:
+  std::string routine_;
   std::string text_;
+  std::string inputs_;
   int ierr_ = 0;
   std::string herr_;
   std::string outputs_;
@@ -179,7 +189,8 @@ void LibraryFluids::setup(std::string_view name) {
   int ierr = 0;
   ErrorText herr;
   setup_file(file, ierr, herr);
-  if (ierr > 0) violation("SETUP of " + file.string() + " failed: " + std::string(herr.message()));
+  if (ierr > 0)
+    violation("SETUP of a library fluid failed", file.string() + ": " + std::string(herr.message()));
 }
 
 FluidFacts fluid_facts() {
@@ -441,7 +452,7 @@ State sat_d(const FluidFacts& f, double d, int kph) {
   SATD(d, kPure.data(), kph, kr, s.t, s.p, s.dl, s.dv, s.x.data(), s.y.data(), s.ierr, s.herr);
   Call call("SATD", {{"D", d}, {"kph", kph}});
   if (!call.succeeded(s.ierr, s.herr)) return s;
-  if (kr < 1 || kr > 4) call.fail("a root code kr = " + std::to_string(kr) + " outside 1..4");
+  if (kr < 1 || kr > 4) call.fail("a root code outside 1..4", "kr = " + std::to_string(kr));
   expect_saturation(call, f, s, kr);
   return s;
 }

@@ -92,15 +92,15 @@ void check_reports(const std::filesystem::path& base) {
     if (at == std::string::npos) continue;
     const std::size_t line_start = text.rfind('\n', at) + 1;
     const std::size_t line_end = text.find('\n', at);
-    violation("report " + std::string(name) + " prints a value that is not finite:\n  " +
-              text.substr(line_start, line_end - line_start));
+    violation("report " + std::string(name) + " prints a value that is not finite",
+              "  " + text.substr(line_start, line_end - line_start));
   }
 }
 
 void check_state_points(const host::RunResults& r, const vapron::CycleArguments& args) {
   const auto fail = [&](std::size_t slot, const std::string& what) {
-    violation("a completed run with state point " + std::to_string(slot + 1) + " " + what +
-              ": T = " + number(r.temperature[slot]) + ", p = " + number(r.pressure[slot]) +
+    violation("a completed run with a state point " + what,
+              "point " + std::to_string(slot + 1) + ": T = " + number(r.temperature[slot]) + ", p = " + number(r.pressure[slot]) +
               ", h = " + number(r.enthalpy[slot]) + ", s = " + number(r.entropy[slot]) +
               ", v = " + number(r.specific_volume[slot]));
   };
@@ -116,16 +116,15 @@ void check_state_points(const host::RunResults& r, const vapron::CycleArguments&
   }
   for (std::size_t k = 0; k < args.performance_table.size(); ++k)
     if (!std::isfinite(args.performance_table[k]))
-      violation("a completed run with performance figure " + std::to_string(k + 1) + " = " +
-                number(args.performance_table[k]));
+      violation("a completed run with a performance figure that is not finite",
+                "figure " + std::to_string(k + 1) + " = " + number(args.performance_table[k]));
   if (!std::isfinite(args.performance_objective) || !std::isfinite(args.refrigerant_mass_flow))
-    violation("a completed run with COP " + number(args.performance_objective) +
-              " and mass flow " + number(args.refrigerant_mass_flow));
+    violation("a completed run with a COP or mass flow that is not finite",
+              "COP " + number(args.performance_objective) + ", mass flow " +
+                  number(args.refrigerant_mass_flow));
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int run_input(const std::uint8_t* data, std::size_t size) {
   static Folders folders;
   {
     std::ofstream out(folders.request, std::ios::binary | std::ios::trunc);
@@ -175,4 +174,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                      host::has_error_line(log));
   if (results && exit == host::kExitResults) check_state_points(r, vapron::cycle_arguments);
   return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  try {
+    return run_input(data, size);
+  } catch (const vapron::fuzz::KnownFinding&) {
+    return 0;
+  }
 }
