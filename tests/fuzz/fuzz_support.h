@@ -38,12 +38,19 @@ inline bool known_finding(const std::string& rule) {
 
 // A broken invariant: the rule (short, without numbers, the same for every input that breaks
 // it) and the details of this input; then a stop as a crash stops, so that the fuzzer keeps the
-// input and the replay fails.
+// input and the replay fails. The rule is also added to the file VAPRON_FUZZ_RULES names, if
+// any: libFuzzer's fork mode keeps the output of its workers to itself.
 [[noreturn]] inline void violation(const std::string& rule, const std::string& details = "") {
   if (known_finding(rule)) throw KnownFinding{};
   std::fprintf(stderr, "\n==vapron-fuzz== invariant broken: %s\n%s\n", rule.c_str(),
                details.c_str());
   std::fflush(stderr);
+  if (const char* rules = std::getenv("VAPRON_FUZZ_RULES")) {
+    if (std::FILE* f = std::fopen(rules, "a")) {
+      std::fprintf(f, "%s\n", rule.c_str());
+      std::fclose(f);
+    }
+  }
   __builtin_trap();
 }
 

@@ -3,7 +3,8 @@
 // the exported VAPRONTX_V1 in a scratch base folder whose fluids/ links to our library. A run
 // must not write Infinity or NaN into a report, and a run that the host program would call
 // complete (exit status 0) must give physical state points: T > 0, p > 0, v > 0 and finite h
-// and s at every point of the cycle, and finite performance figures.
+// and s at every point of the cycle, finite performance figures, and a compressor power, COP
+// and refrigerant flow above zero.
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -118,10 +119,15 @@ void check_state_points(const host::RunResults& r, const vapron::CycleArguments&
     if (!std::isfinite(args.performance_table[k]))
       violation("a completed run with a performance figure that is not finite",
                 "figure " + std::to_string(k + 1) + " = " + number(args.performance_table[k]));
-  if (!std::isfinite(args.performance_objective) || !std::isfinite(args.refrigerant_mass_flow))
-    violation("a completed run with a COP or mass flow that is not finite",
-              "COP " + number(args.performance_objective) + ", mass flow " +
-                  number(args.refrigerant_mass_flow));
+  // A cycle that moves heat takes work, runs refrigerant and has a COP above zero.
+  const double power = args.performance_table[2];
+  if (!(power > 0.0) || !(args.performance_objective > 0.0) ||
+      !(args.refrigerant_mass_flow > 0.0) || !std::isfinite(args.performance_objective) ||
+      !std::isfinite(args.refrigerant_mass_flow))
+    violation("a completed run with a compressor power, COP or mass flow not above zero",
+              "compressor power " + number(power) + " kW, COP " +
+                  number(args.performance_objective) + ", mass flow " +
+                  number(args.refrigerant_mass_flow) + " kg/s");
 }
 
 int run_input(const std::uint8_t* data, std::size_t size) {
