@@ -6,9 +6,11 @@
 //
 // Rules: ierr is 0, 1 (unknown name) or 2 (refused) and a non-zero one comes with a message; a
 // refused write changes nothing; a value written comes back unchanged by a read; a read of a
-// real before any write gives a finite value. Property calls after the writes must not crash
-// or hang (what they give for a constant the host has overwritten is the host's affair), and
-// without a write they still pass the property checks.
+// constant the setup took from the fluid file, before any write, gives a finite value.
+// Property calls after the writes must not crash or hang (what they give for a constant the
+// host has overwritten is the host's affair), and without a write they still pass the property
+// checks.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -165,11 +167,18 @@ Snapshot read_back(const Name& n, int icomp, int jcomp) {
   return s;
 }
 
+// The first n values of a and b, bit for bit (a NaN equals itself).
+bool same_bits(const double* a, const double* b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) return false;
+  return true;
+}
+
 bool same(const Snapshot& a, const Snapshot& b) {
   if (a.ierr != b.ierr || a.text != b.text || a.integer != b.integer || a.real != b.real ||
       a.values.size() != b.values.size())
     return false;
-  return std::memcmp(a.values.data(), b.values.data(), a.values.size() * sizeof(double)) == 0;
+  return same_bits(a.values.data(), b.values.data(), a.values.size());
 }
 
 // The known variable a call names: the engine reads the name up to a NUL after its first
@@ -250,14 +259,20 @@ void check_call(EntryCall& c, bool& written, bool& real_written) {
       case Type::integer: kept = after.integer == c.ilng; break;
       case Type::real: kept = after.real == std::bit_cast<std::uint64_t>(c.dbl); break;
       case Type::array:
-        kept = std::memcmp(after.values.data(), c.arr.data(),
-                           after.values.size() * sizeof(double)) == 0;
+        kept = same_bits(after.values.data(), c.arr.data(), after.values.size());
         break;
       case Type::text: break;  // the fields are shorter than the host's text
     }
     if (!kept) violation("PASSCMN: a value written does not read back", call);
   }
-  if (c.iset != 1 && c.ierr == 0 && n->type == Type::real && !real_written &&
+  // The constants that a setup reads from the fluid file for slot 1; other slots and variables
+  // keep what earlier inputs wrote.
+  static constexpr std::string_view kFromFile[] = {
+      "accen", "dcrit", "pcfeq", "pcrit", "r", "rho0feq", "rhocfeq", "rhoz", "t0feq",
+      "tcfeq", "tcrit", "tnbp", "ttpn", "tz", "wmas", "zcrit"};
+  const bool from_file = c.icomp == 1 && std::find(std::begin(kFromFile), std::end(kFromFile),
+                                                   n->name) != std::end(kFromFile);
+  if (from_file && c.iset != 1 && c.ierr == 0 && !real_written &&
       !std::isfinite(std::bit_cast<double>(after.real)))
     violation("PASSCMN: a constant of the fluid is not finite",
               call + ": " + number(std::bit_cast<double>(after.real)));
