@@ -3,8 +3,9 @@
 // the exported VAPRONTX_V1 in a scratch base folder whose fluids/ links to our library. A run
 // must not write Infinity or NaN into a report, and a run that the host program would call
 // complete (exit status 0) must give physical state points: T > 0, p > 0, v > 0 and finite h
-// and s at every point of the cycle, finite performance figures, and a compressor power, COP
-// and refrigerant flow above zero.
+// and s at every point of the cycle, pressures that fall along the suction and discharge lines
+// and rise through the compressor, finite performance figures, and a compressor power, COP and
+// refrigerant flow above zero.
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -115,6 +116,13 @@ void check_state_points(const host::RunResults& r, const vapron::CycleArguments&
     if (!(r.pressure[k] > 0.0)) fail(k, "at p <= 0");
     if (!(r.specific_volume[k] > 0.0)) fail(k, "with v <= 0");
   }
+  // Refrigerant loses pressure along the suction line (11 to 1) and the discharge line (3 to
+  // 4), and the compressor raises it (1 to 3).
+  const auto& p = r.pressure;
+  if (!(p[0] <= p[10] * (1.0 + 1e-12)) || !(p[3] <= p[2] * (1.0 + 1e-12)) || !(p[2] > p[0]))
+    violation("a completed run with pressures out of the order of the flow",
+              "suction line " + number(p[10]) + " to " + number(p[0]) + " kPa, compressor to " +
+                  number(p[2]) + " kPa, discharge line to " + number(p[3]) + " kPa");
   for (std::size_t k = 0; k < args.performance_table.size(); ++k)
     if (!std::isfinite(args.performance_table[k]))
       violation("a completed run with a performance figure that is not finite",
