@@ -37,7 +37,7 @@ class Call {
       first = false;
       if (!std::isfinite(value)) {
         inputs_ = "a non-finite input";
-      } else if (inputs_.empty() && std::abs(value) < 1e-290) {
+      } else if (inputs_.empty() && std::abs(value) < 1e-100) {
         inputs_ = "a zero or tiny input";
       }
     }
@@ -112,6 +112,14 @@ bool inside_range(double t, double d, double p) {
   return ierr == 0;
 }
 
+// The range check makes a temperature above 1.5 times the upper limit an error, so no
+// saturation or melting state lies there. (The flashes may go further: the dilute gas of
+// TDFLSH has no range check.)
+void expect_within_extrapolation(const Call& call, const FluidFacts& f, double t) {
+  if (f.tmax > 0.0 && t > 1.5 * f.tmax)
+    call.fail("a state above 1.5 times the upper temperature limit");
+}
+
 // A successful flash: every output finite, a positive temperature and density, a pressure
 // not below zero, and phase densities for a state that has two phases.
 void expect_state(Call& call, const State& s) {
@@ -149,6 +157,7 @@ void expect_consistent(Call& call, const State& s, bool check_h, bool check_s, b
 void expect_saturation(Call& call, const FluidFacts& f, const State& s, int kph) {
   call.outputs({{"t", s.t}, {"p", s.p}, {"Dl", s.dl}, {"Dv", s.dv}});
   call.positive("t", s.t);
+  expect_within_extrapolation(call, f, s.t);
   if (kph == 3 || kph == 4) {
     // The solid phase has no density in the engine: zeros are meant there.
     call.non_negative("Dl", s.dl);
