@@ -99,6 +99,8 @@ void list_outputs(Call& call, const State& s) {
 }
 
 bool two_phase(double q) { return q >= 0.0 && q <= 1.0; }
+// The quality flashes read a quality within 1e-8 of 0 or 1 as the saturated state.
+bool quality_accepted(double q) { return q >= -1e-8 && q <= 1.0 + 1e-8; }
 bool single_phase_code(double q) {
   return q == kVapourCode || q == kLiquidCode || q == kSupercriticalCode;
 }
@@ -299,7 +301,7 @@ State tq_flash(const FluidFacts&, double t, double q, int kq) {
   Call call("TQFLSH", {{"t", t}, {"q", q}, {"kq", kq}});
   if (!call.succeeded(s.ierr, s.herr)) return s;
   expect_state(call, s);
-  if (!two_phase(q)) call.fail("a quality outside 0..1 accepted");
+  if (!quality_accepted(q)) call.fail("a quality outside 0..1 accepted");
   return s;
 }
 
@@ -312,7 +314,7 @@ State pq_flash(const FluidFacts&, double p, double q, int kq) {
   Call call("PQFLSH", {{"p", p}, {"q", q}, {"kq", kq}});
   if (!call.succeeded(s.ierr, s.herr)) return s;
   expect_state(call, s);
-  if (!two_phase(q)) call.fail("a quality outside 0..1 accepted");
+  if (!quality_accepted(q)) call.fail("a quality outside 0..1 accepted");
   return s;
 }
 
