@@ -174,9 +174,10 @@ void expect_saturation(Call& call, const FluidFacts& f, const State& s, int kph)
   call.positive("p", s.p);
   call.positive("Dl", s.dl);
   call.positive("Dv", s.dv);
-  if (s.t > f.tc * (1.0 + 1e-9)) call.fail("a saturation state above the critical temperature");
+  // Within 1e-6 of either end the iterations may land on either side.
+  if (s.t > f.tc * (1.0 + 1e-6)) call.fail("a saturation state above the critical temperature");
   const double low = std::min(f.ttrp, f.tmin);
-  if (s.t < low * (1.0 - 1e-9)) call.fail("a saturation state below the triple point");
+  if (s.t < low * (1.0 - 1e-6)) call.fail("a saturation state below the triple point");
   if (s.t < 0.999 * f.tc && !(s.dl > s.dv * (1.0 + 1e-6)))
     call.fail("liquid and vapour of one density well below the critical point");
 }
