@@ -55,7 +55,8 @@ struct LineSizingTables {
   std::array<double, kMaxComponents> vapour_composition{};
   LineTable velocity{};  // m/min
   LineTable length{};    // m, kLengthNotComputed where not computed
-  LengthCellTable length_cell{};
+  // Default-initialised (every cell blank all the same): clang 14 crashes on {} here.
+  LengthCellTable length_cell;
   PathText report_path;
   std::array<CycleText80, kLineReportLines> report_lines{};
 };

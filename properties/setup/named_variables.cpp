@@ -38,15 +38,18 @@ struct IntegerVariable {
   bool rebuilds_exponent_tables;
 };
 
+// The sums are taken wide: a host may pass any int, and the largest must not wrap round into
+// a count that fits.
 bool feq_counts_fit(int ntermf, int ncrt) {
   return ntermf >= 0 && ncrt >= 0 && ncrt <= kMaxFeqSpecialTerms &&
-         ntermf + ncrt <= kMaxFeqTerms;
+         static_cast<long long>(ntermf) + ncrt <= kMaxFeqTerms;
 }
 
 bool cp_counts_fit(int s, int ntermc, int nterme) {
   const IdealGasCpData& d = ideal_gas_cp_data;
   return ntermc >= 0 && nterme >= 0 &&
-         ntermc + nterme + d.ntermcosh[s] + d.ntermsinh[s] <= kMaxCpTerms;
+         static_cast<long long>(ntermc) + nterme + d.ntermcosh[s] + d.ntermsinh[s] <=
+             kMaxCpTerms;
 }
 
 // The tables of named variables hold the addresses of the records, which are per thread: each

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -269,6 +270,12 @@ TEST_F(NamedVariables, RefusesIndexesAndCountsOutsideItsTables) {
       {"term counts together above 56", "ntermf", kWrite, kSlot, 0, 56, none},
       {"negative term count", "ntermf", kWrite, kSlot, 0, -1, none},
       {"special terms above 20", "ncrt", kWrite, kSlot, 0, 21, none},
+      // The largest int must not wrap round to a sum that fits.
+      {"largest term count with special terms", "ntermf", kWrite, kSlot, 0, INT_MAX, none},
+      {"largest heat-capacity count with other terms", "ntermc", kWrite, kSlot, 0, INT_MAX,
+       none},
+      {"largest Planck-Einstein count with other terms", "nterme", kWrite, kSlot, 0, INT_MAX,
+       none},
       {"heat-capacity terms above 20", "ntermc", kWrite, kSlot, 0, 20, none},
       {"Planck-Einstein terms with hyperbolic ones above 20", "nterme", kWrite, kSlot, 0, 10,
        [] { ideal_gas_cp_data.ntermcosh[kSlot] = 9; }},
