@@ -1,8 +1,8 @@
 // Virial coefficients of the model in effect: the reduced residual derivatives at small probe
 // densities, divided by the matching power of that density. Temperature derivatives come
-// from the tau-derivatives of the model, never from differences in temperature. C of a
-// Helmholtz-explicit or BWR pure fluid comes from its terms; elsewhere the coefficients of C
-// are extrapolated to zero density from a sequence of probes.
+// from the tau-derivatives of the model, never from differences in temperature. B and C of a
+// Helmholtz-explicit pure fluid, and C of a BWR one, come from its terms; elsewhere B and the
+// coefficients of C are extrapolated to zero density from a sequence of probes.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -66,10 +66,10 @@ double reducing_density(const double* x) {
   return dred;
 }
 
-// The zero-density limit of phi^r(itau, 2) / D^2, (L/mol)^2: phi^r(itau, 2) / D^2 is a power
+// The zero-density limit of phi^r(itau, idel) / D^idel, (L/mol)^idel: the quotient is a power
 // series in D, so the probes are halved and the series' leading terms removed by Richardson
 // steps; the estimate with the smallest last correction is the result.
-double zero_density_second_derivative(double t, const double* x, int itau) {
+double zero_density_limit(double t, const double* x, int itau, int idel) {
   const double dred = reducing_density(x);
   if (dred <= 0.0) return 0.0;
   std::array<std::array<double, kRichardsonOrder + 1>, 2> rows{};
@@ -79,7 +79,7 @@ double zero_density_second_derivative(double t, const double* x, int itau) {
     std::array<double, kRichardsonOrder + 1>& row = rows[k % 2];
     const std::array<double, kRichardsonOrder + 1>& above = rows[(k + 1) % 2];
     const double dp = delta * dred;
-    row[0] = probe_residual(t, x, itau, 2, dp) / (dp * dp);
+    row[0] = probe_residual(t, x, itau, idel, dp) / std::pow(dp, idel);
     if (k == 0) best = row[0];
     double factor = 1.0;
     for (int j = 1; j <= std::min(k, kRichardsonOrder); ++j) {
@@ -110,7 +110,14 @@ void SECOND_VIRIAL_TX(double t, const double* x, double& b) {
     b = (BWR_PRESSURE_COMPONENT(1, t, kProbe) / (kProbe * r() * t) - 1.0) / kProbe;
     return;
   }
-  b = probe_residual(t, x, 0, 1, kProbe) / kProbe;
+  // At one probe the result carries C Dp, which at low temperatures is above 1e-6 of B.
+  const int i = PURE_COMPONENT_INDEX(x);
+  if (i > 0 && eos_model_codes.eos_code[i].starts_with("FE")) {
+    double c = 0.0, d3 = 0.0;
+    FEQ_VIRIAL_COEFFICIENTS(t, x, b, c, d3);
+    return;
+  }
+  b = zero_density_limit(t, x, 0, 1);
 }
 
 void SECOND_VIRIAL_DT_TX(double t, const double* x, double& dbdt) {
@@ -146,20 +153,20 @@ void THIRD_VIRIAL_TX(double t, const double* x, double& c) {
     FEQ_VIRIAL_COEFFICIENTS(t, x, b, c, d3);
     return;
   }
-  c = zero_density_second_derivative(t, x, 0);
+  c = zero_density_limit(t, x, 0, 2);
 }
 
 void THIRD_VIRIAL_DT_TX(double t, const double* x, double& dcdt) {
   dcdt = 0.0;
   if (!start(t, x) || bwr_fluid()) return;
-  dcdt = -zero_density_second_derivative(t, x, 1) / t;
+  dcdt = -zero_density_limit(t, x, 1, 2) / t;
 }
 
 void THIRD_VIRIAL_DT2_TX(double t, const double* x, double& d2cdt2) {
   d2cdt2 = 0.0;
   if (!start(t, x) || bwr_fluid()) return;
-  d2cdt2 = second_temperature_derivative(zero_density_second_derivative(t, x, 2),
-                                         zero_density_second_derivative(t, x, 1), t);
+  d2cdt2 = second_temperature_derivative(zero_density_limit(t, x, 2, 2),
+                                         zero_density_limit(t, x, 1, 2), t);
 }
 
 // At one probe the result would carry 6 B5 Dp, which at low temperatures exceeds the

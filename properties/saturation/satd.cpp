@@ -515,6 +515,15 @@ void SATD(double d, const double* x, int kph, int& kr, double& t, double& p, dou
   // A density at or below zero is the range check's to refuse.
   if (!checks::accept("SATD", {checks::density(d, 2, Need::finite)}, x, 8, ierr, herr)) return;
   SaturationAtDensity(d, x, kph, kr, t, p, dl, dv, xl, xv, ierr, herr).run();
+  // Close to the critical point the iteration can end on the far side of it, with the two
+  // roots swapped: that is no saturation state.
+  if (ierr == 0 && (kr == 1 || kr == 2) && dl < dv) {
+    saturation::report(161,
+                       "[SATD error 161] no saturation state for D =" + mol_per_litre(d) +
+                           ": the liquid came out less dense than the vapour",
+                       ierr, herr);
+    return;
+  }
   // The melting line has no vapour density (kr 3), the sublimation line no liquid density.
   checks::physical("SATD", 161,
                    {checks::temperature(t), checks::pressure(p),

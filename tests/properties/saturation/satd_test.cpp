@@ -182,5 +182,17 @@ TEST(Maxwell, EqualAreasMeetTheSaturationState) {
   EXPECT_EQ(herr.view(), "[MAXWELL error] no convergence");
 }
 
+TEST(SaturationAtDensity, NoStateWithTheRootsSwappedNearTheCriticalPoint) {
+  // Oxygen just above its critical density: the iteration once ended 9.5 mK above Tc with
+  // the vapour denser than the liquid, and called that a saturation state.
+  ASSERT_TRUE(set_up("oxygen"));
+  const DensityState s = satd(13.64363, 2);
+  if (s.ierr == 0) {
+    EXPECT_GE(s.dl, s.dv);
+  } else {
+    EXPECT_EQ(s.ierr, 161);
+  }
+}
+
 }  // namespace
 }  // namespace vapron::saturation_test
