@@ -62,7 +62,8 @@ void add_shifted(double coef, double d, const Series& f, Series& sum) {
   for (int j = 0; j < 4; ++j) {
     const double order = d + j;
     const double n = std::round(order);
-    if (n < 1.0 || n > 3.0 || std::abs(order - n) > kOrderTolerance) continue;
+    // Written that way round so that an exponent that is not a number adds nothing.
+    if (!(n >= 1.0 && n <= 3.0) || !(std::abs(order - n) <= kOrderTolerance)) continue;
     sum[static_cast<std::size_t>(n)] += coef * f[static_cast<std::size_t>(j)];
   }
 }

@@ -524,6 +524,18 @@ void SATD(double d, const double* x, int kph, int& kr, double& t, double& p, dou
                        ierr, herr);
     return;
   }
+  // A vapour too dilute for any liquid to coexist with it leads the iteration below the
+  // triple point, where the liquid is no state.
+  if (const int i = PURE_COMPONENT_INDEX(x); ierr == 0 && (kr == 1 || kr == 2) && i > 0) {
+    const double low = std::min(component_constants.ttpn[i], component_constants.tmeos[i]);
+    if (low > 0.0 && t < low * (1.0 - 1e-9)) {
+      saturation::report(161,
+                         "[SATD error 161] no saturation state for D =" + mol_per_litre(d) +
+                             ": it lies below the triple point",
+                         ierr, herr);
+      return;
+    }
+  }
   // The melting line has no vapour density (kr 3), the sublimation line no liquid density.
   checks::physical("SATD", 161,
                    {checks::temperature(t), checks::pressure(p),
