@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +14,11 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
+#include <signal.h>  // kill
 #include <stdlib.h>  // mkdtemp
+#include <unistd.h>  // getpid
 
 namespace vapron::fuzz {
 
@@ -94,14 +98,19 @@ class Bytes {
   std::size_t size_;
 };
 
-// A fresh folder under the temporary directory, removed with everything in it at the end.
+// A fresh folder under the temporary directory's "vapron-fuzz", removed with everything in it
+// at the end. A process stopped by a trap leaves its folder behind, so each new one first
+// removes the folders of processes that are gone (the folder names begin with the process id).
 class ScratchFolder {
  public:
   ScratchFolder() {
     std::error_code ec;
     std::filesystem::path base = std::filesystem::temp_directory_path(ec);
     if (ec) base = "/tmp";
-    std::string pattern = (base / "vapron-fuzz-XXXXXX").string();
+    const std::filesystem::path parent = base / "vapron-fuzz";
+    std::filesystem::create_directories(parent, ec);
+    remove_abandoned(parent);
+    std::string pattern = (parent / (std::to_string(getpid()) + "-XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr) {
       std::perror("vapron-fuzz: cannot make a scratch folder");
       std::abort();
@@ -118,6 +127,17 @@ class ScratchFolder {
   const std::filesystem::path& path() const { return path_; }
 
  private:
+  static void remove_abandoned(const std::filesystem::path& parent) {
+    std::error_code ec;
+    std::vector<std::filesystem::path> gone;
+    for (const auto& entry : std::filesystem::directory_iterator(parent, ec)) {
+      const long pid = std::strtol(entry.path().filename().c_str(), nullptr, 10);
+      if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+        gone.push_back(entry.path());
+    }
+    for (const auto& folder : gone) std::filesystem::remove_all(folder, ec);
+  }
+
   std::filesystem::path path_;
 };
 
