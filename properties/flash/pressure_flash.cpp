@@ -454,6 +454,8 @@ class PressureBasedFlash : FlashOutputs {
     if (q_ > 0.0 && q_ < 1.0) return;
     double tmin = 0.0, tmax = 0.0, dmax = 0.0, pmax = 0.0;
     MODEL_LIMITS(ModelCode("EOS"), z_, tmin, tmax, dmax, pmax);
+    // Limits written through PASSCMN need not make a range.
+    if (!(tmin <= tmax) || !std::isfinite(t_)) return;
     const double edge = std::clamp(t_, tmin, tmax);
     if (edge == t_) return;
     double d = d_;

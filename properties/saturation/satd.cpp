@@ -535,6 +535,15 @@ void SATD(double d, const double* x, int kph, int& kr, double& t, double& p, dou
                          ierr, herr);
       return;
     }
+    // Nor is a state found above the critical temperature one.
+    const double tc = component_constants.tcrit[i];
+    if (tc > 0.0 && t > tc * (1.0 + 1e-6)) {
+      saturation::report(161,
+                         "[SATD error 161] no saturation state for D =" + mol_per_litre(d) +
+                             ": it lies above the critical temperature",
+                         ierr, herr);
+      return;
+    }
   }
   // The melting line has no vapour density (kr 3), the sublimation line no liquid density.
   checks::physical("SATD", 161,

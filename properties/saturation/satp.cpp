@@ -80,6 +80,13 @@ class SaturationAtPressure {
     saturation::AgaModelSwitch aga;
     if (i_ != 0) {
       pure_fluid();
+      // A triple-point pressure in the fluid file a little below the equation's own lets a
+      // pressure just under the latter through to a liquid below the triple point.
+      if (ierr_ == 0 && !sublimation_allowed_ &&
+          t_ < component_constants.ttpn[i_] * (1.0 - 1e-6)) {
+        below_triple_point();
+        return;
+      }
     } else if (!mixture()) {
       return;
     }
