@@ -96,6 +96,16 @@ double zero_density_limit(double t, const double* x, int itau, int idel) {
   return best;
 }
 
+// B and C of a Helmholtz-explicit pure fluid from the expansion of its terms; false for any
+// other model, which has no such expansion.
+bool term_series(double t, const double* x, double& b, double& c) {
+  const int i = PURE_COMPONENT_INDEX(x);
+  if (i <= 0 || !eos_model_codes.eos_code[i].starts_with("FE")) return false;
+  double d3 = 0.0;
+  FEQ_VIRIAL_COEFFICIENTS(t, x, b, c, d3);
+  return true;
+}
+
 // d2/dT2 of a term tau-derivatives of which are a1 = tau d/dtau and a2 = tau^2 d2/dtau2.
 double second_temperature_derivative(double a2, double a1, double t) {
   return (a2 + 2.0 * a1) / (t * t);
@@ -111,13 +121,8 @@ void SECOND_VIRIAL_TX(double t, const double* x, double& b) {
     return;
   }
   // At one probe the result carries C Dp, which at low temperatures is above 1e-6 of B.
-  const int i = PURE_COMPONENT_INDEX(x);
-  if (i > 0 && eos_model_codes.eos_code[i].starts_with("FE")) {
-    double c = 0.0, d3 = 0.0;
-    FEQ_VIRIAL_COEFFICIENTS(t, x, b, c, d3);
-    return;
-  }
-  b = zero_density_limit(t, x, 0, 1);
+  double c = 0.0;
+  if (!term_series(t, x, b, c)) b = zero_density_limit(t, x, 0, 1);
 }
 
 void SECOND_VIRIAL_DT_TX(double t, const double* x, double& dbdt) {
@@ -147,13 +152,8 @@ void THIRD_VIRIAL_TX(double t, const double* x, double& c) {
     c = BWR_THIRD_VIRIAL_COMPONENT(1, t);
     return;
   }
-  const int i = PURE_COMPONENT_INDEX(x);
-  if (i > 0 && eos_model_codes.eos_code[i].starts_with("FE")) {
-    double b = 0.0, d3 = 0.0;
-    FEQ_VIRIAL_COEFFICIENTS(t, x, b, c, d3);
-    return;
-  }
-  c = zero_density_limit(t, x, 0, 2);
+  double b = 0.0;
+  if (!term_series(t, x, b, c)) c = zero_density_limit(t, x, 0, 2);
 }
 
 void THIRD_VIRIAL_DT_TX(double t, const double* x, double& dcdt) {

@@ -40,6 +40,16 @@ inline bool known_finding(const std::string& rule) {
   return false;
 }
 
+// A target's run as the fuzzer's entry: a finding named in VAPRON_FUZZ_KNOWN ends the input.
+template <class Run>
+int fuzz_entry(Run run, const std::uint8_t* data, std::size_t size) {
+  try {
+    return run(data, size);
+  } catch (const KnownFinding&) {
+    return 0;
+  }
+}
+
 // A broken invariant: the rule (short, without numbers, the same for every input that breaks
 // it) and the details of this input; then a stop as a crash stops, so that the fuzzer keeps the
 // input and the replay fails. The rule is also added to the file VAPRON_FUZZ_RULES names, if

@@ -202,9 +202,5 @@ int run_input(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  try {
-    return run_input(data, size);
-  } catch (const vapron::fuzz::KnownFinding&) {
-    return 0;
-  }
+  return vapron::fuzz::fuzz_entry(run_input, data, size);
 }
