@@ -6,6 +6,7 @@
 
 #include "platform/thread_state.h"
 #include "properties/api.h"
+#include "properties/eos/composition_rules.h"
 #include "properties/eos/model_dispatch.h"
 
 namespace vapron::frame {
@@ -20,20 +21,35 @@ void reduce(State& s) {
   s.delta = s.d / s.dred;
 }
 
-}  // namespace
+// The thread's records that steps F3 to F5 read, found once.
+struct Records {
+  const ComponentSelection& selection;
+  const ComponentConstants& constants;
+  CurrentGasConstant& gas_constant;
+  const ReducingParameters& reducing;
+  const EosModelCodes& codes;
+};
 
-State start(double t, double d, const double* x) {
+Records records() {
+  return {thread_record(component_selection), thread_record(component_constants),
+          thread_record(current_gas_constant), thread_record(reducing_parameters),
+          thread_record(eos_model_codes)};
+}
+
+// Step F3, as MIXTURE_GAS_CONSTANT.
+State start(const Records& r, double t, double d, const double* x) {
   State s;
   s.t = t;
   s.d = d;
   s.x = x;
-  MIXTURE_GAS_CONSTANT(x, s.r);
+  s.r = mixture_gas_constant(r.selection, r.constants, x);
+  r.gas_constant.r = s.r;
   return s;
 }
 
-void select_branch(State& s, BwrUse bwr) {
-  const ReducingParameters& reducing = thread_record(reducing_parameters);
-  if (bwr != BwrUse::none && thread_record(eos_model_codes).heos == kBwr) {
+void select_branch(const Records& r, State& s, BwrUse bwr) {
+  const ReducingParameters& reducing = r.reducing;
+  if (bwr != BwrUse::none && r.codes.heos == kBwr) {
     s.slot = 1;
     if (bwr == BwrUse::closed_forms) {
       s.branch = Branch::bwr_closed_forms;
@@ -45,10 +61,11 @@ void select_branch(State& s, BwrUse bwr) {
     reduce(s);
     return;
   }
-  const int pure = PURE_COMPONENT_INDEX(s.x);
+  const int pure = pure_component_index(r.selection, s.x);
   if (pure != 0) {
     s.branch = Branch::component;
     s.slot = pure;
+    s.helmholtz = helmholtz_component(r.codes, pure);
     if (SlotArray<double>::valid(pure)) {
       s.tred = reducing.tz[pure];
       s.dred = reducing.rhoz[pure];
@@ -62,6 +79,19 @@ void select_branch(State& s, BwrUse bwr) {
     REDUCING_PARAMETERS_MIXTURE(s.x, s.tred, s.dred);
   }
   reduce(s);
+}
+
+}  // namespace
+
+State start(double t, double d, const double* x) { return start(records(), t, d, x); }
+
+void select_branch(State& s, BwrUse bwr) { select_branch(records(), s, bwr); }
+
+State begin(double t, double d, const double* x, BwrUse bwr) {
+  const Records r = records();
+  State s = start(r, t, d, x);
+  select_branch(r, s, bwr);
+  return s;
 }
 
 State begin_dispatch(double t, double d, const double* x, bool store_gas_constant) {
@@ -89,6 +119,7 @@ State begin_component(int icomp, double t, double d) {
     return s;
   }
   s.branch = Branch::component;
+  s.helmholtz = helmholtz_component(codes, icomp);
   if (SlotArray<double>::valid(icomp)) {
     s.tred = reducing.tz[icomp];
     s.dred = reducing.rhoz[icomp];
@@ -112,7 +143,7 @@ Derivatives residual(const State& s, std::initializer_list<Pair> pairs) {
       idel[n] = p.idel;
       ++n;
     }
-    residual_component_pairs(s.slot, s.tau, s.delta, itau, idel, n, v);
+    residual_component_pairs(s.slot, s.helmholtz, s.tau, s.delta, itau, idel, n, v);
     for (int i = 0; i < n; ++i) a.at(itau[i], idel[i]) = v[i];
     return a;
   }
