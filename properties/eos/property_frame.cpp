@@ -7,6 +7,7 @@
 #include "platform/thread_state.h"
 #include "properties/api.h"
 #include "properties/eos/composition_rules.h"
+#include "properties/eos/ideal_gas.h"
 #include "properties/eos/model_dispatch.h"
 
 namespace vapron::frame {
@@ -20,6 +21,24 @@ void reduce(State& s) {
   s.tau = s.tred / s.t;
   s.delta = s.d / s.dred;
 }
+
+// The pairs of one request as the pair routines of the models take them, and their values.
+struct PairList {
+  static constexpr std::size_t kMost = 16;
+  explicit PairList(std::initializer_list<Pair> pairs) {
+    for (const Pair& p : pairs) {
+      itau[n] = p.itau;
+      idel[n] = p.idel;
+      ++n;
+    }
+  }
+  void store(Derivatives& a) const {
+    for (int k = 0; k < n; ++k) a.at(itau[k], idel[k]) = v[k];
+  }
+  int itau[kMost] = {}, idel[kMost] = {};
+  double v[kMost] = {};
+  int n = 0;
+};
 
 // The thread's records that steps F3 to F5 read, found once.
 struct Records {
@@ -132,19 +151,11 @@ State begin_component(int icomp, double t, double d) {
 
 Derivatives residual(const State& s, std::initializer_list<Pair> pairs) {
   Derivatives a;
-  constexpr std::size_t kMostPairs = 16;
-  if (s.branch == Branch::component && pairs.size() <= kMostPairs) {
+  if (s.branch == Branch::component && pairs.size() <= PairList::kMost) {
     // All pairs of a component from one dispatch and one look at its model's cache.
-    int itau[kMostPairs] = {}, idel[kMostPairs] = {};
-    double v[kMostPairs] = {};
-    int n = 0;
-    for (const Pair& p : pairs) {
-      itau[n] = p.itau;
-      idel[n] = p.idel;
-      ++n;
-    }
-    residual_component_pairs(s.slot, s.helmholtz, s.tau, s.delta, itau, idel, n, v);
-    for (int i = 0; i < n; ++i) a.at(itau[i], idel[i]) = v[i];
+    PairList l(pairs);
+    residual_component_pairs(s.slot, s.helmholtz, s.tau, s.delta, l.itau, l.idel, l.n, l.v);
+    l.store(a);
     return a;
   }
   for (const Pair& p : pairs) {
@@ -168,10 +179,16 @@ Derivatives residual(const State& s, std::initializer_list<Pair> pairs) {
 
 Derivatives ideal(const State& s, std::initializer_list<Pair> pairs, double d00) {
   Derivatives i;
+  // A pure composition is its component's ideal gas: no weighting, no mixing term.
+  const bool component = s.x == nullptr || s.branch == Branch::component;
+  if (component && pairs.size() <= PairList::kMost) {
+    PairList l(pairs);
+    ideal_gas::component_pairs(s.slot, s.t, s.d, d00, l.itau, l.idel, l.n, l.v);
+    l.store(i);
+    return i;
+  }
   for (const Pair& p : pairs) {
     const double d = p.itau == 0 && p.idel == 0 ? d00 : s.d;
-    // A pure composition is its component's ideal gas: no weighting, no mixing term.
-    const bool component = s.x == nullptr || s.branch == Branch::component;
     i.at(p.itau, p.idel) = component ? IDEAL_HELMHOLTZ_COMPONENT(s.slot, p.itau, p.idel, s.t, d)
                                      : IDEAL_HELMHOLTZ_MIXTURE(p.itau, p.idel, s.t, d, s.x);
   }
