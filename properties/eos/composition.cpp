@@ -6,6 +6,7 @@
 
 #include "platform/thread_state.h"
 #include "properties/api.h"
+#include "properties/eos/composition_rules.h"
 #include "properties/eos/mixture_models.h"
 #include "properties/saturation/phase_envelope.h"
 #include "properties/storage.h"
@@ -13,7 +14,6 @@
 namespace vapron {
 namespace {
 
-constexpr double kPureTolerance = 1e-12;
 constexpr double kEnvelopeTolerance = 1e-6;
 // The least density of an envelope point that counts as located (a single-precision 0.01).
 constexpr double kEnvelopeMinDensity = 0.009999999776482582;
@@ -21,11 +21,12 @@ constexpr double kEnvelopeMinDensity = 0.009999999776482582;
 int component_count() { return std::clamp(component_selection.nc, 0, kMaxComponents); }
 
 // The stored critical point of a slot.
-void slot_critical_point(int icomp, double& tc, double& pc, double& dc) {
+void slot_critical_point(const ComponentConstants& c, int icomp, double& tc, double& pc,
+                         double& dc) {
   const bool valid = SlotArray<double>::valid(icomp);
-  tc = valid ? component_constants.tcrit[icomp] : 0.0;
-  pc = valid ? component_constants.pcrit[icomp] : 0.0;
-  dc = valid ? component_constants.dcrit[icomp] : 0.0;
+  tc = valid ? c.tcrit[icomp] : 0.0;
+  pc = valid ? c.pcrit[icomp] : 0.0;
+  dc = valid ? c.dcrit[icomp] : 0.0;
 }
 
 void replace_non_positive(double& tc, double& pc, double& dc) {
@@ -46,7 +47,7 @@ void envelope_point(const double* x, const EnvelopePoint& point, int failed,
   herr.assign(message);
   const int pure = PURE_COMPONENT_INDEX(x);
   if (pure != 0) {
-    slot_critical_point(pure, t, p, d);
+    slot_critical_point(component_constants, pure, t, p, d);
     replace_non_positive(t, p, d);
     ierr = 0;
     herr.blank();
@@ -68,28 +69,13 @@ void envelope_point(const double* x, const EnvelopePoint& point, int failed,
 
 }  // namespace
 
-int PURE_COMPONENT_INDEX(const double* x) {
-  const ComponentSelection& s = thread_record(component_selection);
-  if (s.nc == 1) return 1;
-  if (s.preset_pure_index > 0) return s.preset_pure_index;
-  const int n = std::clamp(s.nc, 0, kMaxComponents);
-  for (int i = 1; i <= n; ++i)
-    if (std::abs(x[i - 1] - 1.0) < kPureTolerance) return i;
-  return 0;
-}
+int PURE_COMPONENT_INDEX(const double* x) { return pure_component_index(component_selection, x); }
 
 void MIXTURE_GAS_CONSTANT(const double* x, double& r) {
-  const SlotArray<double>& gas = thread_record(component_constants).gas_constant;
+  const ComponentSelection& s = thread_record(component_selection);
+  const ComponentConstants& c = thread_record(component_constants);
   CurrentGasConstant& current = thread_record(current_gas_constant);
-  const int pure = PURE_COMPONENT_INDEX(x);
-  r = 0.0;
-  if (pure != 0) {
-    if (SlotArray<double>::valid(pure)) r = gas[pure];
-  } else {
-    for (int i = 1; i <= component_count(); ++i) r += x[i - 1] * gas[i];
-  }
-  // No setup yet, or an all-zero composition.
-  if (r < 1e-10) r = kDefaultGasConstant;
+  r = mixture_gas_constant(s, c, x);
   current.r = r;
 }
 
@@ -102,9 +88,11 @@ void CRITICAL_PARAMETERS(const double* x, double& tc, double& pc, double& dc, in
                          ErrorText& herr) {
   ierr = 0;
   herr.blank();
-  const int pure = PURE_COMPONENT_INDEX(x);
+  const ComponentSelection& selection = thread_record(component_selection);
+  const ComponentConstants& constants = thread_record(component_constants);
+  const int pure = pure_component_index(selection, x);
   if (pure != 0) {
-    slot_critical_point(pure, tc, pc, dc);
+    slot_critical_point(constants, pure, tc, pc, dc);
   } else if (mixture_models.critical_point != nullptr) {
     mixture_models.critical_point(x, tc, pc, dc, ierr, herr);
   } else {

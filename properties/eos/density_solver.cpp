@@ -97,8 +97,7 @@ class DensitySolver {
   void run() {
     ierr_ = 0;
     herr_.blank();
-    SET_MIXTURE_GAS_CONSTANT(x_);
-    r_ = current_gas_constant.r;
+    MIXTURE_GAS_CONSTANT(x_, r_);
     if (!valid_inputs() || low_pressure()) return;
     if (peng_robinson_active() && peng_robinson_estimate()) return;
     if (!critical_point()) return;

@@ -440,9 +440,10 @@ double refresh_non_analytic(const Slot& slot, int j, int k, double tau, double d
 // ---- refresh --------------------------------------------------------------------------------
 
 // The evaluations stay out of line, so that a cache hit remains a short call.
-[[gnu::noinline]] void refresh(const Slot& slot, double tau, double delta, bool same_tau,
+[[gnu::noinline]] void refresh(int s, FeqModelData& data, FeqEvaluationCache& cache,
+                               EvaluationCaches& caches, double tau, double delta, bool same_tau,
                                bool same_delta) {
-  const int s = slot.s;
+  const Slot slot{s, data, cache, caches};
   const FeqModelData& m = slot.m;
   FeqEvaluationCache& c = slot.c;
   FactorTables& f = slot.w.factor_tables[s];
@@ -744,8 +745,9 @@ bool is_third_order(int cell) {
 
 // A pair above (0,0) at the state of the last refresh, summed and kept. Out of line, so that
 // a cache hit remains a short call.
-[[gnu::noinline]] double pair_value(const Slot& slot, int cell) {
-  const int s = slot.s;
+[[gnu::noinline]] double pair_value(int s, FeqModelData& data, FeqEvaluationCache& cache,
+                                    EvaluationCaches& caches, int cell) {
+  const Slot slot{s, data, cache, caches};
   const int itau = cell / 4, idel = cell % 4;
   double value = power_pair(slot, cell);
   const int ne = slot.normal();
@@ -948,13 +950,14 @@ void SETFEQ(int nread, int icomp, const FixedText<12>& /*hcas*/, int& ierr, Erro
 namespace {
 
 // Brings the cache of slot s to (tau, delta) unless it holds that state already.
-void move_to_state(const Slot& slot, double tau, double delta) {
+[[gnu::always_inline]] inline void move_to_state(const Slot& slot, double tau, double delta) {
   const int s = slot.s;
-  FeqEvaluationCache& c = slot.c;
+  const FeqEvaluationCache& c = slot.c;
   const bool same_tau = c.last_tau[s] != 0.0 && std::abs(tau - c.last_tau[s]) < kTauTolerance;
   const bool same_delta =
       c.last_delta[s] != 0.0 && std::abs(delta - c.last_delta[s]) < kDeltaTolerance;
-  if (!same_tau || !same_delta) refresh(slot, tau, delta, same_tau, same_delta);
+  if (!same_tau || !same_delta)
+    refresh(s, slot.m, slot.c, slot.w, tau, delta, same_tau, same_delta);
 }
 
 // A supported cell at the cache's state: kept, or summed and kept.
@@ -962,7 +965,7 @@ double cell_value(const Slot& slot, int cell) {
   const int s = slot.s;
   const FeqEvaluationCache& c = slot.c;
   if (c.result_valid[s][cell] == '1') return c.result[s][cell / 4][cell % 4];
-  return pair_value(slot, cell);
+  return pair_value(s, slot.m, slot.c, slot.w, cell);
 }
 
 bool refused(int icomp, double tau, double delta) {

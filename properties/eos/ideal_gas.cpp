@@ -8,6 +8,7 @@
 
 #include "platform/file_units.h"
 #include "properties/api.h"
+#include "properties/eos/ph0_model.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -166,6 +167,15 @@ double IDEAL_GAS_CP_INTEGRAL_MIXTURE(double t, const double* x) {
 
 double IDEAL_GAS_CP_OVER_T_INTEGRAL_MIXTURE(double t, const double* x) {
   return composition_sum(x, [t](int i) { return integral_of(i, t, CPP_CP0_OVER_T_INTEGRAL); });
+}
+
+void ideal_gas::component_pairs(int icomp, double t, double d, double d00, const int* itau,
+                                const int* idel, int n, double* out) {
+  if (model_of(icomp) == IdealGasModel::helmholtz)
+    return ph0_pairs(icomp, t, d, d00, itau, idel, n, out);
+  for (int i = 0; i < n; ++i)
+    out[i] = IDEAL_HELMHOLTZ_COMPONENT(icomp, itau[i], idel[i], t,
+                                       itau[i] == 0 && idel[i] == 0 ? d00 : d);
 }
 
 double IDEAL_HELMHOLTZ_COMPONENT(int icomp, int itau, int idel, double t, double d) {

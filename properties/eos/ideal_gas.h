@@ -23,6 +23,11 @@ double log_sinh(double y);
 // routine's warning 99 through the message tidy. False for (0,0), (1,0), (2,0), (3,0).
 bool fixed_pair(std::string_view routine, int itau, int idel, double& value);
 
+// IDEAL_HELMHOLTZ_COMPONENT(icomp, itau[i], idel[i], t, d) into out[i], i < n, the pair (0,0) at
+// density d00, with one model dispatch for all the pairs of a state.
+void component_pairs(int icomp, double t, double d, double d00, const int* itau,
+                     const int* idel, int n, double* out);
+
 // End (exclusive, 0-based) of each consecutive term group. The counts are cut to the table, so
 // an evaluation never reads past it whatever the record holds.
 template <std::size_t N>

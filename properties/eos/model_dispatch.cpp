@@ -17,9 +17,9 @@ constexpr double kNoReducing = 9.99e99;
 enum class ComponentModel { helmholtz, qui, bwr, ecs, peng_robinson, none };
 
 // The tests run in this order; the first match wins.
-ComponentModel component_model(int icomp) {
+ComponentModel component_model(const EosModelCodes& codes, int icomp) {
   if (!SlotArray<ModelCode>::valid(icomp)) return ComponentModel::none;
-  const ModelCode& code = eos_model_codes.eos_code[icomp];
+  const ModelCode& code = codes.eos_code[icomp];
   if (code.starts_with("FE")) return ComponentModel::helmholtz;
   if (code == "QUI") return ComponentModel::qui;
   if (code == "BWR") return ComponentModel::bwr;
@@ -27,6 +27,8 @@ ComponentModel component_model(int icomp) {
   if (code.starts_with("PR")) return ComponentModel::peng_robinson;
   return ComponentModel::none;
 }
+
+ComponentModel component_model(int icomp) { return component_model(eos_model_codes, icomp); }
 
 enum class MixtureModel { hmx, aga, peng_robinson, none };
 
@@ -73,9 +75,13 @@ double RESIDUAL_HELMHOLTZ_COMPONENT(int icomp, int itau, int idel, double tau, d
   return residual != nullptr ? residual(icomp, itau, idel, tau, delta) : kNoResidual;
 }
 
-void residual_component_pairs(int icomp, double tau, double delta, const int* itau,
-                              const int* idel, int n, double* out) {
-  if (delta > kZeroDensity && component_model(icomp) == ComponentModel::helmholtz) {
+bool helmholtz_component(const EosModelCodes& codes, int icomp) {
+  return component_model(codes, icomp) == ComponentModel::helmholtz;
+}
+
+void residual_component_pairs(int icomp, bool helmholtz, double tau, double delta,
+                              const int* itau, const int* idel, int n, double* out) {
+  if (delta > kZeroDensity && helmholtz) {
     feq_residual_pairs(icomp, tau, delta, itau, idel, n, out);
     return;
   }

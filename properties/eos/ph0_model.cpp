@@ -173,11 +173,11 @@ void SETPH0(int nread, int icomp, const FixedText<12>& /*hcas*/, int& ierr, Erro
   }
 }
 
-double PH0PH0(int icomp, int itau, int idel, double t, double d) {
-  if (!SlotArray<double>::valid(icomp) || t <= 0) return 0.0;
-  IdealGasHelmholtzData& data = thread_record(ideal_gas_helmholtz_data);
-  const ReducingParameters& reducing = thread_record(reducing_parameters);
-  const bool phg = thread_record(eos_model_codes).cp0_code[icomp] == "PHG";
+namespace {
+
+// PH0PH0 of a valid slot at t > 0, on the records given.
+double ph0_value(IdealGasHelmholtzData& data, const ReducingParameters& reducing, bool phg,
+                 int icomp, int itau, int idel, double t, double d) {
   double value = 0.0;
   if (!ideal_gas::fixed_pair("PH0PH0", itau, idel, value)) {
     // A property asks for several of these pairs at one state: a miss computes them all.
@@ -196,6 +196,31 @@ double PH0PH0(int icomp, int itau, int idel, double t, double d) {
   }
   if (phg) value *= kPhgFactor;
   return value;
+}
+
+}  // namespace
+
+double PH0PH0(int icomp, int itau, int idel, double t, double d) {
+  if (!SlotArray<double>::valid(icomp) || t <= 0) return 0.0;
+  IdealGasHelmholtzData& data = thread_record(ideal_gas_helmholtz_data);
+  const ReducingParameters& reducing = thread_record(reducing_parameters);
+  const bool phg = thread_record(eos_model_codes).cp0_code[icomp] == "PHG";
+  return ph0_value(data, reducing, phg, icomp, itau, idel, t, d);
+}
+
+void ph0_pairs(int icomp, double t, double d, double d00, const int* itau, const int* idel,
+               int n, double* out) {
+  if (!SlotArray<double>::valid(icomp) || t <= 0) {
+    for (int i = 0; i < n; ++i) out[i] = 0.0;
+    return;
+  }
+  IdealGasHelmholtzData& data = thread_record(ideal_gas_helmholtz_data);
+  const ReducingParameters& reducing = thread_record(reducing_parameters);
+  const bool phg = thread_record(eos_model_codes).cp0_code[icomp] == "PHG";
+  for (int i = 0; i < n; ++i) {
+    const double di = itau[i] == 0 && idel[i] == 0 ? d00 : d;
+    out[i] = ph0_value(data, reducing, phg, icomp, itau[i], idel[i], t, di);
+  }
 }
 
 }  // namespace vapron

@@ -35,4 +35,9 @@ struct IdealGasHelmholtzData {
 
 VAPRON_LOCAL_TLS inline constinit thread_local IdealGasHelmholtzData ideal_gas_helmholtz_data;
 
+// PH0PH0(icomp, itau[i], idel[i], t, d) into out[i], i < n, the pair (0,0) at density d00,
+// with one look at the thread's records.
+void ph0_pairs(int icomp, double t, double d, double d00, const int* itau, const int* idel,
+               int n, double* out);
+
 }  // namespace vapron

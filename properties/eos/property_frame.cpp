@@ -6,6 +6,8 @@
 
 #include "platform/thread_state.h"
 #include "properties/api.h"
+#include "properties/eos/composition_rules.h"
+#include "properties/eos/ideal_gas.h"
 #include "properties/eos/model_dispatch.h"
 
 namespace vapron::frame {
@@ -20,20 +22,53 @@ void reduce(State& s) {
   s.delta = s.d / s.dred;
 }
 
-}  // namespace
+// The pairs of one request as the pair routines of the models take them, and their values.
+struct PairList {
+  static constexpr std::size_t kMost = 16;
+  explicit PairList(std::initializer_list<Pair> pairs) {
+    for (const Pair& p : pairs) {
+      itau[n] = p.itau;
+      idel[n] = p.idel;
+      ++n;
+    }
+  }
+  void store(Derivatives& a) const {
+    for (int k = 0; k < n; ++k) a.at(itau[k], idel[k]) = v[k];
+  }
+  int itau[kMost] = {}, idel[kMost] = {};
+  double v[kMost] = {};
+  int n = 0;
+};
 
-State start(double t, double d, const double* x) {
+// The thread's records that steps F3 to F5 read, found once.
+struct Records {
+  const ComponentSelection& selection;
+  const ComponentConstants& constants;
+  CurrentGasConstant& gas_constant;
+  const ReducingParameters& reducing;
+  const EosModelCodes& codes;
+};
+
+Records records() {
+  return {thread_record(component_selection), thread_record(component_constants),
+          thread_record(current_gas_constant), thread_record(reducing_parameters),
+          thread_record(eos_model_codes)};
+}
+
+// Step F3, as MIXTURE_GAS_CONSTANT.
+State start(const Records& r, double t, double d, const double* x) {
   State s;
   s.t = t;
   s.d = d;
   s.x = x;
-  MIXTURE_GAS_CONSTANT(x, s.r);
+  s.r = mixture_gas_constant(r.selection, r.constants, x);
+  r.gas_constant.r = s.r;
   return s;
 }
 
-void select_branch(State& s, BwrUse bwr) {
-  const ReducingParameters& reducing = thread_record(reducing_parameters);
-  if (bwr != BwrUse::none && thread_record(eos_model_codes).heos == kBwr) {
+void select_branch(const Records& r, State& s, BwrUse bwr) {
+  const ReducingParameters& reducing = r.reducing;
+  if (bwr != BwrUse::none && r.codes.heos == kBwr) {
     s.slot = 1;
     if (bwr == BwrUse::closed_forms) {
       s.branch = Branch::bwr_closed_forms;
@@ -45,10 +80,11 @@ void select_branch(State& s, BwrUse bwr) {
     reduce(s);
     return;
   }
-  const int pure = PURE_COMPONENT_INDEX(s.x);
+  const int pure = pure_component_index(r.selection, s.x);
   if (pure != 0) {
     s.branch = Branch::component;
     s.slot = pure;
+    s.helmholtz = helmholtz_component(r.codes, pure);
     if (SlotArray<double>::valid(pure)) {
       s.tred = reducing.tz[pure];
       s.dred = reducing.rhoz[pure];
@@ -62,6 +98,19 @@ void select_branch(State& s, BwrUse bwr) {
     REDUCING_PARAMETERS_MIXTURE(s.x, s.tred, s.dred);
   }
   reduce(s);
+}
+
+}  // namespace
+
+State start(double t, double d, const double* x) { return start(records(), t, d, x); }
+
+void select_branch(State& s, BwrUse bwr) { select_branch(records(), s, bwr); }
+
+State begin(double t, double d, const double* x, BwrUse bwr) {
+  const Records r = records();
+  State s = start(r, t, d, x);
+  select_branch(r, s, bwr);
+  return s;
 }
 
 State begin_dispatch(double t, double d, const double* x, bool store_gas_constant) {
@@ -89,6 +138,7 @@ State begin_component(int icomp, double t, double d) {
     return s;
   }
   s.branch = Branch::component;
+  s.helmholtz = helmholtz_component(codes, icomp);
   if (SlotArray<double>::valid(icomp)) {
     s.tred = reducing.tz[icomp];
     s.dred = reducing.rhoz[icomp];
@@ -101,19 +151,11 @@ State begin_component(int icomp, double t, double d) {
 
 Derivatives residual(const State& s, std::initializer_list<Pair> pairs) {
   Derivatives a;
-  constexpr std::size_t kMostPairs = 16;
-  if (s.branch == Branch::component && pairs.size() <= kMostPairs) {
+  if (s.branch == Branch::component && pairs.size() <= PairList::kMost) {
     // All pairs of a component from one dispatch and one look at its model's cache.
-    int itau[kMostPairs] = {}, idel[kMostPairs] = {};
-    double v[kMostPairs] = {};
-    int n = 0;
-    for (const Pair& p : pairs) {
-      itau[n] = p.itau;
-      idel[n] = p.idel;
-      ++n;
-    }
-    residual_component_pairs(s.slot, s.tau, s.delta, itau, idel, n, v);
-    for (int i = 0; i < n; ++i) a.at(itau[i], idel[i]) = v[i];
+    PairList l(pairs);
+    residual_component_pairs(s.slot, s.helmholtz, s.tau, s.delta, l.itau, l.idel, l.n, l.v);
+    l.store(a);
     return a;
   }
   for (const Pair& p : pairs) {
@@ -137,10 +179,16 @@ Derivatives residual(const State& s, std::initializer_list<Pair> pairs) {
 
 Derivatives ideal(const State& s, std::initializer_list<Pair> pairs, double d00) {
   Derivatives i;
+  // A pure composition is its component's ideal gas: no weighting, no mixing term.
+  const bool component = s.x == nullptr || s.branch == Branch::component;
+  if (component && pairs.size() <= PairList::kMost) {
+    PairList l(pairs);
+    ideal_gas::component_pairs(s.slot, s.t, s.d, d00, l.itau, l.idel, l.n, l.v);
+    l.store(i);
+    return i;
+  }
   for (const Pair& p : pairs) {
     const double d = p.itau == 0 && p.idel == 0 ? d00 : s.d;
-    // A pure composition is its component's ideal gas: no weighting, no mixing term.
-    const bool component = s.x == nullptr || s.branch == Branch::component;
     i.at(p.itau, p.idel) = component ? IDEAL_HELMHOLTZ_COMPONENT(s.slot, p.itau, p.idel, s.t, d)
                                      : IDEAL_HELMHOLTZ_MIXTURE(p.itau, p.idel, s.t, d, s.x);
   }

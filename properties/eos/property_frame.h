@@ -35,6 +35,7 @@ struct State {
   double r = 0.0;             // gas constant in effect
   Branch branch = Branch::mixture;
   int slot = 0;  // the component of the BWR and component branches
+  bool helmholtz = false;  // a component branch whose slot has the Helmholtz evaluator
   double tred = 1.0, dred = 1.0, tau = 0.0, delta = 0.0;
 };
 
@@ -42,11 +43,8 @@ struct State {
 State start(double t, double d, const double* x);
 // Steps F4 and F5 for a state from start (T > 0).
 void select_branch(State& s, BwrUse bwr = BwrUse::closed_forms);
-inline State begin(double t, double d, const double* x, BwrUse bwr = BwrUse::closed_forms) {
-  State s = start(t, d, x);
-  select_branch(s, bwr);
-  return s;
-}
+// start and select_branch together.
+State begin(double t, double d, const double* x, BwrUse bwr = BwrUse::closed_forms);
 // A state from begin at another density: as begin(s.t, d, s.x) gives it, since nothing of the
 // branch depends on the density.
 inline State at_density(State s, double d) {

@@ -11,6 +11,7 @@
 #include "platform/fortran_format.h"
 #include "platform/thread_state.h"
 #include "properties/api.h"
+#include "properties/eos/composition_rules.h"
 #include "properties/setup/input_checks.h"
 #include "properties/setup/setup_services.h"
 
@@ -118,21 +119,32 @@ struct KindInfo {
   ModelCodeTable& codes;
   AncillaryEquationData& data;
   bool density;  // cube root for the even digits, the critical density as fallback value
+  const ComponentConstants& constants;
+  const ComponentSelection& selection;
 };
 
-// Per thread: the table refers to the calling thread's records.
-const KindInfo& info(Kind kind) {
-  VAPRON_LOCAL_TLS thread_local const KindInfo kinds[] = {
-      {"PS", "PSATK", "READ_PS_ANCILLARY_BLOCK", "vapor pressure equation not available",
-       "unknown vapor pressure equation", ps_ancillary_codes, ps_ancillary_data, false},
-      {"PL", "PLSATK", "READ_PL_ANCILLARY_BLOCK", "liquid pressure equation not available",
-       "unknown liquid pressure equation", pl_ancillary_codes, pl_ancillary_data, false},
-      {"DL", "DLSATK", "READ_DL_ANCILLARY_BLOCK", "liquid density equation not available",
-       "unknown saturated liquid density equation", dl_ancillary_codes, dl_ancillary_data, true},
-      {"DV", "DVSATK", "READ_DV_ANCILLARY_BLOCK", "vapor density equation not available",
-       "unknown saturated vapor density equation", dv_ancillary_codes, dv_ancillary_data, true},
-  };
-  return kinds[static_cast<int>(kind)];
+// The kind with the calling thread's records, found once for the call.
+KindInfo info(Kind kind) {
+  const ComponentConstants& c = thread_record(component_constants);
+  const ComponentSelection& s = thread_record(component_selection);
+  switch (kind) {
+    case Kind::ps: break;
+    case Kind::pl:
+      return {"PL", "PLSATK", "READ_PL_ANCILLARY_BLOCK", "liquid pressure equation not available",
+              "unknown liquid pressure equation", thread_record(pl_ancillary_codes),
+              thread_record(pl_ancillary_data), false, c, s};
+    case Kind::dl:
+      return {"DL", "DLSATK", "READ_DL_ANCILLARY_BLOCK", "liquid density equation not available",
+              "unknown saturated liquid density equation", thread_record(dl_ancillary_codes),
+              thread_record(dl_ancillary_data), true, c, s};
+    case Kind::dv:
+      return {"DV", "DVSATK", "READ_DV_ANCILLARY_BLOCK", "vapor density equation not available",
+              "unknown saturated vapor density equation", thread_record(dv_ancillary_codes),
+              thread_record(dv_ancillary_data), true, c, s};
+  }
+  return {"PS", "PSATK", "READ_PS_ANCILLARY_BLOCK", "vapor pressure equation not available",
+          "unknown vapor pressure equation", thread_record(ps_ancillary_codes),
+          thread_record(ps_ancillary_data), false, c, s};
 }
 
 void read_section(Kind kind, int nread, int icomp, int& ierr, ErrorText& herr) {
@@ -263,7 +275,7 @@ int admit(const KindInfo& k, std::string_view tag, int icomp, double t, bool fal
     report(1, head() + "1] " + std::string(k.missing), ierr, herr);
     return 0;
   }
-  const ComponentConstants& c = component_constants;
+  const ComponentConstants& c = k.constants;
   const double critical = k.density ? c.dcrit[icomp] : c.pcrit[icomp];
   if (t > c.tcrit[icomp]) {
     if (fallback) value = critical;
@@ -298,8 +310,8 @@ int admit(const KindInfo& k, std::string_view tag, int icomp, double t, bool fal
 
 // Far below its range (T near 0 K) a form can run to no number: error 2, as for a temperature
 // at or below zero. A start value is no state: its sign is the caller's to judge.
-void evaluate(Kind kind, int icomp, double t, double& value, int& ierr, ErrorText& herr) {
-  const KindInfo& k = info(kind);
+void evaluate(const KindInfo& k, int icomp, double t, double& value, int& ierr,
+              ErrorText& herr) {
   const int digit = admit(k, k.routine, icomp, t, true, value, ierr, herr);
   if (digit == 0) return;
   value = Evaluation(k.data, icomp, t, digit, k.density).value();
@@ -327,15 +339,16 @@ void mixture_value(Kind kind, double t, const double* x, double& value, int& ier
   ierr = 0;
   herr.blank();
   value = 0.0;
-  if (!checks::accept(info(kind).routine, {}, x, 2, ierr, herr)) return;
-  if (const int i = PURE_COMPONENT_INDEX(x); i != 0) {
-    evaluate(kind, i, t, value, ierr, herr);
+  const KindInfo& k = info(kind);
+  if (!checks::accept(k.routine, {}, x, 2, ierr, herr)) return;
+  if (const int i = pure_component_index(k.selection, x); i != 0) {
+    evaluate(k, i, t, value, ierr, herr);
     return;
   }
   double sum = 0.0;
   for (int i = 1; i <= component_count(); ++i) {
     double vi = 0.0;
-    evaluate(kind, i, t, vi, ierr, herr);
+    evaluate(k, i, t, vi, ierr, herr);
     if (ierr > 0) {
       value = vi;
       return;
@@ -406,16 +419,16 @@ void READ_DV_ANCILLARY_BLOCK(int nread, int icomp, int& ierr, ErrorText& herr) {
 }
 
 void PSATK(int icomp, double t, double& p, int& ierr, ErrorText& herr) {
-  evaluate(Kind::ps, icomp, t, p, ierr, herr);
+  evaluate(info(Kind::ps), icomp, t, p, ierr, herr);
 }
 void PLSATK(int icomp, double t, double& p, int& ierr, ErrorText& herr) {
-  evaluate(Kind::pl, icomp, t, p, ierr, herr);
+  evaluate(info(Kind::pl), icomp, t, p, ierr, herr);
 }
 void DLSATK(int icomp, double t, double& d, int& ierr, ErrorText& herr) {
-  evaluate(Kind::dl, icomp, t, d, ierr, herr);
+  evaluate(info(Kind::dl), icomp, t, d, ierr, herr);
 }
 void DVSATK(int icomp, double t, double& d, int& ierr, ErrorText& herr) {
-  evaluate(Kind::dv, icomp, t, d, ierr, herr);
+  evaluate(info(Kind::dv), icomp, t, d, ierr, herr);
 }
 
 void DPSATK(int icomp, double t, double& dpdt, int& ierr, ErrorText& herr) {

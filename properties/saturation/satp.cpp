@@ -7,7 +7,9 @@
 #include <string>
 
 #include "platform/fortran_format.h"
+#include "platform/thread_state.h"
 #include "properties/api.h"
+#include "properties/eos/composition_rules.h"
 #include "properties/saturation/mixture_saturation_services.h"
 #include "properties/saturation/saturation_cache.h"
 #include "properties/saturation/saturation_support.h"
@@ -41,10 +43,10 @@ class SaturationAtPressure {
         herr_(herr), sublimation_allowed_(sublimation_allowed) {}
 
   void run() {
-    i_ = PURE_COMPONENT_INDEX(x_);
+    i_ = pure_component_index(selection_, x_);
     ierr_ = 0;
     herr_.blank();
-    SaturationCallCache& cache = saturation_call_cache;
+    SaturationCallCache& cache = cache_;
     if (cache.satp_cache_valid != kFalse && p_ > 1e-7 &&
         saturation::answers(cache.satp_last, p_, cache.satp_last.p, kph_, i_, x_)) {
       t_ = cache.satp_last.t;
@@ -69,7 +71,7 @@ class SaturationAtPressure {
       return;
     }
     if (!maximum_pressure() || !critical_point() || !range_check()) return;
-    if (i_ != 0 && p_ < component_constants.triple_point_pressure[i_]) {
+    if (i_ != 0 && p_ < constants_.triple_point_pressure[i_]) {
       if (below_triple_point()) finish();
       return;
     }
@@ -112,11 +114,11 @@ class SaturationAtPressure {
   bool below_triple_point() {
     if (sublimation_allowed_) SUBLP(p_, x_, t_, ierr_, herr_);
     if (!sublimation_allowed_ || ierr_ > 0 || !(t_ > 0.0)) {
-      t_ = component_constants.ttpn[i_];
+      t_ = constants_.ttpn[i_];
       saturation::report(2,
                          "[SATP error 2] pressure less than triple point pressure; P =" +
                              megapascal(p_) + ", Ptp =" +
-                             megapascal(component_constants.triple_point_pressure[i_]) + ".",
+                             megapascal(constants_.triple_point_pressure[i_]) + ".",
                          ierr_, herr_);
       return false;
     }
@@ -178,7 +180,7 @@ class SaturationAtPressure {
 
   void pure_fluid() {
     int kguess = start_values();
-    if (special_mixture_flags.pseudo_pure[static_cast<std::size_t>(i_)] != 0) {
+    if (flags_.pseudo_pure[static_cast<std::size_t>(i_)] != 0) {
       if (kph_ == 2) {
         TPRHO(t_, p_, x_, 2, kguess, dv_, ierr_, herr_);
         dl_ = dv_;
@@ -195,7 +197,7 @@ class SaturationAtPressure {
   // point), replaced by the ancillary equations where the fluid has them. kguess 1 when
   // densities were estimated.
   int start_values() {
-    const double omega = component_constants.accen[i_];
+    const double omega = constants_.accen[i_];
     const double pr = p_ / pc_;
     t_ = tc_ / (1.0 - kThreeSevenths * std::log10(pr) / (1.0 + omega));
     int kguess = 0;
@@ -214,15 +216,15 @@ class SaturationAtPressure {
       routine(p_, x_, value, aerr, aherr);
       if (value > 0.0) t_ = value;
     };
-    if (saturation::has_equation(ps_ancillary_codes, i_)) temperature_from(TSATP);
-    if (kph_ == 1 && saturation::has_equation(pl_ancillary_codes, i_)) temperature_from(TSATPL);
+    if (saturation::has_equation(ps_codes_, i_)) temperature_from(TSATP);
+    if (kph_ == 1 && saturation::has_equation(pl_codes_, i_)) temperature_from(TSATPL);
     const auto density_from = [&](auto routine, double& d) {
       kguess = 1;
       routine(i_, t_, value, aerr, aherr);
       d = value;
     };
-    if (saturation::has_equation(dl_ancillary_codes, i_)) density_from(DLSATK, dl_);
-    if (saturation::has_equation(dv_ancillary_codes, i_)) density_from(DVSATK, dv_);
+    if (saturation::has_equation(dl_codes_, i_)) density_from(DLSATK, dl_);
+    if (saturation::has_equation(dv_codes_, i_)) density_from(DVSATK, dv_);
     return kguess;
   }
 
@@ -318,7 +320,7 @@ class SaturationAtPressure {
 
   bool mixture() {
     const MixtureSaturationServices& m = mixture_saturation_services;
-    if (saturation_call_cache.saturation_nested == 0 && m.bubble_dew_point != nullptr) {
+    if (cache_.saturation_nested == 0 && m.bubble_dew_point != nullptr) {
       double d = 0.0, q = 0.0;
       double p = p_;
       m.bubble_dew_point(t_, p, x_, kph_ + 2, 0, d, dl_, dv_, xl_, xv_, q, ierr_, herr_);
@@ -338,7 +340,7 @@ class SaturationAtPressure {
     if (aga != nullptr && aga->restore() && ierr_ == 0)
       TPRHO(t_, p_, xv_, 2, 1, dv_, ierr_, herr_);
     if (ierr_ != 0 || on_sublimation_line_) return;
-    SaturationCallCache& cache = saturation_call_cache;
+    SaturationCallCache& cache = cache_;
     saturation::remember(cache.satp_last, t_, p_, dl_, dv_, kph_, i_, x_, xl_, xv_);
     cache.satp_cache_valid = kTrue;
   }
@@ -356,6 +358,16 @@ class SaturationAtPressure {
 
   const bool sublimation_allowed_;
   bool on_sublimation_line_ = false;
+  // The calling thread's records, found once for the call.
+  const ComponentSelection& selection_ = thread_record(component_selection);
+  const ComponentConstants& constants_ = thread_record(component_constants);
+  const SpecialMixtureFlags& flags_ = thread_record(special_mixture_flags);
+  const ModelCodeTable& ps_codes_ = thread_record(ps_ancillary_codes);
+  const ModelCodeTable& pl_codes_ = thread_record(pl_ancillary_codes);
+  const ModelCodeTable& dl_codes_ = thread_record(dl_ancillary_codes);
+  const ModelCodeTable& dv_codes_ = thread_record(dv_ancillary_codes);
+  SaturationCallCache& cache_ = thread_record(saturation_call_cache);
+
   int i_ = 0;
   Composition unit_{};
   double tc_ = 0.0, pc_ = 0.0, dc_ = 0.0;

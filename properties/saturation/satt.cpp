@@ -8,7 +8,9 @@
 #include <string>
 
 #include "platform/fortran_format.h"
+#include "platform/thread_state.h"
 #include "properties/api.h"
+#include "properties/eos/composition_rules.h"
 #include "properties/saturation/mixture_saturation_services.h"
 #include "properties/saturation/saturation_cache.h"
 #include "properties/saturation/saturation_support.h"
@@ -50,8 +52,8 @@ class SaturationAtTemperature {
         herr_(herr), sublimation_allowed_(sublimation_allowed) {}
 
   void run() {
-    i_ = PURE_COMPONENT_INDEX(x_);
-    SaturationCallCache& cache = saturation_call_cache;
+    i_ = pure_component_index(selection_, x_);
+    SaturationCallCache& cache = cache_;
     if (cache.satt_cache_valid != kFalse &&
         saturation::answers(cache.satt_last, t_, cache.satt_last.t, kph_, i_, x_)) {
       p_ = cache.satt_last.p;
@@ -188,10 +190,10 @@ class SaturationAtTemperature {
       return false;
     }
     if (i_ != 0) {
-      omega_ = component_constants.accen[i_];
+      omega_ = constants_.accen[i_];
     } else {
       for (int k = 1; k <= saturation::component_count(); ++k)
-        omega_ += x_[k - 1] * component_constants.accen[k];
+        omega_ += x_[k - 1] * constants_.accen[k];
     }
     return true;
   }
@@ -223,7 +225,7 @@ class SaturationAtTemperature {
 
   void pure_fluid() {
     set_compositions(unit_.data());
-    const bool pseudo_pure = special_mixture_flags.pseudo_pure[static_cast<std::size_t>(i_)] != 0;
+    const bool pseudo_pure = flags_.pseudo_pure[static_cast<std::size_t>(i_)] != 0;
     if (t_ <= kNearCritical * tc_ || pseudo_pure) {
       int kguess = ancillary_start();
       if (pseudo_pure) {
@@ -249,8 +251,8 @@ class SaturationAtTemperature {
       routine(i_, t_, value, aerr, aherr);
       if (aerr <= 0 && value > 0.0) p_ = value;
     };
-    if (saturation::has_equation(ps_ancillary_codes, i_)) pressure_from(PSATK);
-    if (kph_ == 1 && saturation::has_equation(pl_ancillary_codes, i_)) pressure_from(PLSATK);
+    if (saturation::has_equation(ps_codes_, i_)) pressure_from(PSATK);
+    if (kph_ == 1 && saturation::has_equation(pl_codes_, i_)) pressure_from(PLSATK);
     const auto density_from = [&](auto routine, double& d) {
       routine(i_, t_, value, aerr, aherr);
       if (aerr < 1) {
@@ -258,8 +260,8 @@ class SaturationAtTemperature {
         kguess = 1;
       }
     };
-    if (saturation::has_equation(dl_ancillary_codes, i_)) density_from(DLSATK, dl_);
-    if (saturation::has_equation(dv_ancillary_codes, i_)) density_from(DVSATK, dv_);
+    if (saturation::has_equation(dl_codes_, i_)) density_from(DLSATK, dl_);
+    if (saturation::has_equation(dv_codes_, i_)) density_from(DVSATK, dv_);
     return kguess;
   }
 
@@ -458,7 +460,7 @@ class SaturationAtTemperature {
   // state to remember.
   bool mixture() {
     const MixtureSaturationServices& m = mixture_saturation_services;
-    if (saturation_call_cache.saturation_nested == 0 && m.bubble_dew_point != nullptr) {
+    if (cache_.saturation_nested == 0 && m.bubble_dew_point != nullptr) {
       double d = 0.0, q = 0.0;
       m.bubble_dew_point(t_, p_, x_, kph_, 0, d, dl_, dv_, xl_, xv_, q, ierr_, herr_);
       if (ierr_ == 4) return false;
@@ -480,11 +482,11 @@ class SaturationAtTemperature {
   // A successful state is remembered; with the AGA8 model the vapour density is that model's.
   void finish(saturation::AgaModelSwitch* aga = nullptr) {
     if (ierr_ == 0 && i_ != 0 && p_ < kIdealGasPressure)
-      p_ = current_gas_constant.r * t_ * dv_;
+      p_ = gas_constant_.r * t_ * dv_;
     if (aga != nullptr && aga->restore() && ierr_ == 0)
       TPRHO(t_, p_, xv_, 2, 1, dv_, ierr_, herr_);
     if (ierr_ != 0 || on_sublimation_line_) return;
-    SaturationCallCache& cache = saturation_call_cache;
+    SaturationCallCache& cache = cache_;
     saturation::remember(cache.satt_last, t_, p_, dl_, dv_, kph_, i_, x_, xl_, xv_);
     cache.satt_cache_valid = kTrue;
   }
@@ -502,6 +504,17 @@ class SaturationAtTemperature {
 
   const bool sublimation_allowed_;
   bool on_sublimation_line_ = false;
+  // The calling thread's records, found once for the call.
+  const ComponentSelection& selection_ = thread_record(component_selection);
+  const ComponentConstants& constants_ = thread_record(component_constants);
+  const CurrentGasConstant& gas_constant_ = thread_record(current_gas_constant);
+  const SpecialMixtureFlags& flags_ = thread_record(special_mixture_flags);
+  const ModelCodeTable& ps_codes_ = thread_record(ps_ancillary_codes);
+  const ModelCodeTable& pl_codes_ = thread_record(pl_ancillary_codes);
+  const ModelCodeTable& dl_codes_ = thread_record(dl_ancillary_codes);
+  const ModelCodeTable& dv_codes_ = thread_record(dv_ancillary_codes);
+  SaturationCallCache& cache_ = thread_record(saturation_call_cache);
+
   int i_ = 0;
   bool start_mode_ = false;
   Composition unit_{};

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/fortran_format.h"
+#include "platform/thread_state.h"
 #include "properties/api.h"
 #include "properties/setup/setup_services.h"
 #include "properties/transport/term_dispatch.h"
@@ -215,12 +216,15 @@ bool dilute_sum(int icomp, double t, double& s) {
   return true;
 }
 
-int initial_density_first_row(int icomp) {
-  const ViscosityModelData& v = viscosity_model_data;
+namespace {
+int first_row(const ViscosityModelData& v, int icomp) {
   int first = std::max(v.dilute_term_count[icomp], 0);
   for (int n : v.dilute_extra_counts[icomp]) first += std::max(n, 0);
   return first;
 }
+}  // namespace
+
+int initial_density_first_row(int icomp) { return first_row(viscosity_model_data, icomp); }
 
 double term_failure(std::string_view routine, std::string_view what, double t, double d,
                     int& ierr, ErrorText& herr, std::string_view reason) {
@@ -279,10 +283,10 @@ double VS1_INITIAL_DENSITY(int icomp, double t, int& ierr, ErrorText& herr) {
   ierr = 0;
   herr.blank();
   if (!SlotArray<int>::valid(icomp)) return 0.0;
-  const ViscosityModelData& v = viscosity_model_data;
+  const ViscosityModelData& v = thread_record(viscosity_model_data);
   const int m = v.initial_density_term_count[icomp];
   if (m <= 0) return 0.0;
-  const int first = initial_density_first_row(icomp);
+  const int first = first_row(v, icomp);
   const double tr = v.initial_density_reducing_temperature[icomp];
   double eta1 = kNotFinite;
   if (first + m <= kViscosityMaxRows && tr != 0.0) {
@@ -301,15 +305,15 @@ double VS1_RESIDUAL(int icomp, double t, double d, int& ierr, ErrorText& herr) {
   ierr = 0;
   herr.blank();
   if (!SlotArray<int>::valid(icomp) || d < kNoDensity) return 0.0;
-  const ViscosityModelData& v = viscosity_model_data;
+  const ViscosityModelData& v = thread_record(viscosity_model_data);
+  const ComponentConstants& constants = thread_record(component_constants);
   const std::array<int, 6> c = {v.close_packed_count[icomp],
                                 v.residual_power_count[icomp],
                                 v.residual_numerator_count[icomp],
                                 v.residual_denominator_count[icomp],
                                 v.residual_exp_numerator_count[icomp],
                                 v.residual_exp_denominator_count[icomp]};
-  const int first = initial_density_first_row(icomp) +
-                    std::max(v.initial_density_term_count[icomp], 0);
+  const int first = first_row(v, icomp) + std::max(v.initial_density_term_count[icomp], 0);
   int rows = std::abs(c[kClosePacked]);
   bool counts_ok = true;
   for (int b = kPower; b <= kExpDenominator; ++b) {
@@ -322,8 +326,7 @@ double VS1_RESIDUAL(int icomp, double t, double d, int& ierr, ErrorText& herr) {
     const double tr = v.residual_reducing_temperature[icomp];
     const double dr = v.residual_reducing_density[icomp];
     // A reducing density of 1 leaves the damping factors to the critical density.
-    const double dx = std::abs(dr - 1.0) < kUnitDensityTolerance ? component_constants.dcrit[icomp]
-                                                                  : dr;
+    const double dx = std::abs(dr - 1.0) < kUnitDensityTolerance ? constants.dcrit[icomp] : dr;
     const bool reduced = rows > 0;
     if (!reduced || (tr != 0.0 && dr != 0.0 && dx != 0.0)) {
       if (reduced) {
