@@ -131,7 +131,7 @@ std::string message_end() { return std::string(1, message_characters.null_char);
 // last one stays in herr.
 void check_block(double tr, double dr, int nterm, int ncoef, int s, int& ierr, ErrorText& herr) {
   const BwrModelData& m = bwr_model_data;
-  const std::string tag = "[SETUP warning 104] error in specification of BWR model:  ";
+  const std::string tag = "[SETUP warning 104] error in the BWR model data:  ";
   auto fail = [&](const std::string& text) {
     ierr = 104;
     herr.assign(tag + text + message_end());

@@ -220,7 +220,7 @@ TEST_F(BwrEos, ZeroDensityLimits) {
 
 TEST_F(BwrEos, RefusesInconsistentAndBrokenBlocks) {
   const std::vector<std::string> good = lines_of(read_text(data_file("bwr_fixture.dat")));
-  const std::string tag = "[SETUP warning 104] error in specification of BWR model:  ";
+  const std::string tag = "[SETUP warning 104] error in the BWR model data:  ";
   const std::string temperature = tag +
       "reducing temperature not equal to critical temperature; T_red =    380.000 K; T_crit =  "
       "  380.000 K.";
