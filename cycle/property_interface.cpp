@@ -314,8 +314,8 @@ void REFRIGERANT_CRITICAL_POINT(const double* z, double& tc, double& pc, double&
   critical_point_save.ierr = 0;
   critical_point_save.herr.blank();
   // The envelope only matters for a mixture; a pure fluid needs no tracing.
-  if (PURE_COMPONENT_INDEX(zc) == 0 && mixture_saturation_services.trace_envelope != nullptr) {
-    mixture_saturation_services.trace_envelope(zc, critical_point_save.ierr,
+  if (PURE_COMPONENT_INDEX(zc) == 0 && mixture_saturation_services().trace_envelope != nullptr) {
+    mixture_saturation_services().trace_envelope(zc, critical_point_save.ierr,
                                                critical_point_save.herr);
   }
   double dc = 0.0;

@@ -124,8 +124,8 @@ void STORE_CRITICAL_POINT(int& ierr, ErrorText& herr) {
   FILL_COMPONENT_TABLE(component_selection.nc, input_staging.component_index.data(),
                        input_staging.short_names.data());
   // The envelope matters only for a mixture; its result is not examined.
-  if (PURE_COMPONENT_INDEX(x) == 0 && mixture_saturation_services.trace_envelope != nullptr) {
-    mixture_saturation_services.trace_envelope(x, ierr, herr);
+  if (PURE_COMPONENT_INDEX(x) == 0 && mixture_saturation_services().trace_envelope != nullptr) {
+    mixture_saturation_services().trace_envelope(x, ierr, herr);
   }
   CriticalPointData& c = critical_point_data;
   CRITICAL_PARAMETERS(x, c.critical_temperature, c.critical_pressure, c.critical_density, ierr,

@@ -93,8 +93,8 @@ void CRITICAL_PARAMETERS(const double* x, double& tc, double& pc, double& dc, in
   const int pure = pure_component_index(selection, x);
   if (pure != 0) {
     slot_critical_point(constants, pure, tc, pc, dc);
-  } else if (mixture_models.critical_point != nullptr) {
-    mixture_models.critical_point(x, tc, pc, dc, ierr, herr);
+  } else if (mixture_models().critical_point != nullptr) {
+    mixture_models().critical_point(x, tc, pc, dc, ierr, herr);
   } else {
     tc = pc = dc = 0.0;
     ierr = 1;

@@ -32,9 +32,9 @@ constexpr double kSupercriticalVapourFactor = 0.9900000095367432;
 bool peng_robinson_active() {
   saturation_call_cache.satt_cache_valid = kFalse;
   saturation_call_cache.satp_cache_valid = kFalse;
-  if (mixture_models.pr_model_switch == nullptr) return false;
+  if (mixture_models().pr_model_switch == nullptr) return false;
   int iflag = -1;
-  mixture_models.pr_model_switch(iflag);
+  mixture_models().pr_model_switch(iflag);
   return iflag == 1;
 }
 
@@ -149,9 +149,9 @@ class DensitySolver {
   // With the Peng-Robinson model active its estimates give the density, or the start value
   // of a liquid at low pressure. True when the call is done.
   bool peng_robinson_estimate() {
-    if (mixture_models.pr_density_estimate == nullptr) return false;
+    if (mixture_models().pr_density_estimate == nullptr) return false;
     double dl = 0.0, dv = 0.0;
-    mixture_models.pr_density_estimate(t_, p_, x_, dl, dv);
+    mixture_models().pr_density_estimate(t_, p_, x_, dl, dv);
     if (dl > kDensityCeiling) {
       fail_liquid_message();
       return true;

@@ -1,10 +1,12 @@
 // Evaluators of the mixture subsystem that the model dispatch and the composition services
 // call: the extended-corresponding-states, "QUI" and Peng-Robinson equations of state, the
-// multi-fluid and AGA8 mixture models, and the mixture critical point. An empty entry means
-// that the model is not built yet: its codes dispatch as codes that match no model.
+// multi-fluid and AGA8 mixture models, and the mixture critical point. The installation
+// (model_registry.h) fills them; an entry of a model that this build does not have stays empty
+// and its codes dispatch as codes that match no model.
 #pragma once
 
 #include "platform/fixed_text.h"
+#include "properties/setup/model_registry.h"
 
 namespace vapron {
 
@@ -45,7 +47,13 @@ struct MixtureModels {
                      ErrorText& herr) = nullptr;
 };
 
-// Filled at static initialisation and only read after it: one table for every thread.
-inline MixtureModels mixture_models;
+// One table for every thread, filled by the installation and only read after it.
+namespace installed {
+inline constinit MixtureModels mixture_models;
+}
+inline MixtureModels& mixture_models() {
+  install_models();
+  return installed::mixture_models;
+}
 
 }  // namespace vapron

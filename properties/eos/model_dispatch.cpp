@@ -53,7 +53,6 @@ bool with_pressure(ComponentReducingWithPressure reducing, int icomp, double& tr
 
 double RESIDUAL_HELMHOLTZ_COMPONENT(int icomp, int itau, int idel, double tau, double delta) {
   if (delta <= kZeroDensity) return 0.0;
-  const MixtureModels& m = mixture_models;
   ComponentResidual residual = nullptr;
   switch (component_model(icomp)) {
     case ComponentModel::helmholtz:
@@ -61,13 +60,13 @@ double RESIDUAL_HELMHOLTZ_COMPONENT(int icomp, int itau, int idel, double tau, d
     case ComponentModel::bwr:
       return BWR_RESIDUAL_HELMHOLTZ(icomp, itau, idel, tau, delta);
     case ComponentModel::qui:
-      residual = m.qui_residual;
+      residual = mixture_models().qui_residual;
       break;
     case ComponentModel::ecs:
-      residual = m.ecs_residual;
+      residual = mixture_models().ecs_residual;
       break;
     case ComponentModel::peng_robinson:
-      residual = m.pr_residual;
+      residual = mixture_models().pr_residual;
       break;
     case ComponentModel::none:
       break;
@@ -93,7 +92,7 @@ double RESIDUAL_HELMHOLTZ_MIXTURE(int itau, int idel, double tau, double delta, 
   if (delta <= kZeroDensity) return 0.0;
   const int pure = PURE_COMPONENT_INDEX(x);
   if (pure != 0) return RESIDUAL_HELMHOLTZ_COMPONENT(pure, itau, idel, tau, delta);
-  const MixtureModels& m = mixture_models;
+  const MixtureModels& m = mixture_models();
   MixtureResidual residual = nullptr;
   switch (mixture_model()) {
     case MixtureModel::hmx:
@@ -112,7 +111,6 @@ double RESIDUAL_HELMHOLTZ_MIXTURE(int itau, int idel, double tau, double delta, 
 }
 
 void REDUCING_PARAMETERS_COMPONENT(int icomp, double& tred, double& dred) {
-  const MixtureModels& m = mixture_models;
   bool found = false;
   switch (component_model(icomp)) {
     case ComponentModel::helmholtz:
@@ -126,14 +124,16 @@ void REDUCING_PARAMETERS_COMPONENT(int icomp, double& tred, double& dred) {
       break;
     }
     case ComponentModel::qui:
-      if (m.qui_reducing != nullptr) m.qui_reducing(icomp, tred, dred);
-      found = m.qui_reducing != nullptr;
+      if (const ComponentReducing qui = mixture_models().qui_reducing; qui != nullptr) {
+        qui(icomp, tred, dred);
+        found = true;
+      }
       break;
     case ComponentModel::ecs:
-      found = with_pressure(m.ecs_reducing, icomp, tred, dred);
+      found = with_pressure(mixture_models().ecs_reducing, icomp, tred, dred);
       break;
     case ComponentModel::peng_robinson:
-      found = with_pressure(m.pr_reducing, icomp, tred, dred);
+      found = with_pressure(mixture_models().pr_reducing, icomp, tred, dred);
       break;
     case ComponentModel::none:
       break;
@@ -150,7 +150,7 @@ void REDUCING_PARAMETERS_MIXTURE(const double* x, double& tred, double& dred) {
     REDUCING_PARAMETERS_COMPONENT(pure, tred, dred);
     return;
   }
-  const MixtureModels& m = mixture_models;
+  const MixtureModels& m = mixture_models();
   MixtureReducing reducing = nullptr;
   switch (mixture_model()) {
     case MixtureModel::hmx:

@@ -64,7 +64,7 @@ SaturationState saturation_at(double t, const double* z, int kph) {
 // The fugacities of the mixture model; all "not available" when it has none.
 void fugacities(double t, double d, const double* x, Composition& f, int& ierr) {
   ierr = 0;
-  const auto routine = mixture_models.fugacities;
+  const auto routine = mixture_models().fugacities;
   if (routine == nullptr) {
     f.fill(kNoFugacity);
     return;
@@ -106,7 +106,7 @@ class TwoPhaseSplit : PhaseSplitOutputs {
   // The bubble/dew-point solver, from the start values and then from its own; true when it
   // gave the split. Skipped while that solver is itself handing a failure over to us.
   bool by_solver() {
-    const auto solver = mixture_saturation_services.bubble_dew_point;
+    const auto solver = mixture_saturation_services().bubble_dew_point;
     SaturationCallCache& cache = saturation_call_cache;
     if (cache.saturation_nested != 0 || solver == nullptr) return false;
     const SplitStart saved = start();

@@ -13,6 +13,7 @@
 #include "properties/api.h"
 #include "properties/eos/composition_rules.h"
 #include "properties/setup/input_checks.h"
+#include "properties/setup/model_registry.h"
 #include "properties/setup/setup_services.h"
 
 namespace vapron {
@@ -395,15 +396,14 @@ void pressure_inverse(Kind kind, std::string_view tag, double p, const double* x
   SOLVEA(kind == Kind::ps ? 0 : 4, p, x, t, ierr, herr);
 }
 
-[[maybe_unused]] const bool kRegistered = [] {
-  setup_services.ps_ancillary = READ_PS_ANCILLARY_BLOCK;
-  setup_services.pl_ancillary = READ_PL_ANCILLARY_BLOCK;
-  setup_services.dl_ancillary = READ_DL_ANCILLARY_BLOCK;
-  setup_services.dv_ancillary = READ_DV_ANCILLARY_BLOCK;
-  return true;
-}();
-
 }  // namespace
+
+void install_ancillary_equations() {
+  installed::setup_services.ps_ancillary = READ_PS_ANCILLARY_BLOCK;
+  installed::setup_services.pl_ancillary = READ_PL_ANCILLARY_BLOCK;
+  installed::setup_services.dl_ancillary = READ_DL_ANCILLARY_BLOCK;
+  installed::setup_services.dv_ancillary = READ_DV_ANCILLARY_BLOCK;
+}
 
 void READ_PS_ANCILLARY_BLOCK(int nread, int icomp, int& ierr, ErrorText& herr) {
   read_section(Kind::ps, nread, icomp, ierr, herr);

@@ -1,8 +1,10 @@
-// The mixture equilibrium solvers that the saturation routines hand mixtures to. An empty
-// entry means that the solver is not built yet: a mixture then fails with its routine's error.
+// The mixture equilibrium solvers that the saturation routines hand mixtures to, filled by the
+// installation (model_registry.h). An entry of a solver that this build does not have stays
+// empty: a mixture then fails with its routine's error.
 #pragma once
 
 #include "platform/fixed_text.h"
+#include "properties/setup/model_registry.h"
 
 namespace vapron {
 
@@ -28,7 +30,13 @@ struct MixtureSaturationServices {
   void (*trace_envelope)(const double* x, int& ierr, ErrorText& herr) = nullptr;
 };
 
-// Filled at static initialisation and only read after it: one table for every thread.
-inline MixtureSaturationServices mixture_saturation_services;
+// One table for every thread, filled by the installation and only read after it.
+namespace installed {
+inline constinit MixtureSaturationServices mixture_saturation_services;
+}
+inline MixtureSaturationServices& mixture_saturation_services() {
+  install_models();
+  return installed::mixture_saturation_services;
+}
 
 }  // namespace vapron

@@ -12,6 +12,7 @@
 #include "platform/thread_state.h"
 #include "properties/api.h"
 #include "properties/setup/input_checks.h"
+#include "properties/setup/model_registry.h"
 #include "properties/setup/phase_boundary_services.h"
 #include "properties/setup/setup_services.h"
 
@@ -149,19 +150,18 @@ void line_pressure(int mode, bool ice_ih, double t, const double* x, double& p, 
     SUBLIMATION_PRESSURE_MIXTURE(t, x, p, ierr, herr);
 }
 
-[[maybe_unused]] const bool kRegistered = [] {
-  setup_services.melting_line = READ_MELTING_LINE_BLOCK;
-  setup_services.sublimation_line = READ_SUBLIMATION_LINE_BLOCK;
-  PhaseBoundaryServices& s = phase_boundary_services;
+}  // namespace
+
+void install_phase_boundary_lines() {
+  installed::setup_services.melting_line = READ_MELTING_LINE_BLOCK;
+  installed::setup_services.sublimation_line = READ_SUBLIMATION_LINE_BLOCK;
+  PhaseBoundaryServices& s = installed::phase_boundary_services;
   s.melting_pressure_mixture = MELTING_PRESSURE_MIXTURE;
   s.sublimation_pressure_mixture = SUBLIMATION_PRESSURE_MIXTURE;
   s.melting_pressure_component = MELTK;
   s.sublimation_pressure_component = SUBLK;
   s.water_ice_melting_pressure = WATER_ICE_MELTING_PRESSURE;
-  return true;
-}();
-
-}  // namespace
+}
 
 void READ_MELTING_LINE_BLOCK(int nread, int icomp, int& ierr, ErrorText& herr) {
   read_section(Line::melting, "READ_MELTING_LINE_BLOCK", nread, icomp, ierr, herr);

@@ -319,7 +319,7 @@ class SaturationAtPressure {
   // ---- mixture --------------------------------------------------------------------------
 
   bool mixture() {
-    const MixtureSaturationServices& m = mixture_saturation_services;
+    const MixtureSaturationServices& m = mixture_saturation_services();
     if (cache_.saturation_nested == 0 && m.bubble_dew_point != nullptr) {
       double d = 0.0, q = 0.0;
       double p = p_;

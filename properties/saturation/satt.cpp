@@ -459,7 +459,7 @@ class SaturationAtTemperature {
   // The bubble or dew point from the mixture solver. False when the call is over without a
   // state to remember.
   bool mixture() {
-    const MixtureSaturationServices& m = mixture_saturation_services;
+    const MixtureSaturationServices& m = mixture_saturation_services();
     if (cache_.saturation_nested == 0 && m.bubble_dew_point != nullptr) {
       double d = 0.0, q = 0.0;
       m.bubble_dew_point(t_, p_, x_, kph_, 0, d, dl_, dv_, xl_, xv_, q, ierr_, herr_);

@@ -63,7 +63,7 @@ inline BranchState branch_state(double t, const double* x, int kr) {
   Composition xl{}, xv{};
   ErrorText herr;
   if (kr == -2) {
-    const auto solver = mixture_saturation_services.bubble_dew_point;
+    const auto solver = mixture_saturation_services().bubble_dew_point;
     s.ierr = 1;
     if (solver != nullptr) {
       double tt = t, q = 0.0;
@@ -132,7 +132,7 @@ inline void check_root(std::string_view routine, int number, int k, double t, do
 // ---- the stored phase envelope ----------------------------------------------------------------
 
 inline bool envelope_stored() {
-  const MixtureSaturationServices& m = mixture_saturation_services;
+  const MixtureSaturationServices& m = mixture_saturation_services();
   return phase_envelope_table.envelope_ready != 0 && m.envelope_value != nullptr &&
          m.envelope_root != nullptr;
 }
@@ -147,7 +147,7 @@ inline double envelope_value(int column, int mode, double d, bool& ok) {
   double v = 0.0;
   int ierr = 0;
   ErrorText herr;
-  mixture_saturation_services.envelope_value(column, mode, d, v, ierr, herr);
+  mixture_saturation_services().envelope_value(column, mode, d, v, ierr, herr);
   ok = ierr == 0;
   return v;
 }
@@ -155,7 +155,7 @@ inline double envelope_root(int column, int mode, double target, double start, b
   double d = start;
   int ierr = 0;
   ErrorText herr;
-  mixture_saturation_services.envelope_root(column, mode, target, d, ierr, herr);
+  mixture_saturation_services().envelope_root(column, mode, target, d, ierr, herr);
   ok = ierr == 0;
   return d;
 }
@@ -184,7 +184,7 @@ inline EnvelopeStart envelope_start(int column, double target, double start, dou
   Composition xl{}, xv{};
   int ierr = 1;
   ErrorText herr;
-  if (const auto solver = mixture_saturation_services.bubble_dew_point; solver != nullptr)
+  if (const auto solver = mixture_saturation_services().bubble_dew_point; solver != nullptr)
     solver(e.t, p, x, e.kph, 0, e.d, dl, dv, xl.data(), xv.data(), q, ierr, herr);
   e.ok = root_ok && value_ok && ierr == 0;
   return e;

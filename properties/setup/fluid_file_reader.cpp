@@ -129,6 +129,12 @@ class FluidFileRead {
     platform::close(unit_);
     transport_fallback();
   }
+  void no_reader(const ModelCode& code) {
+    no_reader_ = true;
+    report(107, "[SETUP error 107] the reader of " + std::string(code.view()) +
+                    " equation-of-state sections is not installed in this build of the "
+                    "library (component #" + slot_text() + ").");
+  }
   void reader_failed(const ModelCode& named) {
     report_section_failure(kFailureWord, named, i_, private_herr_, ierr_, herr_);
   }
@@ -271,14 +277,20 @@ class FluidFileRead {
   void equation_of_state(const SectionRecord& r) {
     EosModelCodes& m = eos_model_codes;
     const ModelCode& code = r.model_code;
-    const SetupServices& s = setup_services;
+    const SetupServices& s = setup_services();
     const bool bwr = code.starts_with("BW"), feq = code.starts_with("FE");
     const bool qui = code.starts_with("QU"), ecs = code.starts_with("EC");
     const bool pr = code.starts_with("PR");
-    // A model that is not built yet: the section is passed over.
+    // An equation of the mixture subsystem, which this build does not have: a slot that asks
+    // for it is refused; for the others it is a section they did not ask for.
     if ((qui && s.qui_eos == nullptr) || (ecs && s.ecs_eos == nullptr) ||
-        (pr && s.peng_robinson == nullptr))
+        (pr && s.peng_robinson == nullptr)) {
+      const ModelCode& slot = m.eos_code[i_];
+      const bool takes_default = r.marker == '#' && (i_ >= 1 || i_ < -20) && slot == KDV;
+      if (!eos_read_ && (takes_default || (pr ? slot.starts_with("PR") : slot == code)))
+        no_reader(code);
       return;
+    }
     if (r.marker == '#') {
       if (component_selection.nc == 1 && m.heos == KDV) m.heos = code;
       if ((i_ >= 1 || i_ < -20) && m.eos_code[i_] == KDV) m.eos_code[i_] = code;
@@ -402,7 +414,7 @@ class FluidFileRead {
   void boundary(const SectionRecord& r) {
     for (const BoundaryKind& kind : boundary_kinds()) {
       if (r.keyword != kind.upper && r.keyword != kind.lower) continue;
-      const BoundarySectionReader reader = setup_services.*kind.reader;
+      const BoundarySectionReader reader = setup_services().*kind.reader;
       if (reader == nullptr) return;
       private_ierr_ = 0;
       kind.codes->mixture_code = r.model_code;
@@ -443,7 +455,8 @@ class FluidFileRead {
         eos.assign("FEQ");
         return Outcome::read_again;
       }
-      eos_not_found();
+      // The slot's equation was found but cannot be read: that is the reason to give.
+      if (!no_reader_) eos_not_found();
       return Outcome::done;
     }
     if (i_ < -20 && (ideal_gas_ == IdealGasRead::none ||
@@ -451,10 +464,10 @@ class FluidFileRead {
                       eos_model_codes.cp0_code[i_] != "CPP")))
       report(106, "[SETUP error 106] ideal gas heat capacity equation not found for component #" +
                       slot_text() + ".");
-    if (!pr_read_ && setup_services.peng_robinson != nullptr) {
+    if (!pr_read_ && setup_services().peng_robinson != nullptr) {
       int pr_ierr = 0;
       ErrorText pr_herr;
-      setup_services.peng_robinson(kNoPengRobinsonSection, i_, cas(), pr_ierr, pr_herr);
+      setup_services().peng_robinson(kNoPengRobinsonSection, i_, cas(), pr_ierr, pr_herr);
     }
     return Outcome::done;
   }
@@ -468,6 +481,7 @@ class FluidFileRead {
   ErrorText private_herr_;  // starts as a NUL character and blanks
   bool eos_read_ = false;
   bool pr_read_ = false;
+  bool no_reader_ = false;  // the slot asked for an equation whose reader this build lacks
   IdealGasRead ideal_gas_ = IdealGasRead::none;
   TransportFallback fallback_;
 };

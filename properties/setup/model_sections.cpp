@@ -100,7 +100,7 @@ class SectionDispatch {
 
   void auxiliary() {
     const TransportModelCodes& t = transport_model_codes;
-    const SetupServices& s = setup_services;
+    const SetupServices& s = setup_services();
     ModelCode named = eos_model_codes.cp0_code[i_];
     if (code().starts_with("CI")) named = code();
     if (code().starts_with("TK")) named = t.conductivity_enhancement_code[i_];
@@ -130,7 +130,7 @@ class SectionDispatch {
   }
 
   void transport_by_corresponding_states() {
-    if (setup_services.ecs_transport == nullptr) return;
+    if (setup_services().ecs_transport == nullptr) return;
     if (default_section()) {
       take_default(viscosity_codes, i_ >= 1);
       take_default(conductivity_codes, i_ >= 1);
@@ -149,7 +149,7 @@ class SectionDispatch {
       if (model_descriptions[kind][i_].message() == "NUL") describe(kind);
     ReaderPair pair;
     ModelCode ref_eta, ref_tcx;
-    setup_services.ecs_transport(nread_, i_, cas(), ref_name_, ref_eos_code_, ref_eta, ref_tcx,
+    setup_services().ecs_transport(nread_, i_, cas(), ref_name_, ref_eos_code_, ref_eta, ref_tcx,
                                  pair.ierr, buffer_);
     if (pair.ierr != 0) pair.herr = buffer_;
     failed(pair, ModelCode("ECS"));
@@ -187,14 +187,14 @@ class SectionDispatch {
   void viscosity() {
     static constexpr std::array<std::string_view, 7> kCodes = {"VS0", "VS1", "VS2", "VS3",
                                                                "VS4", "VS5", "VS6"};
-    property_section(viscosity_codes, kCodes, setup_services.viscosity,
+    property_section(viscosity_codes, kCodes, setup_services().viscosity,
                      fallback_.viscosity_found, DescriptionKind::eta);
   }
 
   void conductivity() {
     static constexpr std::array<std::string_view, 6> kCodes = {"TC0", "TC1", "TC2",
                                                                "TC3", "TC5", "TC6"};
-    property_section(conductivity_codes, kCodes, setup_services.conductivity,
+    property_section(conductivity_codes, kCodes, setup_services().conductivity,
                      fallback_.conductivity_found, DescriptionKind::tcx);
   }
 
@@ -217,13 +217,13 @@ class SectionDispatch {
 
   void surface_tension() {
     const ModelCodeTable& t = surface_tension_codes;
-    interfacial_section(surface_tension_codes, setup_services.st1, code() == "ST1",
+    interfacial_section(surface_tension_codes, setup_services().st1, code() == "ST1",
                         [&] { return t.code[i_] == "ST1"; }, DescriptionKind::stn);
   }
 
   void dielectric() {
     const ModelCodeTable& t = dielectric_codes;
-    interfacial_section(dielectric_codes, setup_services.dielectric, code().starts_with("DE"),
+    interfacial_section(dielectric_codes, setup_services().dielectric, code().starts_with("DE"),
                         [&] { return t.code[i_].starts_with("DE"); }, DescriptionKind::de);
   }
 

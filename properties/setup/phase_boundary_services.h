@@ -1,9 +1,10 @@
 // The melting, sublimation and ice lines that the range checks test against. They belong to
-// the saturation routines; an empty entry means that the line is not available, so the test
-// that needs it is not made.
+// the saturation routines, which the installation (model_registry.h) puts here; an empty entry
+// means that the line is not available, so the test that needs it is not made.
 #pragma once
 
 #include "platform/fixed_text.h"
+#include "properties/setup/model_registry.h"
 
 namespace vapron {
 
@@ -24,7 +25,13 @@ struct PhaseBoundaryServices {
   void (*water_ice_melting_pressure)(double t, double& p_high, double& p_ih) = nullptr;
 };
 
-// Filled at static initialisation and only read after it: one table for every thread.
-inline PhaseBoundaryServices phase_boundary_services;
+// One table for every thread, filled by the installation and only read after it.
+namespace installed {
+inline constinit PhaseBoundaryServices phase_boundary_services;
+}
+inline PhaseBoundaryServices& phase_boundary_services() {
+  install_models();
+  return installed::phase_boundary_services;
+}
 
 }  // namespace vapron

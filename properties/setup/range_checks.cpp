@@ -154,7 +154,7 @@ class BoundaryLine {
   BoundaryLine(Kind kind, int icomp) : kind_(kind), icomp_(icomp) {}
 
   bool available() const {
-    const PhaseBoundaryServices& s = phase_boundary_services;
+    const PhaseBoundaryServices& s = phase_boundary_services();
     if (x_ != nullptr)
       return kind_ == Kind::melting ? s.melting_pressure_mixture != nullptr
                                     : s.sublimation_pressure_mixture != nullptr;
@@ -164,7 +164,7 @@ class BoundaryLine {
 
   // The line's pressure at t; ierr non-zero when it has none there. Only when available().
   void pressure(double t, double& p, int& ierr, ErrorText& herr) const {
-    const PhaseBoundaryServices& s = phase_boundary_services;
+    const PhaseBoundaryServices& s = phase_boundary_services();
     p = 0.0;
     ierr = 0;
     herr.blank();
@@ -303,7 +303,7 @@ void triple_point_tests(Findings& f, int s, double t, double p, double margin,
   if (!(t < ttp - kEps)) return;
   f.temperature.set(-16, " temperature less than triple point, T=" + kelvin(t) + ", Ttrp=" +
                              kelvin(ttp) + ";");
-  const auto ice_lines = phase_boundary_services.water_ice_melting_pressure;
+  const auto ice_lines = phase_boundary_services().water_ice_melting_pressure;
   if (!is_water(s) || !(std::abs(p) > kTinyPressure) || ice_lines == nullptr) return;
   double p_high = 0.0, p_ih = 0.0;
   ice_lines(t, p_high, p_ih);

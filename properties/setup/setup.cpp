@@ -12,6 +12,7 @@
 #include "properties/saturation/saturation_cache.h"
 #include "properties/saturation/spinodal_table.h"
 #include "properties/setup/fluid_file_reader.h"
+#include "properties/setup/model_registry.h"
 #include "properties/setup/reference_state.h"
 #include "properties/setup/setup_services.h"
 #include "properties/storage.h"
@@ -115,8 +116,8 @@ bool setup_stands(int nc, std::span<const PathText, kMaxComponents> hfiles,
   if (reference_state_cache.refstate_ixflag == 2) {
     if (hrf != "DEF") return false;
     SETREF(hrf, 1, x0, 0.0, 0.0, 0.0, 0.0, ierr, herr);
-    if (setup_services.ammonia_water_reference_state != nullptr)
-      setup_services.ammonia_water_reference_state();
+    if (setup_services().ammonia_water_reference_state != nullptr)
+      setup_services().ammonia_water_reference_state();
   }
   if (c.saved_mixture_file != mixture_file) return false;
   return setup_control.models_requested == kFalse;
@@ -244,6 +245,15 @@ void SETUP(int nc, std::span<const PathText, kMaxComponents> hfiles, const PathT
     herr.assign(kVersionText);
     return;
   }
+  // Every model family is in the tables before a fluid file is read; a reader missing from
+  // this build would otherwise leave its sections unread without a word.
+  install_models();
+  if (const std::string_view gap = missing_model_reader(); !gap.empty()) {
+    report(107, "[SETUP error 107] the reader of " + std::string(gap) +
+                    " sections is not installed in this build of the library",
+           ierr, herr);
+    return;
+  }
   SetupControl& control = setup_control;
   if (control.setup_first_call != kFalse) first_call();
   ierr = 0;
@@ -292,8 +302,8 @@ void SETUP(int nc, std::span<const PathText, kMaxComponents> hfiles, const PathT
   preset_slots(nc);
   if (!read_fluids(nc, hfiles, ierr, herr)) return;
 
-  if (eos_model_codes.heos == "HMX" && setup_services.mixing_rules != nullptr)
-    setup_services.mixing_rules(mixture_file, mix_ierr, mix_herr);
+  if (eos_model_codes.heos == "HMX" && setup_services().mixing_rules != nullptr)
+    setup_services().mixing_rules(mixture_file, mix_ierr, mix_herr);
   if (mix_ierr == 0 && work().warning != 0) {
     mix_ierr = work().warning;
     mix_herr = work().warning_text;
@@ -315,10 +325,10 @@ void SETUP(int nc, std::span<const PathText, kMaxComponents> hfiles, const PathT
     herr = mix_herr;
   }
   if (ierr == 0) save_setup(nc, hfiles, mixture_file);
-  if (setup_services.ammonia_water_reference_state != nullptr)
-    setup_services.ammonia_water_reference_state();
-  if (setup_services.pr_estimate_component_constant != nullptr)
-    for (int i = 1; i <= nc; ++i) setup_services.pr_estimate_component_constant(i);
+  if (setup_services().ammonia_water_reference_state != nullptr)
+    setup_services().ammonia_water_reference_state();
+  if (setup_services().pr_estimate_component_constant != nullptr)
+    for (int i = 1; i <= nc; ++i) setup_services().pr_estimate_component_constant(i);
 }
 
 void SETUP0(int nc, std::string_view hfiles_line, const PathText& hfmix, ModelCode& hrf,

@@ -1,12 +1,14 @@
 // Routines of later subsystems that the fluid setup calls: the readers of the fluid-file
 // sections that belong to saturation, transport and mixture models, and the mixture model's
-// setup steps. An empty entry means that the model is not built yet: its sections are passed
-// over exactly like sections that no slot asked for, and its setup step is left out.
+// setup steps. The installation (model_registry.h) fills them. The equations of state and
+// setup steps of the mixture subsystem are not in this build: their entries stay empty, a
+// slot that asks for such an equation is refused, and an empty setup step is left out.
 #pragma once
 
 #include <array>
 
 #include "platform/fixed_text.h"
+#include "properties/setup/model_registry.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -66,7 +68,13 @@ struct SetupServices {
   void (*pr_estimate_component_constant)(int icomp) = nullptr;
 };
 
-// Filled at static initialisation and only read after it: one table for every thread.
-inline SetupServices setup_services;
+// One table for every thread, filled by the installation and only read after it.
+namespace installed {
+inline constinit SetupServices setup_services;
+}
+inline SetupServices& setup_services() {
+  install_models();
+  return installed::setup_services;
+}
 
 }  // namespace vapron

@@ -1,5 +1,6 @@
 // Reduced collision integral Omega(2,2) of the dilute-gas terms, by the collision-integral code
 // of the model's section, and the readers of the fitted forms.
+#include "properties/setup/model_registry.h"
 #include "properties/transport/collision_integrals.h"
 
 #include <algorithm>
@@ -85,14 +86,9 @@ void SETCI2(int nread, int icomp, const CasNumber& hcasno, int& ierr, ErrorText&
   c.ci2_spare[icomp].fill(0.0);
 }
 
-namespace {
-
-[[maybe_unused]] const bool kRegistered = [] {
-  setup_services.ci1 = SETCI1;
-  setup_services.ci2 = SETCI2;
-  return true;
-}();
-
-}  // namespace
+void install_collision_integrals() {
+  installed::setup_services.ci1 = SETCI1;
+  installed::setup_services.ci2 = SETCI2;
+}
 
 }  // namespace vapron

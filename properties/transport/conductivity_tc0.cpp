@@ -7,6 +7,7 @@
 #include <string>
 
 #include "properties/api.h"
+#include "properties/setup/model_registry.h"
 #include "properties/setup/setup_services.h"
 #include "properties/transport/conductivity_model_data.h"
 #include "properties/transport/term_dispatch.h"
@@ -237,12 +238,9 @@ void READ_TC0_BLOCK(int nread, int icomp, const CasNumber& hcasno, int& ierr, Er
   transport_model_codes.conductivity_enhancement_code[icomp] = enhancement;
 }
 
-namespace {
-[[maybe_unused]] const bool kRegistered = [] {
-  setup_services.conductivity[0] = READ_TC0_BLOCK;
-  transport_term_table.tc0_whole = TCX0HC;
-  return true;
-}();
-}  // namespace
+void install_conductivity_tc0() {
+  installed::setup_services.conductivity[0] = READ_TC0_BLOCK;
+  installed::transport_term_table.tc0_whole = TCX0HC;
+}
 
 }  // namespace vapron

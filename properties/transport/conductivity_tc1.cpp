@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "properties/api.h"
+#include "properties/setup/model_registry.h"
 #include "properties/setup/setup_services.h"
 #include "properties/transport/conductivity_model_data.h"
 #include "properties/transport/term_dispatch.h"
@@ -171,16 +172,13 @@ double TC1_BACKGROUND(int icomp, double t, double d) {
   return num * c.reducing_conductivity[icomp];
 }
 
-namespace {
-[[maybe_unused]] const bool kRegistered = [] {
-  setup_services.conductivity[1] = SETTC1;
-  ConductivityTerms& terms = transport_term_table.conductivity[1];
+void install_conductivity_tc1() {
+  installed::setup_services.conductivity[1] = SETTC1;
+  ConductivityTerms& terms = installed::transport_term_table.conductivity[1];
   terms.dilute = [](int i, double t, int&, ErrorText&) { return TC1_DILUTE(i, t); };
   terms.background = [](int i, double t, double d, int&, ErrorText&) {
     return TC1_BACKGROUND(i, t, d);
   };
-  return true;
-}();
-}  // namespace
+}
 
 }  // namespace vapron

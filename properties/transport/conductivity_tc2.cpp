@@ -7,6 +7,7 @@
 
 #include "platform/fortran_format.h"
 #include "properties/api.h"
+#include "properties/setup/model_registry.h"
 #include "properties/setup/setup_services.h"
 #include "properties/transport/conductivity_model_data.h"
 #include "properties/transport/density_excess_form.h"
@@ -119,10 +120,9 @@ double TK2_ENHANCEMENT(int icomp, double t, double d, int& ierr, ErrorText& herr
   return std::isfinite(lambda) ? lambda : 0.0;
 }
 
-namespace {
-[[maybe_unused]] const bool kRegistered = [] {
-  setup_services.conductivity[2] = SETTC2;
-  TransportTermTable& table = transport_term_table;
+void install_conductivity_tc2() {
+  installed::setup_services.conductivity[2] = SETTC2;
+  TransportTermTable& table = installed::transport_term_table;
   table.conductivity[2].dilute = [](int i, double t, int&, ErrorText&) {
     return TC2_DILUTE(i, t);
   };
@@ -130,8 +130,6 @@ namespace {
     return TC2_BACKGROUND(i, t, d);
   };
   table.enhancement[1] = TK2_ENHANCEMENT;
-  return true;
-}();
-}  // namespace
+}
 
 }  // namespace vapron

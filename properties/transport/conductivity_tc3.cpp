@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "properties/api.h"
+#include "properties/setup/model_registry.h"
 #include "properties/setup/setup_services.h"
 #include "properties/transport/conductivity_model_data.h"
 #include "properties/transport/density_excess_form.h"
@@ -88,18 +89,15 @@ double TC3_BACKGROUND(int icomp, double t, double d) {
   return density_excess_terms(c, t, d, b(icomp, 24)) + critical_term(icomp, t, d);
 }
 
-namespace {
-[[maybe_unused]] const bool kRegistered = [] {
-  setup_services.conductivity[3] = SETTC3;
-  TransportTermTable& table = transport_term_table;
+void install_conductivity_tc3() {
+  installed::setup_services.conductivity[3] = SETTC3;
+  TransportTermTable& table = installed::transport_term_table;
   table.conductivity[3].dilute = [](int i, double t, int&, ErrorText&) {
     return TC3_DILUTE(i, t);
   };
   table.conductivity[3].background = [](int i, double t, double d, int&, ErrorText&) {
     return TC3_BACKGROUND(i, t, d);
   };
-  return true;
-}();
-}  // namespace
+}
 
 }  // namespace vapron

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "properties/api.h"
+#include "properties/setup/model_registry.h"
 #include "properties/setup/setup_services.h"
 #include "properties/transport/conductivity_model_data.h"
 #include "properties/transport/term_dispatch.h"
@@ -150,19 +151,16 @@ void SETTC6(int nread, int icomp, const CasNumber& hcasno, int& ierr, ErrorText&
   ERROR_MESSAGE_TIDY(ierr, herr);
 }
 
-namespace {
-[[maybe_unused]] const bool kRegistered = [] {
-  setup_services.conductivity[4] = SETTC5;
-  setup_services.conductivity[5] = SETTC6;
-  TransportTermTable& table = transport_term_table;
+void install_conductivity_tc5() {
+  installed::setup_services.conductivity[4] = SETTC5;
+  installed::setup_services.conductivity[5] = SETTC6;
+  TransportTermTable& table = installed::transport_term_table;
   table.conductivity[4].dilute = [](int i, double t, int&, ErrorText&) {
     return TC5_DILUTE(i, t);
   };
   table.conductivity[4].background = [](int i, double t, double d, int&, ErrorText&) {
     return TC5_BACKGROUND(i, t, d);
   };
-  return true;
-}();
-}  // namespace
+}
 
 }  // namespace vapron

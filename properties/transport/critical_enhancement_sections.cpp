@@ -8,6 +8,7 @@
 
 #include "platform/fortran_format.h"
 #include "properties/api.h"
+#include "properties/setup/model_registry.h"
 #include "properties/setup/setup_services.h"
 #include "properties/transport/conductivity_model_data.h"
 #include "properties/transport/term_dispatch.h"
@@ -246,22 +247,19 @@ double TK4_ENHANCEMENT(int icomp, double t, double d) {
                         c.enhancement_reducing_conductivity[icomp]);
 }
 
-namespace {
-[[maybe_unused]] const bool kRegistered = [] {
-  SetupServices& s = setup_services;
+void install_critical_enhancement_sections() {
+  SetupServices& s = installed::setup_services;
   s.tk1 = READ_TK1_BLOCK;
   s.tk3 = READ_TK3_BLOCK;
   s.tk4 = SETTK4;
   s.tk6 = READ_TK6_BLOCK;
-  TransportTermTable& table = transport_term_table;
+  TransportTermTable& table = installed::transport_term_table;
   table.enhancement[0] = [](int i, double t, double d, int&, ErrorText&) {
     return TK1_ENHANCEMENT(i, t, d);
   };
   table.enhancement[3] = [](int i, double t, double d, int&, ErrorText&) {
     return TK4_ENHANCEMENT(i, t, d);
   };
-  return true;
-}();
-}  // namespace
+}
 
 }  // namespace vapron

@@ -9,6 +9,7 @@
 
 #include "platform/fortran_format.h"
 #include "properties/api.h"
+#include "properties/setup/model_registry.h"
 #include "properties/transport/conductivity_model_data.h"
 #include "properties/transport/ecs_model.h"
 #include "properties/transport/term_dispatch.h"
@@ -251,15 +252,12 @@ double TCXM1C(const double* x, double t, double d, int& ierr, ErrorText& herr) {
   return crossover_value(c, dchi, s, 0.6366197722844561, 318309886.14222807);
 }
 
-namespace {
-[[maybe_unused]] const bool kRegistered = [] {
-  TransportTermTable& table = transport_term_table;
+void install_crossover_enhancement() {
+  TransportTermTable& table = installed::transport_term_table;
   table.enhancement[2] = [](int i, double t, double d, int&, ErrorText&) {
     return TK3_ENHANCEMENT(i, t, d);
   };
   table.crossover_enhancement = TCXM1C;
-  return true;
-}();
-}  // namespace
+}
 
 }  // namespace vapron

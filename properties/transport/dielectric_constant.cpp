@@ -8,6 +8,7 @@
 #include "platform/fortran_format.h"
 #include "properties/api.h"
 #include "properties/setup/input_checks.h"
+#include "properties/setup/model_registry.h"
 #include "properties/setup/setup_services.h"
 #include "properties/transport/dielectric_model.h"
 #include "properties/transport/transport_support.h"
@@ -110,12 +111,11 @@ double sum_de34(int icomp, double theta, double delta) {
   return s;
 }
 
-[[maybe_unused]] const bool kRegistered = [] {
-  setup_services.dielectric = SETDE;
-  return true;
-}();
-
 }  // namespace
+
+void install_dielectric_constant() {
+  installed::setup_services.dielectric = SETDE;
+}
 
 void DIELECTRIC_CONSTANT_COMPONENT(int icomp, double t, double d, double& de, int& ierr,
                                    ErrorText& herr) {

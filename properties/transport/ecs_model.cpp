@@ -486,7 +486,7 @@ void component_shape_factors(double t, double d, const double* x, const ShapeFac
 // Step 12: the critical enhancement, capped by the background value.
 void critical_enhancement(double t, double d, const double* x, Outcome& out, int& ierr,
                           ErrorText& herr) {
-  const CompositionTerm crossover = transport_term_table.crossover_enhancement;
+  const CompositionTerm crossover = transport_term_table().crossover_enhancement;
   ecs_transport_state.last_viscosity = out.eta;
   // Without the crossover form the ECS conductivity has no value.
   if (crossover == nullptr) {

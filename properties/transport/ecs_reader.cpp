@@ -6,6 +6,7 @@
 #include "platform/file_units.h"
 #include "platform/fortran_format.h"
 #include "properties/api.h"
+#include "properties/setup/model_registry.h"
 #include "properties/setup/setup_services.h"
 #include "properties/transport/ecs_model.h"
 #include "properties/transport/transport_support.h"
@@ -95,11 +96,8 @@ void SETTRN(int nread, int icomp, const CasNumber& hcas, PathText& href, ModelCo
   r.code(transport_model_codes.ecs_enhancement_code[icomp]);
 }
 
-namespace {
-[[maybe_unused]] const bool kRegistered = [] {
-  setup_services.ecs_transport = SETTRN;
-  return true;
-}();
-}  // namespace
+void install_ecs_transport() {
+  installed::setup_services.ecs_transport = SETTRN;
+}
 
 }  // namespace vapron

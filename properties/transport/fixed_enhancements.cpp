@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "properties/api.h"
+#include "properties/setup/model_registry.h"
 #include "properties/transport/term_dispatch.h"
 #include "properties/transport/viscosity_vs1.h"
 
@@ -84,17 +85,14 @@ double METHANE_ENHANCEMENT(int icomp, double t, double d) {
   return or_not_computed(0.001 * (91.855 * b * b * p * e) / (eta * a * a));
 }
 
-namespace {
-[[maybe_unused]] const bool kRegistered = [] {
-  TransportTermTable& table = transport_term_table;
+void install_fixed_enhancements() {
+  TransportTermTable& table = installed::transport_term_table;
   table.enhancement[4] = [](int i, double t, double d, int& ierr, ErrorText& herr) {
     return term<AMMONIA_ENHANCEMENT>("AMMONIA_ENHANCEMENT", i, t, d, ierr, herr);
   };
   table.enhancement[5] = [](int i, double t, double d, int& ierr, ErrorText& herr) {
     return term<METHANE_ENHANCEMENT>("METHANE_ENHANCEMENT", i, t, d, ierr, herr);
   };
-  return true;
-}();
-}  // namespace
+}
 
 }  // namespace vapron

@@ -11,6 +11,7 @@
 #include "properties/eos/mixture_models.h"
 #include "properties/saturation/mixture_saturation_services.h"
 #include "properties/setup/input_checks.h"
+#include "properties/setup/model_registry.h"
 #include "properties/setup/setup_services.h"
 #include "properties/transport/surface_tension_model.h"
 #include "properties/transport/transport_support.h"
@@ -57,7 +58,7 @@ bool fugacity_fractions(double t, double d, const double* z, Composition& phi, i
                         ErrorText& herr) {
   ierr = 0;
   herr.blank();
-  const auto fugacities = mixture_models.fugacities;
+  const auto fugacities = mixture_models().fugacities;
   if (fugacities == nullptr) {
     set_error(1, "[FUGACITY_TDX error 1] fugacities of the mixture are not available", ierr,
               herr);
@@ -81,8 +82,8 @@ bool fugacity_fractions(double t, double d, const double* z, Composition& phi, i
 }
 
 void trace_envelope(const double* z, int& ierr, ErrorText& herr) {
-  if (mixture_saturation_services.trace_envelope != nullptr)
-    mixture_saturation_services.trace_envelope(z, ierr, herr);
+  if (mixture_saturation_services().trace_envelope != nullptr)
+    mixture_saturation_services().trace_envelope(z, ierr, herr);
 }
 
 // Moves z until its critical point has the fugacity fractions phi. A pass whose fugacities
@@ -197,12 +198,11 @@ void mixture_surface_tension(double t, double tau, double dl, double dv, const d
   sigma = std::pow(std::sqrt(tcm) * k * o * pcm, 2.0 / 3.0) * f;
 }
 
-[[maybe_unused]] const bool kRegistered = [] {
-  setup_services.st1 = SETST1;
-  return true;
-}();
-
 }  // namespace
+
+void install_surface_tension() {
+  installed::setup_services.st1 = SETST1;
+}
 
 void ST1_SURFACE_TENSION(int icomp, double tau, double& sigma, int& ierr, ErrorText& herr) {
   sigma = 0.0;

@@ -148,7 +148,7 @@ void etak0(int icomp, double t, double& eta0, int& ierr, ErrorText& herr) {
   const int m = viscosity_model("ETAK0", icomp, true, ierr, herr);
   if (m == kNotFound) return;
   eta0 = m == kVs0 ? ecs_dilute(icomp, t)
-                   : call(transport_term_table.viscosity[at(m)].dilute, icomp, t, ierr, herr);
+                   : call(transport_term_table().viscosity[at(m)].dilute, icomp, t, ierr, herr);
 }
 
 void etak1(int icomp, double t, double& eta1, int& ierr, ErrorText& herr) {
@@ -156,7 +156,7 @@ void etak1(int icomp, double t, double& eta1, int& ierr, ErrorText& herr) {
   const int m = viscosity_model("ETAK1", icomp, false, ierr, herr);
   // Only VS1 and VS4 have an initial-density term.
   if (m == kVs1 || m == kVs4)
-    eta1 = call(transport_term_table.viscosity[at(m)].initial_density, icomp, t, ierr, herr);
+    eta1 = call(transport_term_table().viscosity[at(m)].initial_density, icomp, t, ierr, herr);
 }
 
 void etakr(int icomp, double t, double d, double& etar, int& ierr, ErrorText& herr) {
@@ -166,11 +166,11 @@ void etakr(int icomp, double t, double d, double& etar, int& ierr, ErrorText& he
   if (m == kVs0) {
     // The hard-coded forms give the whole viscosity: the residual is what the dilute term
     // of ETAK0 leaves.
-    const double whole = call(transport_term_table.vs0_whole, icomp, t, d, ierr, herr);
+    const double whole = call(transport_term_table().vs0_whole, icomp, t, d, ierr, herr);
     etar = whole == kNoModelValue ? kNoModelValue : whole - ecs_dilute(icomp, t);
     return;
   }
-  etar = call(transport_term_table.viscosity[at(m)].residual, icomp, t, d, ierr, herr);
+  etar = call(transport_term_table().viscosity[at(m)].residual, icomp, t, d, ierr, herr);
 }
 
 void tcxk0(int icomp, double t, double& tcx0, int& ierr, ErrorText& herr) {
@@ -178,16 +178,16 @@ void tcxk0(int icomp, double t, double& tcx0, int& ierr, ErrorText& herr) {
   const int m = conductivity_model("TCXK0", icomp, ierr, herr);
   // TC0 gives its whole value as the background.
   if (m == kNotFound || m == kTc0) return;
-  tcx0 = call(transport_term_table.conductivity[at(m)].dilute, icomp, t, ierr, herr);
+  tcx0 = call(transport_term_table().conductivity[at(m)].dilute, icomp, t, ierr, herr);
 }
 
 void tcxkb(int icomp, double t, double d, double& tcxb, int& ierr, ErrorText& herr) {
   begin(tcxb, ierr, herr);
   const int m = conductivity_model("TCXKB", icomp, ierr, herr);
   if (m == kNotFound) return;
-  tcxb = m == kTc0
-             ? call(transport_term_table.tc0_whole, icomp, t, d, ierr, herr)
-             : call(transport_term_table.conductivity[at(m)].background, icomp, t, d, ierr, herr);
+  const TransportTermTable& terms = transport_term_table();
+  tcxb = m == kTc0 ? call(terms.tc0_whole, icomp, t, d, ierr, herr)
+                   : call(terms.conductivity[at(m)].background, icomp, t, d, ierr, herr);
 }
 
 void tcxkc(int icomp, double t, double d, double& tcxc, int& ierr, ErrorText& herr) {
@@ -206,7 +206,7 @@ void tcxkc(int icomp, double t, double d, double& tcxc, int& ierr, ErrorText& he
                     ierr, herr);
       return;
     }
-    const CompositionTerm crossover = transport_term_table.crossover_enhancement;
+    const CompositionTerm crossover = transport_term_table().crossover_enhancement;
     if (crossover == nullptr) {
       tcxc = kNoModelValue;
       return;
@@ -224,7 +224,7 @@ void tcxkc(int icomp, double t, double d, double& tcxc, int& ierr, ErrorText& he
                   ierr, herr);
     return;
   }
-  tcxc = call(transport_term_table.enhancement[at(m)], icomp, t, d, ierr, herr);
+  tcxc = call(transport_term_table().enhancement[at(m)], icomp, t, d, ierr, herr);
 }
 
 void pure_fluid_viscosity(int icomp, double t, double d, double& eta, int& ierr,

@@ -1,12 +1,13 @@
 // The term routines of the viscosity and thermal-conductivity models, reached by a slot's model
-// code. Each model's file fills its entries at static-initialisation time, so the dispatchers
-// never depend on which models are built: an entry left empty is a model that is not there.
+// code. Each model's file fills its entries in the installation (model_registry.h); an entry
+// left empty is a code without a model of its own.
 #pragma once
 
 #include <array>
 #include <string_view>
 
 #include "platform/fixed_text.h"
+#include "properties/setup/model_registry.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -61,7 +62,13 @@ struct TransportTermTable {
   CompositionTerm crossover_enhancement = nullptr;  // TCXM1C, for code TK6
 };
 
-// Filled at static initialisation and only read after it: one table for every thread.
-inline TransportTermTable transport_term_table;
+// One table for every thread, filled by the installation and only read after it.
+namespace installed {
+inline constinit TransportTermTable transport_term_table;
+}
+inline TransportTermTable& transport_term_table() {
+  install_models();
+  return installed::transport_term_table;
+}
 
 }  // namespace vapron

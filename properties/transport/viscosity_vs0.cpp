@@ -9,6 +9,7 @@
 
 #include "platform/fortran_format.h"
 #include "properties/api.h"
+#include "properties/setup/model_registry.h"
 #include "properties/setup/setup_services.h"
 #include "properties/transport/term_dispatch.h"
 #include "properties/transport/transport_support.h"
@@ -76,7 +77,7 @@ double neon(double t, double d, double m) {
 
 double r23(int i, double t, double d) {
   const ViscosityModelData& v = viscosity_model_data;
-  const TemperatureTerm vs1_dilute = transport_term_table.viscosity[1].dilute;
+  const TemperatureTerm vs1_dilute = transport_term_table().viscosity[1].dilute;
   if (vs1_dilute == nullptr) return kNoModelValue;
   double eta_d = 0.0;
   if (v.dilute_term_count[i] >= 1 && t < 1e8) {
@@ -380,12 +381,9 @@ void READ_VS0_BLOCK(int nread, int icomp, const CasNumber& hcasno, int& ierr, Er
   transport_model_codes.vs0_fluid_code[icomp] = fluid;
 }
 
-namespace {
-[[maybe_unused]] const bool kRegistered = [] {
-  setup_services.viscosity[0] = READ_VS0_BLOCK;
-  transport_term_table.vs0_whole = ETA0HC;
-  return true;
-}();
-}  // namespace
+void install_viscosity_vs0() {
+  installed::setup_services.viscosity[0] = READ_VS0_BLOCK;
+  installed::transport_term_table.vs0_whole = ETA0HC;
+}
 
 }  // namespace vapron

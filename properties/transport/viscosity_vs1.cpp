@@ -2,6 +2,7 @@
 // terms, an initial-density term and a residual of power terms, a rational function and an
 // exponential of a rational function in reduced temperature, reduced density and a close-packed
 // density. Also the pieces that the friction-theory model shares with it.
+#include "properties/setup/model_registry.h"
 #include "properties/transport/viscosity_vs1.h"
 
 #include <algorithm>
@@ -346,14 +347,9 @@ double VS1_RESIDUAL(int icomp, double t, double d, int& ierr, ErrorText& herr) {
   return eta;
 }
 
-namespace {
-
-[[maybe_unused]] const bool kRegistered = [] {
-  setup_services.viscosity[1] = SETVS1;
-  transport_term_table.viscosity[1] = {VS1_DILUTE, VS1_INITIAL_DENSITY, VS1_RESIDUAL};
-  return true;
-}();
-
-}  // namespace
+void install_viscosity_vs1() {
+  installed::setup_services.viscosity[1] = SETVS1;
+  installed::transport_term_table.viscosity[1] = {VS1_DILUTE, VS1_INITIAL_DENSITY, VS1_RESIDUAL};
+}
 
 }  // namespace vapron

@@ -8,6 +8,7 @@
 
 #include "platform/file_units.h"
 #include "properties/api.h"
+#include "properties/setup/model_registry.h"
 #include "properties/setup/setup_services.h"
 #include "properties/transport/term_dispatch.h"
 #include "properties/transport/transport_support.h"
@@ -166,12 +167,11 @@ void SETVS6(int nread, int icomp, const CasNumber& hcasno, int& ierr, ErrorText&
   ERROR_MESSAGE_TIDY(ierr, herr);
 }
 
-namespace {
-[[maybe_unused]] const bool kRegistered = [] {
-  setup_services.viscosity[2] = SETVS2;
-  setup_services.viscosity[3] = SETVS3;
-  setup_services.viscosity[6] = SETVS6;
-  TransportTermTable& table = transport_term_table;
+void install_viscosity_vs2_vs3() {
+  installed::setup_services.viscosity[2] = SETVS2;
+  installed::setup_services.viscosity[3] = SETVS3;
+  installed::setup_services.viscosity[6] = SETVS6;
+  TransportTermTable& table = installed::transport_term_table;
   table.viscosity[2].dilute = [](int i, double t, int&, ErrorText&) { return VS2_DILUTE(i, t); };
   table.viscosity[2].residual = [](int i, double t, double d, int&, ErrorText&) {
     return VS2_RESIDUAL(i, t, d);
@@ -180,8 +180,6 @@ namespace {
   table.viscosity[3].residual = [](int i, double t, double d, int&, ErrorText&) {
     return VS3_RESIDUAL(i, t, d);
   };
-  return true;
-}();
-}  // namespace
+}
 
 }  // namespace vapron

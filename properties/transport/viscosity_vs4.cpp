@@ -12,6 +12,7 @@
 #include "platform/file_units.h"
 #include "platform/fortran_format.h"
 #include "properties/api.h"
+#include "properties/setup/model_registry.h"
 #include "properties/setup/setup_services.h"
 #include "properties/transport/term_dispatch.h"
 #include "properties/transport/viscosity_vs1.h"
@@ -281,14 +282,9 @@ double VS4_RESIDUAL(int icomp, double t, double d, int& ierr, ErrorText& herr) {
   return eta;
 }
 
-namespace {
-
-[[maybe_unused]] const bool kRegistered = [] {
-  setup_services.viscosity[4] = SETVS4;
-  transport_term_table.viscosity[4] = {VS4_DILUTE, VS1_INITIAL_DENSITY, VS4_RESIDUAL};
-  return true;
-}();
-
-}  // namespace
+void install_viscosity_vs4() {
+  installed::setup_services.viscosity[4] = SETVS4;
+  installed::transport_term_table.viscosity[4] = {VS4_DILUTE, VS1_INITIAL_DENSITY, VS4_RESIDUAL};
+}
 
 }  // namespace vapron

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "properties/api.h"
+#include "properties/setup/model_registry.h"
 #include "properties/setup/setup_services.h"
 #include "properties/transport/term_dispatch.h"
 #include "properties/transport/transport_support.h"
@@ -116,16 +117,13 @@ double VS5_RESIDUAL(int icomp, double t, double d) {
   return (eta_k + eta_p - eta0) * 100000.0;
 }
 
-namespace {
-[[maybe_unused]] const bool kRegistered = [] {
-  setup_services.viscosity[5] = SETVS5;
-  TransportTermTable& table = transport_term_table;
+void install_viscosity_vs5() {
+  installed::setup_services.viscosity[5] = SETVS5;
+  TransportTermTable& table = installed::transport_term_table;
   table.viscosity[5].dilute = [](int i, double t, int&, ErrorText&) { return VS5_DILUTE(i, t); };
   table.viscosity[5].residual = [](int i, double t, double d, int&, ErrorText&) {
     return VS5_RESIDUAL(i, t, d);
   };
-  return true;
-}();
-}  // namespace
+}
 
 }  // namespace vapron

@@ -13,6 +13,7 @@
 #include "platform/file_units.h"
 #include "platform/fortran_format.h"
 #include "properties/api.h"
+#include "properties/setup/setup_services.h"
 #include "properties/storage.h"
 
 namespace vapron::setup_test {
@@ -95,6 +96,26 @@ inline Result setup(std::initializer_list<std::string> files, std::string_view h
   SETUP(nc, names, PathText(hfmix), ref, r.ierr, herr);
   r.herr = std::string(herr.message());
   return r;
+}
+
+// Section readers that read nothing, for the setup tests whose fixture files hold placeholder
+// sections: each section is handed to its reader and left, as if it had been read.
+inline SetupServices readers_that_skip() {
+  const BoundarySectionReader boundary = [](int, int, int& ierr, ErrorText&) { ierr = 0; };
+  const ComponentSectionReader component = [](int, int, const CasNumber&, int& ierr,
+                                              ErrorText&) { ierr = 0; };
+  SetupServices s = setup_services();
+  for (BoundarySectionReader* r : {&s.melting_line, &s.sublimation_line, &s.ps_ancillary,
+                                   &s.pl_ancillary, &s.dl_ancillary, &s.dv_ancillary})
+    *r = boundary;
+  for (ComponentSectionReader* r : {&s.ci1, &s.ci2, &s.tk1, &s.tk3, &s.tk4, &s.tk6, &s.st1,
+                                    &s.dielectric})
+    *r = component;
+  s.viscosity.fill(component);
+  s.conductivity.fill(component);
+  s.ecs_transport = [](int, int, const CasNumber&, PathText&, ModelCode&, ModelCode&,
+                       ModelCode&, int& ierr, ErrorText&) { ierr = 0; };
+  return s;
 }
 
 }  // namespace vapron::setup_test

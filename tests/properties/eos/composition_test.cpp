@@ -92,14 +92,14 @@ TEST(Composition, CriticalParameters) {
   EXPECT_EQ(ierr, 0);
   EXPECT_TRUE(herr.is_blank());
   // A mixture takes the mixture model's point and pair, non-positive values replaced.
-  mixture_models.critical_point = crthmx;
+  mixture_models().critical_point = crthmx;
   CRITICAL_PARAMETERS(Composition{0.5, 0.5}.data(), tc, pc, dc, ierr, herr);
   EXPECT_EQ(tc, 100.0);
   EXPECT_EQ(pc, 4000.0);
   EXPECT_EQ(dc, 0.0);
   EXPECT_EQ(ierr, -131);
   EXPECT_EQ(herr.view(), "[CRTHMX error -131] coefficients not available");
-  mixture_models = {};
+  mixture_models() = {};
   CRITICAL_PARAMETERS(Composition{0.5, 0.5}.data(), tc, pc, dc, ierr, herr);
   EXPECT_EQ(ierr, 1);
 }

@@ -274,13 +274,13 @@ TEST_F(BwrDensities, RoundTripAboveTheCriticalPoint) {
 // Stand-ins for the mixture models, set for one test and taken away again.
 class HandOff : public testing::Test {
  protected:
-  void TearDown() override { mixture_models = saved_; }
-  const MixtureModels saved_ = mixture_models;
+  void TearDown() override { mixture_models() = saved_; }
+  const MixtureModels saved_ = mixture_models();
 };
 
 TEST_F(HandOff, CriticalPointFailureIsError200) {
   ASSERT_TRUE(set_up_fluids({"r134a", "propane"}));
-  mixture_models.critical_point = [](const double*, double& tc, double& pc, double& dc, int& ierr,
+  mixture_models().critical_point = [](const double*, double& tc, double& pc, double& dc, int& ierr,
                                      ErrorText& herr) {
     tc = 300.0;
     pc = 0.0;
@@ -305,8 +305,8 @@ struct PengRobinsonCase {
 TEST_F(HandOff, PengRobinsonEstimatesStandInWhileThatModelIsActive) {
   ASSERT_TRUE(set_up_fluids({"r134a"}));
   static double estimate_dl = 0.0, estimate_dv = 0.0;
-  mixture_models.pr_model_switch = [](int& iflag) { iflag = iflag == -1 ? 1 : iflag; };
-  mixture_models.pr_density_estimate = [](double, double, const double*, double& dl, double& dv) {
+  mixture_models().pr_model_switch = [](int& iflag) { iflag = iflag == -1 ? 1 : iflag; };
+  mixture_models().pr_density_estimate = [](double, double, const double*, double& dl, double& dv) {
     dl = estimate_dl;
     dv = estimate_dv;
   };

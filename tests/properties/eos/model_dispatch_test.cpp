@@ -29,19 +29,19 @@ void ecs_reducing(int, double& t, double& p, double& d) { t = 220.0, p = 1.0, d 
 class ModelDispatch : public testing::Test {
  protected:
   void SetUp() override {
-    mixture_models = {};
+    mixture_models() = {};
     setup_test::no_pending_requests();
     ASSERT_EQ(setup_test::setup({setup_test::fixture("plain.fld")}).ierr, 0);
     bwr_model_data.tc_bwr[2] = 190.0;
     bwr_model_data.dc_bwr[2] = 10.1;
     component_selection.preset_pure_index = 0;
   }
-  void TearDown() override { mixture_models = {}; }
+  void TearDown() override { mixture_models() = {}; }
   static void code(int slot, const char* c) { eos_model_codes.eos_code[slot].assign(c); }
 };
 
 TEST_F(ModelDispatch, ComponentByItsCode) {
-  MixtureModels& m = mixture_models;
+  MixtureModels& m = mixture_models();
   m.qui_residual = qui_residual;
   m.ecs_residual = ecs_residual;
   m.pr_residual = pr_residual;
@@ -77,7 +77,7 @@ TEST_F(ModelDispatch, ZeroDensityBeforeAnyCode) {
 }
 
 TEST_F(ModelDispatch, ReducingValuesOfAComponent) {
-  mixture_models.ecs_reducing = ecs_reducing;
+  mixture_models().ecs_reducing = ecs_reducing;
   struct Case {
     int slot;
     const char* code;
@@ -104,7 +104,7 @@ TEST_F(ModelDispatch, PureCompositionsGoToTheirComponent) {
   code(2, "BWR");
   code(3, "KDV");
   eos_model_codes.heos.assign("HMX");
-  mixture_models.hmx_residual = hmx_residual;
+  mixture_models().hmx_residual = hmx_residual;
   const double helmholtz = 0.5 * 2.0 * 0.25;
   EXPECT_DOUBLE_EQ(RESIDUAL_HELMHOLTZ_MIXTURE(0, 0, 2.0, 0.25, Composition{1.0}.data()),
                    helmholtz);
@@ -122,7 +122,7 @@ TEST_F(ModelDispatch, PureCompositionsGoToTheirComponent) {
 
 TEST_F(ModelDispatch, MixtureByTheWholeFluidModel) {
   component_selection.nc = 2;
-  MixtureModels& m = mixture_models;
+  MixtureModels& m = mixture_models();
   m.hmx_residual = hmx_residual;
   m.aga_residual = aga_residual;
   m.pr_mixture_residual = pr_mixture_residual;

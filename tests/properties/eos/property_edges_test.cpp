@@ -586,11 +586,11 @@ class PropertyMixture : public testing::Test {
     ASSERT_EQ(setup_test::setup({file, file}, "NA").ierr, 0);
     no_reference_offsets();
     component_selection.preset_pure_index = 0;
-    mixture_models.hmx_residual = same_fluid_residual;
-    mixture_models.hmx_reducing = same_fluid_reducing;
+    mixture_models().hmx_residual = same_fluid_residual;
+    mixture_models().hmx_reducing = same_fluid_reducing;
     mixture_calls = 0;
   }
-  void TearDown() override { mixture_models = {}; }
+  void TearDown() override { mixture_models() = {}; }
   static constexpr double t = 300.0, d = 8.0;
 };
 

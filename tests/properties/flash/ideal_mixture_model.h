@@ -84,13 +84,13 @@ inline void fugacities(double t, double d, const double* x, double* f, int& ierr
 
 class IdealMixtureModel {
  public:
-  IdealMixtureModel() : saved_(mixture_models) {
-    mixture_models.hmx_residual = ideal_mixture::residual;
-    mixture_models.hmx_reducing = ideal_mixture::reducing;
-    mixture_models.critical_point = ideal_mixture::critical_point;
-    mixture_models.fugacities = ideal_mixture::fugacities;
+  IdealMixtureModel() : saved_(mixture_models()) {
+    mixture_models().hmx_residual = ideal_mixture::residual;
+    mixture_models().hmx_reducing = ideal_mixture::reducing;
+    mixture_models().critical_point = ideal_mixture::critical_point;
+    mixture_models().fugacities = ideal_mixture::fugacities;
   }
-  ~IdealMixtureModel() { mixture_models = saved_; }
+  ~IdealMixtureModel() { mixture_models() = saved_; }
   IdealMixtureModel(const IdealMixtureModel&) = delete;
   IdealMixtureModel& operator=(const IdealMixtureModel&) = delete;
 

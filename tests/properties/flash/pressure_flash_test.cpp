@@ -492,7 +492,7 @@ class PressureFlashMixture : public ::testing::Test {
 };
 
 TEST_F(PressureFlashMixture, UnknownCriticalPointIsError240) {
-  StandIn critical(mixture_models.critical_point, &no_critical_point);
+  StandIn critical(mixture_models().critical_point, &no_critical_point);
   const State r = pressure_flash('H', 500.0, 20000.0, kBlend);
   EXPECT_EQ(r.ierr, 240);
   EXPECT_EQ(r.herr, "[PHFLSH error 240] [CRTHMX error 1] no critical point for this mixture");
@@ -502,7 +502,7 @@ TEST_F(PressureFlashMixture, UnknownCriticalPointIsError240) {
 }
 
 TEST_F(PressureFlashMixture, FailedDewPointIsError242) {
-  StandIn solver(mixture_saturation_services.bubble_dew_point,
+  StandIn solver(mixture_saturation_services().bubble_dew_point,
                  +[](double&, double&, const double*, int, int, double&, double&, double&,
                      double*, double*, double&, int& ierr, ErrorText& herr) {
                    ierr = 1;
@@ -518,7 +518,7 @@ TEST_F(PressureFlashMixture, FailedDewPointIsError242) {
 
 // A dew point but no bubble point below 0.9 Pc: error 241, the state still marked vapour.
 TEST_F(PressureFlashMixture, FailedBubblePointIsError241) {
-  StandIn solver(mixture_saturation_services.bubble_dew_point, &bubble_fails);
+  StandIn solver(mixture_saturation_services().bubble_dew_point, &bubble_fails);
   double h_dew = 0.0;
   ENTHALPY_TDX(280.0, 0.3, kBlend.data(), h_dew);  // the stand-in's dew point at 700 kPa
   const State r = pressure_flash('H', 700.0, h_dew - 3000.0, kBlend);

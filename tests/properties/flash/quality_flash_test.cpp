@@ -284,7 +284,7 @@ class QualityFlashMixture : public ::testing::Test {
 };
 
 TEST_F(QualityFlashMixture, UnknownCriticalPointIsError270Or290) {
-  StandIn critical(mixture_models.critical_point, &no_critical_point);
+  StandIn critical(mixture_models().critical_point, &no_critical_point);
   const State a = tq_flash(300.0, 0.5, 1, kBlend);
   EXPECT_EQ(a.ierr, 270);
   EXPECT_EQ(a.herr, "[TQFLSH error 270] [CRTHMX error 1] no critical point for this mixture");
@@ -295,7 +295,7 @@ TEST_F(QualityFlashMixture, UnknownCriticalPointIsError270Or290) {
 }
 
 TEST_F(QualityFlashMixture, FailedBubblePointIsReturned) {
-  StandIn solver(mixture_saturation_services.bubble_dew_point, &bubble_fails);
+  StandIn solver(mixture_saturation_services().bubble_dew_point, &bubble_fails);
   const State a = tq_flash(280.0, 0.5, 1, kBlend);
   EXPECT_EQ(a.ierr, 4);
   EXPECT_EQ(a.herr,

@@ -414,7 +414,7 @@ TEST(TemperatureAtDensity, NoConvergenceReturnsZeroTemperature) {
 TEST(TemperatureAtDensity, UnknownCriticalPointIsError200) {
   ASSERT_TRUE(set_up_mixture("nitrogen", "argon"));
   const StandIn critical_point(
-      mixture_models.critical_point, +[](const double*, double& tc, double& pc, double& dc,
+      mixture_models().critical_point, +[](const double*, double& tc, double& pc, double& dc,
                                          int& ierr, ErrorText& herr) {
         tc = pc = dc = 0.0;
         ierr = 1;

@@ -307,7 +307,7 @@ TEST(TpFl2, SingleComponentWhoseLiquidFailsEndsWith216) {
 // Without fugacities from the mixture model the split cannot be made.
 TEST(TpFl2, NoFugacitiesEndWith219) {
   if (!set_up({"r134a"}, "IIR")) return;
-  ASSERT_EQ(mixture_models.fugacities, nullptr);
+  ASSERT_EQ(mixture_models().fugacities, nullptr);
   double dl = 11.75, dv = 0.335, q = 0.4;
   Composition x = kPure, y = kPure;
   int ierr = 0;
@@ -337,8 +337,8 @@ void expect_equilibrium(double t, double p, const Composition& z, double dl, dou
   Composition fl{}, fv{};
   int ierr = 0;
   ErrorText herr;
-  mixture_models.fugacities(t, dl, x.data(), fl.data(), ierr, herr);
-  mixture_models.fugacities(t, dv, y.data(), fv.data(), ierr, herr);
+  mixture_models().fugacities(t, dl, x.data(), fl.data(), ierr, herr);
+  mixture_models().fugacities(t, dv, y.data(), fv.data(), ierr, herr);
   for (std::size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     EXPECT_LT(relative(fl[i], fv[i]), 1e-7);
@@ -352,12 +352,12 @@ class TpFlashMixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(set_up({"propane", "butane"}, "DEF"));
-    saved_solver_ = mixture_saturation_services.bubble_dew_point;
-    mixture_saturation_services.bubble_dew_point = nullptr;
+    saved_solver_ = mixture_saturation_services().bubble_dew_point;
+    mixture_saturation_services().bubble_dew_point = nullptr;
     calls() = {};
   }
   void TearDown() override {
-    mixture_saturation_services.bubble_dew_point = saved_solver_;
+    mixture_saturation_services().bubble_dew_point = saved_solver_;
     saturation_call_cache.reset();
   }
 
@@ -428,7 +428,7 @@ class TpFlashMixture : public ::testing::Test {
   }
 
   flash_test::IdealMixtureModel model_;
-  decltype(mixture_saturation_services.bubble_dew_point) saved_solver_ = nullptr;
+  decltype(mixture_saturation_services().bubble_dew_point) saved_solver_ = nullptr;
 };
 
 TEST_F(TpFlashMixture, OwnIterationFindsTheSplit) {
@@ -442,7 +442,7 @@ TEST_F(TpFlashMixture, OwnIterationFindsTheSplit) {
 }
 
 TEST_F(TpFlashMixture, SolverIsAskedFirstWithTheStartValuesThenWithoutThem) {
-  mixture_saturation_services.bubble_dew_point = recorder;
+  mixture_saturation_services().bubble_dew_point = recorder;
   struct Case {
     const char* what;
     int answers[2];
@@ -479,7 +479,7 @@ TEST_F(TpFlashMixture, SolverIsAskedFirstWithTheStartValuesThenWithoutThem) {
 }
 
 TEST_F(TpFlashMixture, SolverIsSkippedWhileItHandsOver) {
-  mixture_saturation_services.bubble_dew_point = recorder;
+  mixture_saturation_services().bubble_dew_point = recorder;
   saturation_call_cache.saturation_nested = 1;
   const Split s = split(280.0, 280.0);
   saturation_call_cache.saturation_nested = 0;
@@ -489,7 +489,7 @@ TEST_F(TpFlashMixture, SolverIsSkippedWhileItHandsOver) {
 }
 
 TEST_F(TpFlashMixture, TwoPhaseStateOfTpflsh) {
-  mixture_saturation_services.bubble_dew_point = raoult_points;
+  mixture_saturation_services().bubble_dew_point = raoult_points;
   const TpState r = tp_flash(280.0, 280.0, kEqualParts);
   ASSERT_EQ(r.ierr, 0) << r.herr;
   expect_equilibrium(280.0, 280.0, kEqualParts, r.dl, r.dv, r.x, r.y, r.q, kRefinedPressure);
@@ -505,7 +505,7 @@ TEST_F(TpFlashMixture, TwoPhaseStateOfTpflsh) {
 }
 
 TEST_F(TpFlashMixture, SinglePhaseStatesOfTpflsh) {
-  mixture_saturation_services.bubble_dew_point = raoult_points;
+  mixture_saturation_services().bubble_dew_point = raoult_points;
   const double tc = 0.5 * (component_constants.tcrit[1] + component_constants.tcrit[2]);
   const double pc = 0.5 * (component_constants.pcrit[1] + component_constants.pcrit[2]);
   struct Case {
@@ -535,7 +535,7 @@ TEST_F(TpFlashMixture, SinglePhaseStatesOfTpflsh) {
 // A critical-point estimate far off sends the direct path to a liquid root that does not
 // exist; the state is then the one at 1.1 Tc, and it keeps the failure.
 TEST_F(TpFlashMixture, FailedDirectDensityRestartsAt11Tc) {
-  mixture_models.critical_point = [](const double*, double& tc, double& pc, double& dc,
+  mixture_models().critical_point = [](const double*, double& tc, double& pc, double& dc,
                                      int& ierr, ErrorText& herr) {
     tc = 500.0;
     pc = 50.0;
@@ -564,7 +564,7 @@ TEST_F(TpFlashMixture, MissingSaturationStatesAndCriticalPoint) {
   EXPECT_EQ(r.d, 0.0);
   EXPECT_EQ(r.q, 999.0);
 
-  mixture_models.critical_point = nullptr;
+  mixture_models().critical_point = nullptr;
   const TpState c = tp_flash(280.0, 280.0, kEqualParts);
   EXPECT_EQ(c.ierr, 210);
   EXPECT_EQ(c.herr,
@@ -573,8 +573,8 @@ TEST_F(TpFlashMixture, MissingSaturationStatesAndCriticalPoint) {
 }
 
 TEST_F(TpFlashMixture, SplitWithoutFugacitiesFailsInTpflsh) {
-  mixture_saturation_services.bubble_dew_point = raoult_points;
-  mixture_models.fugacities = nullptr;
+  mixture_saturation_services().bubble_dew_point = raoult_points;
+  mixture_models().fugacities = nullptr;
   const TpState r = tp_flash(280.0, 280.0, kEqualParts);
   EXPECT_EQ(r.ierr, 219);
   EXPECT_EQ(r.q, 999.0);

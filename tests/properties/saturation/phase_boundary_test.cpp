@@ -383,8 +383,8 @@ TEST(PhaseBoundaryFile, SectionsReachTheReadersAndTheInversesRoundTrip) {
   EXPECT_EQ(o.ierr, 2);
   EXPECT_EQ(t, -9999990.0);
   // The range checks reach the lines.
-  EXPECT_EQ(phase_boundary_services.melting_pressure_mixture, &MELTING_PRESSURE_MIXTURE);
-  EXPECT_EQ(phase_boundary_services.water_ice_melting_pressure, &WATER_ICE_MELTING_PRESSURE);
+  EXPECT_EQ(phase_boundary_services().melting_pressure_mixture, &MELTING_PRESSURE_MIXTURE);
+  EXPECT_EQ(phase_boundary_services().water_ice_melting_pressure, &WATER_ICE_MELTING_PRESSURE);
 }
 
 // The check values of the 2011 release on the melting and sublimation pressures of ordinary

@@ -27,7 +27,7 @@ struct ReadResult {
 class ReadSlot : public testing::Test {
  protected:
   void SetUp() override {
-    setup_services = {};
+    setup_services() = {};
     component_selection.nc = 1;
     component_selection.preset_pure_index = 0;
     eos_model_codes.heos.assign(KDV);
@@ -38,7 +38,9 @@ class ReadSlot : public testing::Test {
     }
     user_calculation_data = {};
   }
-  void TearDown() override { setup_services = {}; }
+  void TearDown() override { setup_services() = installed_; }
+
+  const SetupServices installed_ = setup_services();
 
   ReadResult read(int slot, const std::string& path, std::string_view eos = KDV) {
     eos_model_codes.eos_code[slot].assign(eos);
@@ -153,8 +155,8 @@ void fake_dv(int nread, int icomp, int& ierr, ErrorText&) {
 TEST_F(ReadSlot, BoundarySectionsComeFromDefaultSections) {
   melting_calls.clear();
   dv_calls.clear();
-  setup_services.melting_line = fake_melting;
-  setup_services.dv_ancillary = fake_dv;
+  setup_services().melting_line = fake_melting;
+  setup_services().dv_ancillary = fake_dv;
   ASSERT_EQ(read(1, fixture("toy.fld")).ierr, 0);
   ASSERT_EQ(melting_calls.size(), 1u);
   EXPECT_EQ(melting_calls[0].slot, 1);

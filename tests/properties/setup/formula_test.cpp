@@ -196,11 +196,11 @@ void fixed_critical_point(const double*, double& tc, double& pc, double& dc, int
 
 TEST(StateFinderMixture, DensityAtGivenAgaDeviation) {
   ASSERT_EQ(setup({fluid("argon.fld"), fluid("nitrogen.fld")}, "NA").ierr, 0);
-  const MixtureModels saved = mixture_models;
-  mixture_models.hmx_residual = ideal_mixture;
-  mixture_models.hmx_reducing = fixed_reducing;
-  mixture_models.aga_residual = linear_aga;
-  mixture_models.critical_point = fixed_critical_point;
+  const MixtureModels saved = mixture_models();
+  mixture_models().hmx_residual = ideal_mixture;
+  mixture_models().hmx_reducing = fixed_reducing;
+  mixture_models().aga_residual = linear_aga;
+  mixture_models().critical_point = fixed_critical_point;
   g_slope = 0.01;
   const std::array<double, kMaxComponents> x = {0.5, 0.5};
   const Root r = rootfind(300.0, 2.0, "T ", "A8", 0, 1.0, x);
@@ -211,7 +211,7 @@ TEST(StateFinderMixture, DensityAtGivenAgaDeviation) {
   double rgas = 0.0;
   MIXTURE_GAS_CONSTANT(x.data(), rgas);
   EXPECT_NEAR(r.p, r.d * rgas * 300.0, 1e-9 * r.p);
-  mixture_models = saved;
+  mixture_models() = saved;
 }
 
 }  // namespace

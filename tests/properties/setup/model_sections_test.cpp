@@ -55,10 +55,10 @@ class ModelSections : public testing::Test {
  protected:
   void SetUp() override {
     calls.clear();
-    setup_services = {};
-    setup_services.ecs_transport = fake_trn;
-    setup_services.viscosity[1] = fake_vs1;
-    setup_services.st1 = fake_st1;
+    setup_services() = {};
+    setup_services().ecs_transport = fake_trn;
+    setup_services().viscosity[1] = fake_vs1;
+    setup_services().st1 = fake_st1;
     component_selection.nc = 1;
     for (ModelCodeTable* t : {&viscosity_codes, &conductivity_codes, &surface_tension_codes}) {
       t->mixture_code.assign(KDV);
@@ -67,7 +67,9 @@ class ModelSections : public testing::Test {
     for (DescriptionKind k : {DescriptionKind::eta, DescriptionKind::tcx, DescriptionKind::stn})
       model_descriptions[k].fill(LongText(std::string("NUL") + '\0'));
   }
-  void TearDown() override { setup_services = {}; }
+  void TearDown() override { setup_services() = installed_; }
+
+  const SetupServices installed_ = setup_services();
 
   // One record handed to the dispatcher without a file.
   void dispatch(int slot, char marker, const char* keyword, const char* code) {
@@ -157,7 +159,7 @@ TEST_F(ModelSections, ReferenceFluidSlots) {
 }
 
 TEST_F(ModelSections, ReaderFailureNamesTheSlotCode) {
-  setup_services.st1 = failing_st1;
+  setup_services().st1 = failing_st1;
   dispatch(2, '#', "stn", "ST1");
   EXPECT_EQ(ierr_, 104);
   EXPECT_EQ(herr_.message(),

@@ -26,7 +26,7 @@ struct StoredRecords {
   ModelCodeTable eta_codes = viscosity_codes, tcx_codes = conductivity_codes;
   SpecialMixtureFlags flags = special_mixture_flags;
   ModelCode heos = eos_model_codes.heos;
-  MixtureModels models = mixture_models;
+  MixtureModels models = mixture_models();
 
   void restore() const {
     component_selection = selection;
@@ -41,8 +41,8 @@ struct StoredRecords {
     conductivity_codes = tcx_codes;
     special_mixture_flags = flags;
     eos_model_codes.heos = heos;
-    mixture_models = models;
-    phase_boundary_services = {};
+    mixture_models() = models;
+    phase_boundary_services() = {};
   }
 };
 
@@ -106,7 +106,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 class RangeChecks : public testing::Test {
  protected:
   void SetUp() override {
-    phase_boundary_services = {};
+    phase_boundary_services() = {};
     g_tred = 0.0;
     component_selection.nc = 1;
     component_selection.preset_pure_index = 0;
@@ -119,7 +119,7 @@ class RangeChecks : public testing::Test {
   static void mixture() {
     component_selection.nc = 2;
     eos_model_codes.heos.assign("HMX");
-    mixture_models.hmx_reducing = linear_reducing;
+    mixture_models().hmx_reducing = linear_reducing;
   }
 
  private:
@@ -350,7 +350,7 @@ TEST_F(RangeChecks, MeltingPressure) {
   component_constants.peos[1] = 100000.0;
   g_pmelt = 50000.0;
   g_boundary_ierr = 0;
-  phase_boundary_services.melting_pressure_mixture = melting_stand_in;
+  phase_boundary_services().melting_pressure_mixture = melting_stand_in;
   const Case cases[] = {
       {"below the melting line", 300.0, 10.0, 49000.0, 0, ""},
       {"within the melting margin", 300.0, 10.0, 50020.0, 0, ""},
@@ -386,7 +386,7 @@ TEST_F(RangeChecks, BelowTheTriplePointAndTheSublimationLine) {
   const std::string below = " temperature below lower limit, T =  140.00 K, Tmin =  150.00 K";
   // Without a sublimation line the lower limit stands.
   run("EOS", {"no sublimation line", 140.0, 0.0, 0.5, 1, below});
-  phase_boundary_services.sublimation_pressure_mixture = sublimation_stand_in;
+  phase_boundary_services().sublimation_pressure_mixture = sublimation_stand_in;
   const Case cases[] = {
       {"vapour below the sublimation pressure", 140.0, 0.0, 0.5, -16, triple},
       {"above the sublimation pressure", 140.0, 0.0, 2.0, 1, below},
@@ -412,8 +412,8 @@ TEST_F(RangeChecks, WaterBelowItsTriplePoint) {
   g_p_high = 400000.0;
   g_psub = 0.2;
   g_boundary_ierr = 0;
-  phase_boundary_services.water_ice_melting_pressure = ice_stand_in;
-  phase_boundary_services.sublimation_pressure_mixture = sublimation_stand_in;
+  phase_boundary_services().water_ice_melting_pressure = ice_stand_in;
+  phase_boundary_services().sublimation_pressure_mixture = sublimation_stand_in;
   const std::string triple = " temperature less than triple point, T=  260.00 K, Ttrp=  273.16 K";
   const std::string solid = " inputs are within the solid phase";
   const Case cases[] = {
@@ -433,10 +433,10 @@ TEST_F(RangeChecks, WaterBelowItsTriplePoint) {
   // Without the sublimation line a vapour cannot be told from ice.
   g_p_ih = 100000.0;
   g_p_high = 400000.0;
-  phase_boundary_services.sublimation_pressure_mixture = nullptr;
+  phase_boundary_services().sublimation_pressure_mixture = nullptr;
   run("EOS", {"low pressure, no sublimation line", 260.0, 0.0001, 0.1, 16, solid});
   // Without the ice lines no solid test is made.
-  phase_boundary_services.water_ice_melting_pressure = nullptr;
+  phase_boundary_services().water_ice_melting_pressure = nullptr;
   run("EOS", {"no ice lines", 260.0, 55.0, 100.0, -16, triple});
 }
 
@@ -447,12 +447,12 @@ TEST_F(RangeChecks, OneComponent) {
   g_pmelt = 50000.0;
   g_psub = 1.0;
   g_boundary_ierr = 0;
-  phase_boundary_services.melting_pressure_component = [](int, double, double& p, int& ierr,
+  phase_boundary_services().melting_pressure_component = [](int, double, double& p, int& ierr,
                                                            ErrorText&) {
     p = g_pmelt;
     ierr = 0;
   };
-  phase_boundary_services.sublimation_pressure_component = [](int, double, double& p, int& ierr,
+  phase_boundary_services().sublimation_pressure_component = [](int, double, double& p, int& ierr,
                                                                ErrorText&) {
     p = g_psub;
     ierr = 0;

@@ -338,11 +338,11 @@ class MixtureReferenceState : public testing::Test {
     setup_test::no_pending_requests();
     const std::string file = file_of("r134a");
     ASSERT_EQ(setup_test::setup({file, file}, "NA").ierr, 0);
-    mixture_models.hmx_residual = same_fluid_residual;
-    mixture_models.hmx_reducing = same_fluid_reducing;
-    mixture_models.critical_point = same_fluid_critical_point;
+    mixture_models().hmx_residual = same_fluid_residual;
+    mixture_models().hmx_reducing = same_fluid_reducing;
+    mixture_models().critical_point = same_fluid_critical_point;
   }
-  void TearDown() override { mixture_models = {}; }
+  void TearDown() override { mixture_models() = {}; }
 };
 
 // "OTH" on the mixture: the mixture of x0 has h0 and s0 at (T0, P0), also after x0 alone

@@ -26,13 +26,42 @@ using setup_test::setup;
 class Setup : public testing::Test {
  protected:
   void SetUp() override {
-    setup_services = {};
+    setup_services() = setup_test::readers_that_skip();
     SET_FLUID_FOLDER("");
     component_selection.preset_pure_index = 0;
     setup_test::no_pending_requests();
   }
-  void TearDown() override { setup_services = {}; }
+  // The next test program step finds the tables as installed.
+  void TearDown() override { setup_services() = installed_; }
+
+  const SetupServices installed_ = setup_services();
 };
+
+// A section reader that is missing from the tables is an error of its own, not a section
+// passed over in silence (which left a fluid without its transport equations).
+TEST_F(Setup, MissingSectionReaderIsRefused) {
+  setup_services() = installed_;
+  EXPECT_TRUE(missing_model_reader().empty());
+  ASSERT_EQ(setup({fluid("r134a.fld")}).ierr, 0);
+  setup_services().viscosity[1] = nullptr;
+  const setup_test::Result r = setup({fluid("r32.fld")});
+  EXPECT_EQ(r.ierr, 107);
+  EXPECT_EQ(r.herr,
+            "[SETUP error 107] the reader of VS1 viscosity sections is not installed in this "
+            "build of the library");
+  setup_services().viscosity[1] = installed_.viscosity[1];
+  EXPECT_EQ(setup({fluid("r32.fld")}).ierr, 0);
+}
+
+// The equations of state of the mixture subsystem have no reader in this build: a file whose
+// slot asks for one is refused with that reason, not with "not found".
+TEST_F(Setup, EquationWithoutReaderIsRefused) {
+  const setup_test::Result r = setup({fixture("ecs.fld")});
+  EXPECT_EQ(r.ierr, 107);
+  EXPECT_EQ(r.herr,
+            "[SETUP error 107] the reader of ECS equation-of-state sections is not installed in "
+            "this build of the library (component #  1).");
+}
 
 TEST_F(Setup, VersionQuery) {
   ModelCode hrf("DEF");
@@ -268,7 +297,7 @@ void fake_ecs(int, int, const CasNumber&, PathText& href, ModelCode& hrefeos, in
 }
 
 TEST_F(Setup, ReferenceFluidNamesFromFilesStayInTheirFolder) {
-  setup_services.ecs_eos = fake_ecs;
+  setup_services().ecs_eos = fake_ecs;
   const std::string folder = std::string(VAPRON_TEST_DATA) + "/setup/";
   // A component path whose folder leaves no room for "plain.fld" in 255 characters.
   std::string long_folder = folder;
@@ -304,6 +333,7 @@ TEST_F(Setup, ReferenceFluidNamesFromFilesStayInTheirFolder) {
 
 // Every file of our fluid library sets up on its own.
 TEST_F(Setup, EveryFluidOfTheLibrary) {
+  setup_services() = installed_;
   std::vector<std::string> files;
   for (const auto& e : std::filesystem::directory_iterator(VAPRON_FLUIDS))
     if (e.path().extension() == ".fld") files.push_back(e.path().string());

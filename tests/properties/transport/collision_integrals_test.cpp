@@ -122,8 +122,8 @@ TEST_F(CollisionIntegrals, Ci2IsTheReciprocalOfASumInPowersOfTheCubeRoot) {
 }
 
 TEST_F(CollisionIntegrals, ReadersAreTheSetupHandOffs) {
-  EXPECT_EQ(setup_services.ci1, &SETCI1);
-  EXPECT_EQ(setup_services.ci2, &SETCI2);
+  EXPECT_EQ(setup_services().ci1, &SETCI1);
+  EXPECT_EQ(setup_services().ci2, &SETCI2);
 }
 
 TEST_F(CollisionIntegrals, Ci1ReaderTakesExactlyItsTermLines) {

@@ -62,8 +62,8 @@ double residual(double t, double d) {
 // Installs the R134a correlation as the VS1 terms while it lives.
 class ReferenceViscosity {
  public:
-  ReferenceViscosity() : saved_(transport_term_table.viscosity[1]) {
-    ViscosityTerms& vs1 = transport_term_table.viscosity[1];
+  ReferenceViscosity() : saved_(transport_term_table().viscosity[1]) {
+    ViscosityTerms& vs1 = transport_term_table().viscosity[1];
     vs1.dilute = [](int, double t, int&, ErrorText&) { return r134a::dilute(t); };
     vs1.initial_density = [](int, double t, int&, ErrorText&) {
       return r134a::initial_density(t);
@@ -72,7 +72,7 @@ class ReferenceViscosity {
       return r134a::residual(t, d);
     };
   }
-  ~ReferenceViscosity() { transport_term_table.viscosity[1] = saved_; }
+  ~ReferenceViscosity() { transport_term_table().viscosity[1] = saved_; }
   ReferenceViscosity(const ReferenceViscosity&) = delete;
   ReferenceViscosity& operator=(const ReferenceViscosity&) = delete;
 

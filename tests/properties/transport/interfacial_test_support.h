@@ -102,13 +102,13 @@ inline ReadOutcome read_section(SectionReader reader, const char* file, int icom
 // whose fractions at the critical point of z are g_j z_j / sum g z.
 class StandInMixture {
  public:
-  StandInMixture() : saved_(mixture_models) {
-    mixture_models.critical_point = critical_point;
-    mixture_models.fugacities = fugacities;
+  StandInMixture() : saved_(mixture_models()) {
+    mixture_models().critical_point = critical_point;
+    mixture_models().fugacities = fugacities;
     gains() = {1.0, 1.0};
     swapped() = false;
   }
-  ~StandInMixture() { mixture_models = saved_; }
+  ~StandInMixture() { mixture_models() = saved_; }
   StandInMixture(const StandInMixture&) = delete;
   StandInMixture& operator=(const StandInMixture&) = delete;
 

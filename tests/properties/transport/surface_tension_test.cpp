@@ -625,7 +625,7 @@ TEST_F(MixtureSurfaceTension, Refusals) {
 // Without fugacities of the mixture model the scaled rules cannot weight the components.
 TEST_F(MixtureSurfaceTension, ScaledRulesNeedFugacities) {
   if (!ready_) return;
-  mixture_models.fugacities = nullptr;
+  mixture_models().fugacities = nullptr;
   surface_tension_codes.mixture_code.assign("STM");
   int ierr = 0;
   std::string message;

@@ -72,7 +72,7 @@ struct SavedState {
   ModelCodeTable viscosity = viscosity_codes, conductivity = conductivity_codes;
   TransportModelCodes codes = transport_model_codes;
   ModelLimits eta_limits = viscosity_limits, tcx_limits = conductivity_limits;
-  TransportTermTable table = transport_term_table;
+  TransportTermTable table = transport_term_table();
   SpecialMixtureFlags flags = special_mixture_flags;
   TransportPairParameters pairs = transport_pair_parameters;
   EcsTransportData ecs = ecs_transport_data;
@@ -82,7 +82,7 @@ struct SavedState {
     transport_model_codes = codes;
     viscosity_limits = eta_limits;
     conductivity_limits = tcx_limits;
-    transport_term_table = table;
+    transport_term_table() = table;
     special_mixture_flags = flags;
     transport_pair_parameters = pairs;
     ecs_transport_data = ecs;
@@ -109,7 +109,7 @@ class TransportEntry : public ::testing::Test {
     if (n == 3) r = setup_test::setup({files[0], files[1], files[2]}, "NA");
     ASSERT_LE(r.ierr, 0) << r.herr;
     saved_.emplace();
-    transport_term_table = TransportTermTable{};
+    transport_term_table() = TransportTermTable{};
     transport_pair_parameters.reset();
     special_mixture_flags.ammonia_water_order = 0;
     special_mixture_flags.alcohol_index = 0;
@@ -129,7 +129,7 @@ class TransportEntry : public ::testing::Test {
       l->dmax[k] = 20.0;
       l->pmax[k] = 1e5;
     }
-    TransportTermTable& t = transport_term_table;
+    TransportTermTable& t = transport_term_table();
     t.viscosity[1] = {dilute_eta, initial_eta, residual_eta};
     t.conductivity[1] = {dilute_tcx, background_tcx};
   }
@@ -145,7 +145,7 @@ TEST_F(TransportEntry, PureFluidSumsTheTermsOfItsModels) {
   EXPECT_NEAR(r.eta, hand_eta(300.0, 2.0), 1e-12);
   EXPECT_NEAR(r.tcx, 1e-4 * 300.0 + 1e-3 * 2.0, 1e-15);
   // The enhancement joins the sum.
-  transport_term_table.enhancement[0] = enhancement_tcx;
+  transport_term_table().enhancement[0] = enhancement_tcx;
   transport_model_codes.conductivity_enhancement_code[1].assign("TK1");
   EXPECT_NEAR(trnprp(300.0, 2.0, kPure.data()).tcx, hand_tcx(300.0, 2.0), 1e-15);
 }
@@ -184,7 +184,7 @@ TEST_F(TransportEntry, MissingModelsGiveTheirMarkers) {
 // Conductivity models are not built yet: a known code without its model is not available.
 TEST_F(TransportEntry, ConductivityModelNotBuiltIsNotAvailable) {
   set_up({"propane"});
-  transport_term_table.conductivity[1] = {};
+  transport_term_table().conductivity[1] = {};
   for (const char* cc : {"TC0", "TC1", "TC2", "TC3", "TC5"}) {
     SCOPED_TRACE(cc);
     conductivity_codes.code[1].assign(cc);
@@ -194,7 +194,7 @@ TEST_F(TransportEntry, ConductivityModelNotBuiltIsNotAvailable) {
     EXPECT_NEAR(r.eta, hand_eta(300.0, 2.0), 1e-12);
   }
   conductivity_codes.code[1].assign("TC1");
-  transport_term_table.conductivity[1] = {dilute_tcx, background_tcx};
+  transport_term_table().conductivity[1] = {dilute_tcx, background_tcx};
   transport_model_codes.conductivity_enhancement_code[1].assign("TK3");
   EXPECT_EQ(trnprp(300.0, 2.0, kPure.data()).tcx, kNoModel);
 }
@@ -281,8 +281,8 @@ TEST_F(TransportEntry, ExactlyAtTheCriticalPoint) {
 TEST_F(TransportEntry, NegativeOrNonFiniteValuesAreNotComputed) {
   set_up({"propane"});
   for (StateTerm bad : {negative_residual, nan_residual}) {
-    transport_term_table.viscosity[1].residual = bad;
-    transport_term_table.conductivity[1].background = bad;
+    transport_term_table().viscosity[1].residual = bad;
+    transport_term_table().conductivity[1].background = bad;
     const Result r = trnprp(300.0, 2.0, kPure.data());
     EXPECT_EQ(r.ierr, 47);
     EXPECT_TRUE(r.herr.find("error  47] no physical state found; value =") != std::string::npos)
@@ -295,7 +295,7 @@ TEST_F(TransportEntry, NegativeOrNonFiniteValuesAreNotComputed) {
 TEST_F(TransportEntry, Vs0GivesBackTheWholeHardCodedValue) {
   set_up({"propane"});
   viscosity_codes.code[1].assign("VS0");
-  transport_term_table.vs0_whole = whole_vs0;
+  transport_term_table().vs0_whole = whole_vs0;
   ecs_transport_data.lj_sigma[1] = 0.49;
   ecs_transport_data.lj_epsilon_k[1] = 263.0;
   double eta0 = 0.0, eta1 = 1.0, etar = 0.0;
@@ -309,7 +309,7 @@ TEST_F(TransportEntry, Vs0GivesBackTheWholeHardCodedValue) {
   EXPECT_DOUBLE_EQ(eta0 + etar, 42.0);
   EXPECT_DOUBLE_EQ(trnprp(300.0, 2.0, kPure.data()).eta, 42.0);
   // Without the hard-coded model the viscosity is not available.
-  transport_term_table.vs0_whole = nullptr;
+  transport_term_table().vs0_whole = nullptr;
   EXPECT_EQ(trnprp(300.0, 2.0, kPure.data()).eta, kNoModel);
 }
 
@@ -372,7 +372,7 @@ TEST_F(TransportEntry, DispatcherErrors) {
 
 TEST_F(TransportEntry, SumsReportTheLastTermThatFailed) {
   set_up({"propane"});
-  TransportTermTable& t = transport_term_table;
+  TransportTermTable& t = transport_term_table();
   t.viscosity[1].dilute = failing_dilute;
   Result r = trnprp(300.0, 2.0, kPure.data());
   EXPECT_EQ(r.ierr, 7);

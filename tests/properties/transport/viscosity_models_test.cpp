@@ -216,9 +216,9 @@ TEST_F(ViscosityModel, TermDispatchReachesTheModels) {
   viscosity_codes.code[kScratch].assign("VS3");
   PURE_FLUID_VISCOSITY(kScratch, 300.0, 5.0, eta, ierr, herr);
   EXPECT_DOUBLE_EQ(eta, VS3_DILUTE(kScratch, 300.0) + VS3_RESIDUAL(kScratch, 300.0, 5.0));
-  EXPECT_EQ(setup_services.viscosity[0], READ_VS0_BLOCK);
-  EXPECT_EQ(setup_services.viscosity[2], SETVS2);
-  EXPECT_EQ(setup_services.viscosity[6], SETVS6);
+  EXPECT_EQ(setup_services().viscosity[0], READ_VS0_BLOCK);
+  EXPECT_EQ(setup_services().viscosity[2], SETVS2);
+  EXPECT_EQ(setup_services().viscosity[6], SETVS6);
 }
 
 // A VS3 section without its first counts leaves the fluid with no viscosity or conductivity

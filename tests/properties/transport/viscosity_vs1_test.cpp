@@ -93,15 +93,15 @@ class Vs1Terms : public ::testing::Test {
 TEST_F(Vs1Terms, ReadersAndTermsAreTheSetupHandOffsAndDispatchEntries) {
   struct Case {
     std::size_t model;
-    decltype(setup_services.viscosity)::value_type reader;
+    decltype(setup_services().viscosity)::value_type reader;
     ViscosityTerms terms;
   };
   const Case cases[] = {{1, SETVS1, {VS1_DILUTE, VS1_INITIAL_DENSITY, VS1_RESIDUAL}},
                         {4, SETVS4, {VS4_DILUTE, VS1_INITIAL_DENSITY, VS4_RESIDUAL}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model);
-    EXPECT_EQ(setup_services.viscosity[c.model], c.reader);
-    const ViscosityTerms& t = transport_term_table.viscosity[c.model];
+    EXPECT_EQ(setup_services().viscosity[c.model], c.reader);
+    const ViscosityTerms& t = transport_term_table().viscosity[c.model];
     EXPECT_EQ(t.dilute, c.terms.dilute);
     EXPECT_EQ(t.initial_density, c.terms.initial_density);
     EXPECT_EQ(t.residual, c.terms.residual);
