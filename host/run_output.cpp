@@ -190,14 +190,13 @@ std::string choose_base(const CommandLine& command, const Request& request,
   return std::string(fallback);
 }
 
-std::string default_base(const std::filesystem::path& program,
-                         std::string_view installed_relative, std::string_view project) {
+std::string default_base(const std::filesystem::path& program, std::string_view installed_relative,
+                         std::string_view project) {
   if (!program.empty()) {
     const std::filesystem::path installed =
         (program.parent_path() / installed_relative).lexically_normal();
     std::error_code ec;
-    if (std::filesystem::is_directory(installed / "fluids", ec))
-      return installed.string();
+    if (std::filesystem::is_directory(installed / "fluids", ec)) return installed.string();
   }
   return std::string(project);
 }

@@ -93,7 +93,8 @@ TEST(Package, InstallsTheFluidLibraryAsItIs) {
 TEST(Package, InstallsThePublicHeadersAndWhatTheyIncludeOnly) {
   std::set<std::string> installed;
   for (const auto& entry : fs::recursive_directory_iterator(kInclude))
-    if (entry.is_regular_file()) installed.insert(entry.path().lexically_relative(kInclude).string());
+    if (entry.is_regular_file())
+      installed.insert(entry.path().lexically_relative(kInclude).string());
   const std::regex quoted_include(R"re(^\s*#\s*include\s*"([^"]+)")re");
   std::set<std::string> reached;
   std::vector<std::string> todo = {"properties/api.h", "cycle/api.h", "platform/exports.h"};
@@ -194,8 +195,8 @@ TEST(Package, SharedStaticAndPkgConfigProgramsPrintTheSameValues) {
 TEST(Package, StaticProgramHoldsTheTransportSectionReaders) {
   const Output symbols = run("nm -C " + quoted(kConsumers / "consumer_static"));
   ASSERT_EQ(symbols.status, 0);
-  for (const char* reader : {"vapron::SETVS1(", "vapron::SETCI1(", "vapron::SETTC1(",
-                             "vapron::READ_TK3_BLOCK("}) {
+  for (const char* reader :
+       {"vapron::SETVS1(", "vapron::SETCI1(", "vapron::SETTC1(", "vapron::READ_TK3_BLOCK("}) {
     EXPECT_NE(symbols.text.find(reader), std::string::npos) << reader;
   }
 }

@@ -44,8 +44,7 @@ int main(int argc, char** argv) {
   const std::array<double, 20> z{1.0};
   std::array<double, 20> x{}, y{};
   double d = 0, dl = 0, dv = 0, q = 0, e = 0, h = 0, s = 0, cv = 0, cp = 0, w = 0;
-  vapron::TPFLSH(t, p, z.data(), d, dl, dv, x.data(), y.data(), q, e, h, s, cv, cp, w, ierr,
-                 herr);
+  vapron::TPFLSH(t, p, z.data(), d, dl, dv, x.data(), y.data(), q, e, h, s, cv, cp, w, ierr, herr);
   print_error("tpflsh", ierr, herr);
   std::printf("tpflsh.d %.17g\ntpflsh.h %.17g\n", d, h);
 
