@@ -197,7 +197,7 @@ TEST(Package, StaticProgramHoldsTheTransportSectionReaders) {
   ASSERT_EQ(symbols.status, 0);
   for (const char* reader :
        {"vapron::SETVS1(", "vapron::SETCI1(", "vapron::SETTC1(", "vapron::READ_TK3_BLOCK("}) {
-    EXPECT_NE(symbols.text.find(reader), std::string::npos) << reader;
+    EXPECT_TRUE(symbols.text.find(reader) != std::string::npos) << reader << " is not linked in";
   }
 }
 
