@@ -153,7 +153,8 @@ std::string usage_text() {
          "\n"
          "  --base FOLDER        folder of the run: its fluids/ holds the fluid files and\n"
          "                       the run writes its log and reports there (default: the\n"
-         "                       request's base_directory, else the project folder)\n"
+         "                       request's base_directory, else the project folder, or\n"
+         "                       for an installed program share/vapron of its prefix)\n"
          "  --stop-after SECONDS asks the running simulation to stop after that time\n"
          "                       (0 to 1e9 seconds)\n"
          "  --no-wait            refuse to run while another run holds the base folder,\n"
@@ -183,9 +184,20 @@ std::string usage_text() {
 }
 
 std::string choose_base(const CommandLine& command, const Request& request,
-                        std::string_view project) {
+                        std::string_view fallback) {
   if (!command.base.empty()) return command.base;
   if (!request.texts.base_directory.empty()) return request.texts.base_directory;
+  return std::string(fallback);
+}
+
+std::string default_base(const std::filesystem::path& program, std::string_view installed_relative,
+                         std::string_view project) {
+  if (!program.empty()) {
+    const std::filesystem::path installed =
+        (program.parent_path() / installed_relative).lexically_normal();
+    std::error_code ec;
+    if (std::filesystem::is_directory(installed / "fluids", ec)) return installed.string();
+  }
   return std::string(project);
 }
 

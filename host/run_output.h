@@ -40,9 +40,13 @@ struct CommandLine {
 CommandLine parse_command_line(const std::vector<std::string_view>& args);
 std::string usage_text();
 
-// The base folder of a run: --base, else the request's base_directory, else the project.
+// The base folder of a run: --base, else the request's base_directory, else the default.
 std::string choose_base(const CommandLine& command, const Request& request,
-                        std::string_view project);
+                        std::string_view fallback);
+// The default base folder: the installed data folder, installed_relative to the program's
+// folder, when its fluids/ is there (an installed program), else the project folder.
+std::string default_base(const std::filesystem::path& program, std::string_view installed_relative,
+                         std::string_view project);
 
 // The texts as the exported entry takes them: blank-padded, 80 characters, note and base 240.
 struct HostTextBuffers {

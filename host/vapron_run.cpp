@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -24,6 +25,9 @@
 
 #ifndef VAPRON_PROJECT_DIR
 #define VAPRON_PROJECT_DIR "."
+#endif
+#ifndef VAPRON_INSTALLED_BASE
+#define VAPRON_INSTALLED_BASE "../share/vapron"
 #endif
 
 namespace {
@@ -108,7 +112,11 @@ int run(const host::CommandLine& command) {
     std::cerr << "vapron-run: " << request.herr.view() << "\n";
     return host::kExitRefused;
   }
-  const std::string base = host::choose_base(command, request, VAPRON_PROJECT_DIR);
+  // The program's own file, not argv[0]: that may be a bare name found on the path.
+  std::error_code ec;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::string base = host::choose_base(
+      command, request, host::default_base(program, VAPRON_INSTALLED_BASE, VAPRON_PROJECT_DIR));
   host::HostTextBuffers texts;
   std::string error;
   if (!host::fill_host_texts(request.texts, base, texts, request.options, error)) {

@@ -6,6 +6,9 @@
 
 namespace vapron::checks {
 
+// One row per line, as in the tables.
+// clang-format off
+
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct SinglePhaseRow {
@@ -1107,5 +1110,7 @@ inline constexpr TransportRow kTransport[] = {
     {"water", "dilute-gas", 970.644, 0.01239474066, 36.469801, 0.09194829803},
     {"water", "critical-isochore", 653.56696, 17.87372794, 40.16364317, 0.4582393775},
 };
+
+// clang-format on
 
 }  // namespace vapron::checks

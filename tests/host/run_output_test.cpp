@@ -1,6 +1,7 @@
 #include "host/run_output.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -82,6 +83,38 @@ TEST(RunOutput, BaseFolderComesFromTheOptionThenTheRequestThenTheProject) {
   EXPECT_EQ(choose_base(command, request, "/project"), "/from/request");
   command.base = "/from/option";
   EXPECT_EQ(choose_base(command, request, "/project"), "/from/option");
+}
+
+// An installed program takes share/vapron of its prefix once the fluid library is there;
+// anything short of that, and the build-tree program, keep the project folder.
+TEST(RunOutput, DefaultBaseIsTheInstalledDataFolderOnlyWhereItHoldsTheFluids) {
+  namespace fs = std::filesystem;
+  const fs::path root =
+      fs::temp_directory_path() / ("vapron_default_base_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "full/bin");
+  fs::create_directories(root / "full/share/vapron/fluids");
+  fs::create_directories(root / "bare/bin");
+  fs::create_directories(root / "bare/share/vapron");
+  fs::create_directories(root / "file/bin");
+  fs::create_directories(root / "file/share/vapron");
+  std::ofstream(root / "file/share/vapron/fluids") << "not a folder\n";
+  struct Case {
+    const char* what;
+    fs::path program;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"installed", root / "full/bin/vapron-run", (root / "full/share/vapron").string()},
+      {"no fluids folder", root / "bare/bin/vapron-run", "/project"},
+      {"fluids is a file", root / "file/bin/vapron-run", "/project"},
+      {"program unknown", fs::path(), "/project"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(default_base(c.program, "../share/vapron", "/project"), c.expected);
+  }
+  fs::remove_all(root);
 }
 
 template <std::size_t N>
