@@ -10,8 +10,10 @@
 #include "platform/file_units.h"
 #include "platform/fortran_format.h"
 #include "platform/thread_state.h"
-#include "properties/api.h"
+#include "properties/eos/api.h"
 #include "properties/eos/composition_rules.h"
+#include "properties/saturation/api.h"
+#include "properties/setup/api.h"
 #include "properties/setup/input_checks.h"
 #include "properties/setup/setup_services.h"
 
