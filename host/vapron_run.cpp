@@ -21,7 +21,7 @@
 #include "host/base_folder.h"
 #include "host/request_file.h"
 #include "host/run_output.h"
-#include "platform/exports.h"
+#include "exports/exports.h"
 
 #ifndef VAPRON_PROJECT_DIR
 #define VAPRON_PROJECT_DIR "."

@@ -9,8 +9,9 @@
 #include <string>
 
 #include "platform/fortran_format.h"
-#include "properties/api.h"
+#include "properties/eos/api.h"
 #include "properties/eos/eos_data_block.h"
+#include "properties/setup/api.h"
 
 namespace vapron {
 namespace {

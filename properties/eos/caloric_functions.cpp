@@ -3,8 +3,9 @@
 // for the derivatives its own formula needs.
 #include <cmath>
 
-#include "properties/api.h"
+#include "properties/eos/api.h"
 #include "properties/eos/property_frame.h"
+#include "properties/setup/api.h"
 
 namespace vapron {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/thread_state.h"
-#include "properties/api.h"
+#include "properties/eos/api.h"
 #include "properties/eos/composition_rules.h"
 #include "properties/eos/mixture_models.h"
 #include "properties/saturation/phase_envelope.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/fortran_format.h"
-#include "properties/api.h"
+#include "properties/eos/api.h"
 #include "properties/eos/ideal_gas.h"
 
 namespace vapron {

@@ -8,10 +8,11 @@
 #include <string>
 
 #include "platform/fortran_format.h"
-#include "properties/api.h"
+#include "properties/eos/api.h"
 #include "properties/eos/mixture_models.h"
 #include "properties/eos/property_frame.h"
 #include "properties/saturation/saturation_cache.h"
+#include "properties/setup/api.h"
 #include "properties/setup/input_checks.h"
 #include "properties/storage.h"
 

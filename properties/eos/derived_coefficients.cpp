@@ -4,8 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "properties/api.h"
+#include "properties/eos/api.h"
 #include "properties/eos/property_frame.h"
+#include "properties/setup/api.h"
 #include "properties/setup/input_checks.h"
 
 namespace vapron {

@@ -3,7 +3,7 @@
 #include <span>
 
 #include "platform/file_units.h"
-#include "properties/api.h"
+#include "properties/setup/api.h"
 #include "properties/storage.h"
 
 namespace vapron {

@@ -13,8 +13,9 @@
 
 #include "platform/fortran_format.h"
 #include "platform/thread_state.h"
-#include "properties/api.h"
+#include "properties/eos/api.h"
 #include "properties/eos/eos_data_block.h"
+#include "properties/setup/api.h"
 
 namespace vapron {
 namespace {

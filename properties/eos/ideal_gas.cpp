@@ -7,8 +7,9 @@
 #include <string>
 
 #include "platform/file_units.h"
-#include "properties/api.h"
+#include "properties/eos/api.h"
 #include "properties/eos/ph0_model.h"
+#include "properties/setup/api.h"
 #include "properties/storage.h"
 
 namespace vapron {

@@ -1,6 +1,6 @@
 // Golden-section search along an isotherm for the density at which the enthalpy, the internal
 // energy or the entropy is largest or smallest.
-#include "properties/api.h"
+#include "properties/eos/api.h"
 
 namespace vapron {
 

@@ -2,7 +2,7 @@
 // energy and the reducing values of a component slot or of a composition.
 #include "properties/eos/model_dispatch.h"
 
-#include "properties/api.h"
+#include "properties/eos/api.h"
 #include "properties/eos/feq_model.h"
 #include "properties/eos/mixture_models.h"
 #include "properties/storage.h"

@@ -5,7 +5,7 @@
 
 #include "platform/fortran_format.h"
 #include "platform/thread_state.h"
-#include "properties/api.h"
+#include "properties/eos/api.h"
 #include "properties/eos/ideal_gas.h"
 
 namespace vapron {

@@ -1,7 +1,7 @@
 // Pressure and its density and temperature derivatives: the innermost calls of the density
 // solver, the saturation and flash iterations and the transport models. Each asks the model
 // for the derivatives its formula needs and nothing more.
-#include "properties/api.h"
+#include "properties/eos/api.h"
 #include "properties/eos/property_frame.h"
 
 namespace vapron {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/thread_state.h"
-#include "properties/api.h"
+#include "properties/eos/api.h"
 #include "properties/eos/composition_rules.h"
 #include "properties/eos/ideal_gas.h"
 #include "properties/eos/model_dispatch.h"

@@ -2,8 +2,9 @@
 // properties that flash, saturation, transport and cycle code need, and ALL_PROPERTIES_TDX with
 // the further energies, coefficients and pressure derivatives. Both evaluate each derivative of
 // the model once.
-#include "properties/api.h"
+#include "properties/eos/api.h"
 #include "properties/eos/property_frame.h"
+#include "properties/setup/api.h"
 
 namespace vapron {
 namespace {

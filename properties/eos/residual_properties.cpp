@@ -3,7 +3,7 @@
 // finite zero-density value is reported as the not-available marker, never as inf or NaN.
 #include <cmath>
 
-#include "properties/api.h"
+#include "properties/eos/api.h"
 #include "properties/eos/property_frame.h"
 
 namespace vapron {

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "platform/thread_state.h"
-#include "properties/api.h"
+#include "properties/eos/api.h"
 #include "properties/eos/bwr_model.h"
 #include "properties/storage.h"
 

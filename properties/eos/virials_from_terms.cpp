@@ -7,7 +7,7 @@
 #include <array>
 #include <cmath>
 
-#include "properties/api.h"
+#include "properties/eos/api.h"
 #include "properties/eos/feq_model.h"
 #include "properties/storage.h"
 

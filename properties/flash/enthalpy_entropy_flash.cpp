@@ -6,9 +6,12 @@
 #include <cmath>
 #include <string>
 
-#include "properties/api.h"
+#include "properties/eos/api.h"
+#include "properties/flash/api.h"
 #include "properties/flash/flash_support.h"
+#include "properties/saturation/api.h"
 #include "properties/saturation/saturation_support.h"
+#include "properties/setup/api.h"
 #include "properties/storage.h"
 
 namespace vapron {

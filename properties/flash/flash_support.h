@@ -7,7 +7,8 @@
 #include <string_view>
 
 #include "platform/fixed_text.h"
-#include "properties/api.h"
+#include "properties/eos/api.h"
+#include "properties/flash/api.h"
 #include "properties/setup/input_checks.h"
 #include "properties/storage.h"
 
@@ -251,5 +252,18 @@ class FlashOutputs : protected PhaseSplitOutputs {
   double& cp_;
   double& w_;
 };
+
+// The steps of SINGLE_PHASE_FLASH that its S-first pairs take for their nested density solve:
+// the same scheme with its own iteration state, a first step without upper limit, no saturation
+// fall-backs, a jump toward the vapour from a stalled liquid-like root.
+void SINGLE_PHASE_FLASH_INNER(double a, double b, const double* z, int kph,
+                              const FixedText<2>& code, double dmin, double dmax, double& t,
+                              double& p, double& d, int& ierr, ErrorText& herr);
+// The two-phase temperature of a pseudo-pure fluid (slot 1) at pressure p by a secant over its
+// bubble and dew pressures, at most 20 steps, to 1e-5 kPa; t is the start on entry. The quality
+// q is kept for letter 'Q', else follows from value by the lever rule ('D' density, 'H', 'S',
+// 'E'); t, q, dl and dv are those of the last state evaluated. Reports nothing.
+void TEMPERATURE_AT_PRESSURE_QUALITY(double& t, double p, double& q, double value, char letter,
+                                     double& dl, double& dv);
 
 }  // namespace vapron

@@ -7,12 +7,15 @@
 #include <string>
 
 #include "platform/fortran_format.h"
-#include "properties/api.h"
+#include "properties/eos/api.h"
 #include "properties/eos/mixture_models.h"
+#include "properties/flash/api.h"
 #include "properties/flash/flash_support.h"
+#include "properties/saturation/api.h"
 #include "properties/saturation/mixture_saturation_services.h"
 #include "properties/saturation/saturation_cache.h"
 #include "properties/saturation/saturation_support.h"
+#include "properties/setup/api.h"
 #include "properties/storage.h"
 
 namespace vapron {

@@ -11,9 +11,12 @@
 #include <string>
 
 #include "platform/fortran_format.h"
-#include "properties/api.h"
+#include "properties/eos/api.h"
+#include "properties/flash/api.h"
 #include "properties/flash/flash_support.h"
+#include "properties/saturation/api.h"
 #include "properties/saturation/saturation_support.h"
+#include "properties/setup/api.h"
 #include "properties/storage.h"
 
 namespace vapron {

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "properties/api.h"
+#include "properties/eos/api.h"
+#include "properties/saturation/api.h"
 #include "properties/saturation/saturation_support.h"
 #include "properties/setup/input_checks.h"
 

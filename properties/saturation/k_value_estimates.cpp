@@ -8,7 +8,8 @@
 
 #include "platform/fortran_format.h"
 #include "platform/thread_state.h"
-#include "properties/api.h"
+#include "properties/saturation/api.h"
+#include "properties/setup/api.h"
 #include "properties/setup/input_checks.h"
 #include "properties/storage.h"
 

@@ -10,7 +10,9 @@
 
 #include "platform/fortran_format.h"
 #include "platform/thread_state.h"
-#include "properties/api.h"
+#include "properties/eos/api.h"
+#include "properties/saturation/api.h"
+#include "properties/setup/api.h"
 #include "properties/setup/input_checks.h"
 #include "properties/setup/model_registry.h"
 #include "properties/setup/phase_boundary_services.h"

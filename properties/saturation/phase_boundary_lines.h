@@ -27,4 +27,7 @@ struct SublimationLineData : BoundaryLineData {};
 VAPRON_LOCAL_TLS inline constinit thread_local MeltingLineData melting_line_data;
 VAPRON_LOCAL_TLS inline constinit thread_local SublimationLineData sublimation_line_data;
 
+// The "MLP" form of slot icomp alone: terms 1 and 2 above 22 K, 3 and 4 at and below.
+void MELTING_PRESSURE_MLP(int icomp, double t, double& p);
+
 }  // namespace vapron

@@ -8,11 +8,13 @@
 
 #include "platform/fortran_format.h"
 #include "platform/thread_state.h"
-#include "properties/api.h"
+#include "properties/eos/api.h"
 #include "properties/eos/composition_rules.h"
+#include "properties/saturation/api.h"
 #include "properties/saturation/mixture_saturation_services.h"
 #include "properties/saturation/saturation_cache.h"
 #include "properties/saturation/saturation_support.h"
+#include "properties/setup/api.h"
 #include "properties/setup/input_checks.h"
 #include "properties/storage.h"
 

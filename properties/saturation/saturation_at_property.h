@@ -9,10 +9,12 @@
 #include <cmath>
 
 #include "platform/fixed_text.h"
-#include "properties/api.h"
+#include "properties/eos/api.h"
+#include "properties/saturation/api.h"
 #include "properties/saturation/mixture_saturation_services.h"
 #include "properties/saturation/phase_envelope.h"
 #include "properties/saturation/saturation_support.h"
+#include "properties/setup/api.h"
 #include "properties/setup/input_checks.h"
 #include "properties/storage.h"
 

@@ -1,7 +1,8 @@
 // Heat capacities along the saturation line of one pure component, and the isochoric heat
 // capacity of its two-phase states, from SATT and the single-phase properties. The component
 // is the whole fluid for the length of a call.
-#include "properties/api.h"
+#include "properties/eos/api.h"
+#include "properties/saturation/api.h"
 #include "properties/saturation/saturation_support.h"
 #include "properties/setup/input_checks.h"
 #include "properties/storage.h"

@@ -10,9 +10,10 @@
 
 #include "platform/fixed_text.h"
 #include "platform/fortran_format.h"
-#include "properties/api.h"
+#include "properties/eos/api.h"
 #include "properties/eos/property_frame.h"
 #include "properties/saturation/saturation_cache.h"
+#include "properties/setup/api.h"
 #include "properties/storage.h"
 
 namespace vapron::saturation {

@@ -9,9 +9,12 @@
 #include <string_view>
 
 #include "platform/fortran_format.h"
-#include "properties/api.h"
+#include "properties/eos/api.h"
+#include "properties/numerics/api.h"
+#include "properties/saturation/api.h"
 #include "properties/saturation/saturation_support.h"
 #include "properties/saturation/spinodal_table.h"
+#include "properties/setup/api.h"
 #include "properties/setup/input_checks.h"
 #include "properties/storage.h"
 

@@ -4,7 +4,10 @@
 #include <array>
 #include <cmath>
 
-#include "properties/api.h"
+#include "properties/eos/api.h"
+#include "properties/flash/api.h"
+#include "properties/saturation/api.h"
+#include "properties/setup/api.h"
 #include "properties/setup/input_checks.h"
 #include "properties/storage.h"
 

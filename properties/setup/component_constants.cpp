@@ -6,7 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "properties/api.h"
+#include "properties/eos/api.h"
+#include "properties/setup/api.h"
 #include "properties/setup/input_checks.h"
 #include "properties/storage.h"
 

@@ -6,7 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/fortran_format.h"
-#include "properties/api.h"
+#include "properties/setup/api.h"
 #include "properties/storage.h"
 
 namespace vapron {

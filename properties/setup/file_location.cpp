@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/file_units.h"
-#include "properties/api.h"
+#include "properties/setup/api.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -180,6 +180,13 @@ bool PREFIX_COMPONENT_FOLDER(const PathText& component_path, PathText& reference
   if (!PathText::fits(joined)) return false;
   reference_name.assign(joined);
   return true;
+}
+
+PathText UPPER_CASE(const PathText& text, int n) {
+  PathText upper = text;
+  const auto count = static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(PathText::kSize)));
+  for (std::size_t i = 0; i < count; ++i) upper[i] = to_upper(upper[i]);
+  return upper;
 }
 
 }  // namespace vapron

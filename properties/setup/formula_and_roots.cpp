@@ -7,7 +7,8 @@
 #include <string_view>
 
 #include "platform/fortran_format.h"
-#include "properties/api.h"
+#include "properties/eos/api.h"
+#include "properties/setup/api.h"
 #include "properties/storage.h"
 
 namespace vapron {

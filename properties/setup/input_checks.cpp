@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/fortran_format.h"
-#include "properties/api.h"
+#include "properties/setup/api.h"
 
 namespace vapron::checks {
 namespace {

@@ -7,9 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 #include <initializer_list>
-#include <span>
 #include <string_view>
 
 #include "platform/fixed_text.h"
@@ -92,23 +90,6 @@ inline bool accept(std::string_view routine, std::initializer_list<Quantity> inp
   const int n = std::clamp(component_selection.nc, 0, kMaxComponents);
   for (int i = 0; i < n; ++i)
     if (!std::isfinite(x[i])) return refuse_composition(routine, x, i, x_code, ierr, herr);
-  return true;
-}
-
-// Whether the first n values (the n x n matrix of leading dimension ndim, column-major) are
-// finite: the numerical routines take an array that holds one that is not as invalid input.
-inline bool all_finite(std::span<const double> v, std::size_t n) {
-  n = std::min(n, v.size());
-  for (std::size_t i = 0; i < n; ++i)
-    if (!std::isfinite(v[i])) return false;
-  return true;
-}
-inline bool finite_matrix(std::span<const double> a, int n, int ndim) {
-  for (int j = 0; j < n; ++j) {
-    const auto first = static_cast<std::size_t>(j) * static_cast<std::size_t>(ndim);
-    if (first >= a.size() || !all_finite(a.subspan(first), static_cast<std::size_t>(n)))
-      return false;
-  }
   return true;
 }
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/file_units.h"
-#include "properties/api.h"
+#include "properties/setup/api.h"
 #include "properties/setup/file_location.h"
 #include "properties/storage.h"
 

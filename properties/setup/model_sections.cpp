@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/fortran_format.h"
-#include "properties/api.h"
+#include "properties/setup/api.h"
 #include "properties/setup/setup_services.h"
 
 namespace vapron {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "properties/api.h"
 #include "properties/saturation/saturation_cache.h"
+#include "properties/setup/api.h"
 #include "properties/storage.h"
 
 namespace vapron {

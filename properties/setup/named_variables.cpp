@@ -7,11 +7,12 @@
 #include <string_view>
 
 #include "platform/thread_state.h"
-#include "properties/api.h"
+#include "properties/eos/api.h"
 #include "properties/eos/cpp_model.h"
 #include "properties/eos/feq_model.h"
 #include "properties/eos/ph0_model.h"
 #include "properties/mixtures/pr_data.h"
+#include "properties/setup/api.h"
 #include "properties/storage.h"
 
 namespace vapron {

@@ -6,7 +6,8 @@
 #include <string_view>
 
 #include "platform/fortran_format.h"
-#include "properties/api.h"
+#include "properties/eos/api.h"
+#include "properties/setup/api.h"
 #include "properties/setup/phase_boundary_services.h"
 #include "properties/storage.h"
 

@@ -10,8 +10,11 @@
 
 #include "platform/fortran_format.h"
 #include "platform/thread_state.h"
-#include "properties/api.h"
+#include "properties/eos/api.h"
 #include "properties/eos/cpp_model.h"
+#include "properties/flash/api.h"
+#include "properties/saturation/api.h"
+#include "properties/setup/api.h"
 #include "properties/setup/input_checks.h"
 #include "properties/storage.h"
 

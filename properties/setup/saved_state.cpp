@@ -1,10 +1,10 @@
 // Invalidating what the property routines remember of their last calls, for callers that
 // change fluid data behind their back or need a clean start.
-#include "properties/api.h"
 #include "properties/eos/feq_model.h"
 #include "properties/saturation/phase_envelope.h"
 #include "properties/saturation/saturation_cache.h"
 #include "properties/saturation/spinodal_table.h"
+#include "properties/setup/api.h"
 #include "properties/setup/reference_state.h"
 #include "properties/storage.h"
 

@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "platform/thread_state.h"
-#include "properties/api.h"
 #include "properties/saturation/phase_envelope.h"
 #include "properties/saturation/saturation_cache.h"
 #include "properties/saturation/spinodal_table.h"
+#include "properties/setup/api.h"
 #include "properties/setup/fluid_file_reader.h"
 #include "properties/setup/model_registry.h"
 #include "properties/setup/reference_state.h"

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "properties/api.h"
 #include "properties/setup/setup_services.h"
+#include "properties/transport/api.h"
 #include "properties/transport/transport_support.h"
 
 namespace vapron {

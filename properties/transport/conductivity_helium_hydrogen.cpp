@@ -6,8 +6,10 @@
 #include <cmath>
 #include <limits>
 
-#include "properties/api.h"
+#include "properties/eos/api.h"
+#include "properties/transport/api.h"
 #include "properties/transport/conductivity_model_data.h"
+#include "properties/transport/conductivity_tc0.h"
 
 namespace vapron {
 

@@ -6,10 +6,13 @@
 #include <cmath>
 #include <string>
 
-#include "properties/api.h"
+#include "properties/eos/api.h"
+#include "properties/setup/api.h"
 #include "properties/setup/model_registry.h"
 #include "properties/setup/setup_services.h"
+#include "properties/transport/api.h"
 #include "properties/transport/conductivity_model_data.h"
+#include "properties/transport/conductivity_tc0.h"
 #include "properties/transport/term_dispatch.h"
 #include "properties/transport/transport_support.h"
 #include "properties/transport/viscosity_model_data.h"

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "properties/api.h"
+#include "properties/eos/api.h"
 #include "properties/setup/model_registry.h"
 #include "properties/setup/setup_services.h"
+#include "properties/transport/api.h"
 #include "properties/transport/conductivity_model_data.h"
 #include "properties/transport/term_dispatch.h"
 #include "properties/transport/transport_support.h"

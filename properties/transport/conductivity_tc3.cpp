@@ -3,9 +3,10 @@
 #include <array>
 #include <cmath>
 
-#include "properties/api.h"
+#include "properties/eos/api.h"
 #include "properties/setup/model_registry.h"
 #include "properties/setup/setup_services.h"
+#include "properties/transport/api.h"
 #include "properties/transport/conductivity_model_data.h"
 #include "properties/transport/density_excess_form.h"
 #include "properties/transport/term_dispatch.h"

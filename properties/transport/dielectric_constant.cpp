@@ -6,10 +6,12 @@
 #include <string>
 
 #include "platform/fortran_format.h"
-#include "properties/api.h"
+#include "properties/eos/api.h"
+#include "properties/setup/api.h"
 #include "properties/setup/input_checks.h"
 #include "properties/setup/model_registry.h"
 #include "properties/setup/setup_services.h"
+#include "properties/transport/api.h"
 #include "properties/transport/dielectric_model.h"
 #include "properties/transport/transport_support.h"
 

@@ -8,8 +8,10 @@
 
 #include "platform/fortran_format.h"
 #include "platform/thread_state.h"
-#include "properties/api.h"
+#include "properties/eos/api.h"
+#include "properties/setup/api.h"
 #include "properties/setup/input_checks.h"
+#include "properties/transport/api.h"
 #include "properties/transport/ecs_mixture.h"
 #include "properties/transport/ecs_model.h"
 #include "properties/transport/term_dispatch.h"

@@ -5,9 +5,9 @@
 
 #include "platform/file_units.h"
 #include "platform/fortran_format.h"
-#include "properties/api.h"
 #include "properties/setup/model_registry.h"
 #include "properties/setup/setup_services.h"
+#include "properties/transport/api.h"
 #include "properties/transport/ecs_model.h"
 #include "properties/transport/transport_support.h"
 

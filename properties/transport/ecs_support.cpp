@@ -7,7 +7,9 @@
 #include <string>
 
 #include "platform/thread_state.h"
-#include "properties/api.h"
+#include "properties/eos/api.h"
+#include "properties/setup/api.h"
+#include "properties/transport/api.h"
 #include "properties/transport/ecs_mixture.h"
 #include "properties/transport/ecs_model.h"
 

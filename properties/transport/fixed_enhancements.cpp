@@ -3,8 +3,9 @@
 // A conductivity section names them by the codes NH3 and CH4.
 #include <cmath>
 
-#include "properties/api.h"
+#include "properties/eos/api.h"
 #include "properties/setup/model_registry.h"
+#include "properties/transport/api.h"
 #include "properties/transport/term_dispatch.h"
 #include "properties/transport/viscosity_vs1.h"
 

@@ -5,8 +5,11 @@
 #include <cmath>
 #include <string>
 
-#include "properties/api.h"
+#include "properties/numerics/api.h"
+#include "properties/setup/api.h"
 #include "properties/storage.h"
+#include "properties/transport/api.h"
+#include "properties/transport/hard_sphere_viscosity.h"
 
 namespace vapron {
 namespace {

@@ -7,12 +7,15 @@
 #include <string>
 
 #include "platform/fortran_format.h"
-#include "properties/api.h"
+#include "properties/eos/api.h"
 #include "properties/eos/mixture_models.h"
+#include "properties/saturation/api.h"
 #include "properties/saturation/mixture_saturation_services.h"
+#include "properties/setup/api.h"
 #include "properties/setup/input_checks.h"
 #include "properties/setup/model_registry.h"
 #include "properties/setup/setup_services.h"
+#include "properties/transport/api.h"
 #include "properties/transport/surface_tension_model.h"
 #include "properties/transport/transport_support.h"
 

@@ -3,8 +3,9 @@
 #include <string>
 
 #include "platform/fortran_format.h"
-#include "properties/api.h"
+#include "properties/setup/api.h"
 #include "properties/setup/input_checks.h"
+#include "properties/transport/api.h"
 #include "properties/transport/term_dispatch.h"
 
 namespace vapron {

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "platform/fortran_format.h"
-#include "properties/api.h"
+#include "properties/eos/api.h"
+#include "properties/setup/api.h"
 #include "properties/setup/input_checks.h"
+#include "properties/transport/api.h"
 #include "properties/transport/term_dispatch.h"
 #include "properties/transport/transport_pair_parameters.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/file_units.h"
-#include "properties/api.h"
+#include "properties/setup/api.h"
 
 namespace vapron {
 

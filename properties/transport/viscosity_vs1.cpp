@@ -13,8 +13,9 @@
 
 #include "platform/fortran_format.h"
 #include "platform/thread_state.h"
-#include "properties/api.h"
+#include "properties/setup/api.h"
 #include "properties/setup/setup_services.h"
+#include "properties/transport/api.h"
 #include "properties/transport/term_dispatch.h"
 
 namespace vapron {

@@ -7,9 +7,10 @@
 #include <string>
 
 #include "platform/file_units.h"
-#include "properties/api.h"
+#include "properties/setup/api.h"
 #include "properties/setup/model_registry.h"
 #include "properties/setup/setup_services.h"
+#include "properties/transport/api.h"
 #include "properties/transport/term_dispatch.h"
 #include "properties/transport/transport_support.h"
 #include "properties/transport/viscosity_model_data.h"

@@ -11,9 +11,12 @@
 
 #include "platform/file_units.h"
 #include "platform/fortran_format.h"
-#include "properties/api.h"
+#include "properties/eos/api.h"
+#include "properties/saturation/api.h"
+#include "properties/setup/api.h"
 #include "properties/setup/model_registry.h"
 #include "properties/setup/setup_services.h"
+#include "properties/transport/api.h"
 #include "properties/transport/term_dispatch.h"
 #include "properties/transport/viscosity_vs1.h"
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <span>
 
-#include "properties/api.h"
 #include "properties/setup/model_registry.h"
 #include "properties/setup/setup_services.h"
+#include "properties/transport/api.h"
 #include "properties/transport/term_dispatch.h"
 #include "properties/transport/transport_support.h"
 #include "properties/transport/viscosity_model_data.h"

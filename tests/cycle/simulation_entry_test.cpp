@@ -20,7 +20,7 @@
 
 #include "cycle/api.h"
 #include "cycle/records.h"
-#include "platform/exports.h"
+#include "exports/exports.h"
 #include "platform/file_units.h"
 #include "tests/cycle/cycle_fixtures.h"
 

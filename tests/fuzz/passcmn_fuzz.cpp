@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/exports.h"
+#include "exports/exports.h"
 #include "properties/api.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/property_checks.h"

@@ -23,7 +23,7 @@
 #include "cycle/records.h"
 #include "host/request_file.h"
 #include "host/run_output.h"
-#include "platform/exports.h"
+#include "exports/exports.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

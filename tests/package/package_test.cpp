@@ -65,7 +65,7 @@ TEST(Package, InstallsLibrariesPackageFilesHeadersFluidsAndTheHostProgram) {
       kLib / "pkgconfig/vapron.pc",
       kInclude / "properties/api.h",
       kInclude / "cycle/api.h",
-      kInclude / "platform/exports.h",
+      kInclude / "exports/exports.h",
       kBin / "vapron-run",
   };
   for (const fs::path& p : expected) EXPECT_TRUE(fs::is_regular_file(p)) << p;
@@ -97,7 +97,7 @@ TEST(Package, InstallsThePublicHeadersAndWhatTheyIncludeOnly) {
       installed.insert(entry.path().lexically_relative(kInclude).string());
   const std::regex quoted_include(R"re(^\s*#\s*include\s*"([^"]+)")re");
   std::set<std::string> reached;
-  std::vector<std::string> todo = {"properties/api.h", "cycle/api.h", "platform/exports.h"};
+  std::vector<std::string> todo = {"properties/api.h", "cycle/api.h", "exports/exports.h"};
   while (!todo.empty()) {
     const std::string header = todo.back();
     todo.pop_back();

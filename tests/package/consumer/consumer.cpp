@@ -8,7 +8,7 @@
 
 // Every public header, so that the consumer build shows they compile from the installed tree.
 #include "cycle/api.h"
-#include "platform/exports.h"
+#include "exports/exports.h"
 #include "properties/api.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "platform/fortran_format.h"
 #include "properties/api.h"
 #include "properties/eos/mixture_models.h"
+#include "properties/flash/flash_support.h"
 #include "properties/saturation/mixture_saturation_services.h"
 #include "properties/saturation/saturation_cache.h"
 #include "properties/storage.h"

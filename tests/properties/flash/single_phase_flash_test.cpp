@@ -11,6 +11,7 @@
 #include "platform/fortran_format.h"
 #include "properties/api.h"
 #include "properties/eos/mixture_models.h"
+#include "properties/flash/flash_support.h"
 #include "properties/storage.h"
 #include "tests/fluids/check_values.h"
 #include "tests/properties/flash/pressure_quality_support.h"

@@ -200,5 +200,20 @@ TEST(PrefixComponentFolder, Cases) {
   EXPECT_EQ(long_ref, std::string(200, 'r'));
 }
 
+// UPPER_CASE changes the letters a-z of the first n characters and nothing else.
+TEST(UPPER_CASE, UpperCasesTheFirstCharacters) {
+  struct Case {
+    int n;
+    const char* result;
+  };
+  for (const Case c : {Case{3, "R134a.fld"}, Case{255, "R134A.FLD"}, Case{0, "r134a.fld"},
+                       Case{-4, "r134a.fld"}, Case{100000, "R134A.FLD"}}) {
+    SCOPED_TRACE(c.n);
+    const PathText upper = UPPER_CASE(PathText("r134a.fld"), c.n);
+    EXPECT_EQ(upper, c.result);  // blank-padded to the full field
+  }
+  EXPECT_EQ(UPPER_CASE(PathText("a-z{}`@_9"), 255), "A-Z{}`@_9");
+}
+
 }  // namespace
 }  // namespace vapron

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/exports.h"
+#include "exports/exports.h"
 #include "properties/api.h"
 #include "properties/eos/cpp_model.h"
 #include "properties/eos/feq_model.h"

@@ -13,6 +13,7 @@
 #include "properties/api.h"
 #include "properties/storage.h"
 #include "properties/transport/conductivity_model_data.h"
+#include "properties/transport/conductivity_tc0.h"
 #include "properties/transport/viscosity_model_data.h"
 #include "tests/properties/transport/interfacial_test_support.h"
 

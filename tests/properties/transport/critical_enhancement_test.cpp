@@ -14,6 +14,7 @@
 #include "properties/storage.h"
 #include "properties/transport/conductivity_model_data.h"
 #include "properties/transport/ecs_model.h"
+#include "properties/transport/viscosity_vs0.h"
 #include "tests/properties/transport/interfacial_test_support.h"
 
 namespace vapron {

@@ -12,6 +12,7 @@
 #include "properties/api.h"
 #include "properties/storage.h"
 #include "properties/transport/ecs_model.h"
+#include "properties/transport/hard_sphere_viscosity.h"
 #include "properties/transport/term_dispatch.h"
 #include "tests/properties/setup_support.h"
 

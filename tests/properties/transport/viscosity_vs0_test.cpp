@@ -11,6 +11,7 @@
 #include "properties/api.h"
 #include "properties/storage.h"
 #include "properties/transport/viscosity_model_data.h"
+#include "properties/transport/viscosity_vs0.h"
 #include "tests/properties/setup_support.h"
 #include "tests/properties/transport/interfacial_test_support.h"
 

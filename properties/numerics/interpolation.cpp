@@ -1,6 +1,5 @@
 // Small numerical utilities: natural cubic spline (set-up, tridiagonal solve, evaluation),
-// Newton interpolation, real roots of a cubic, signed cube root, parabola-vertex step and
-// upper-casing.
+// Newton interpolation, real roots of a cubic, signed cube root and parabola-vertex step.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,8 +10,9 @@
 
 #include "platform/fortran_format.h"
 #include "platform/thread_state.h"
-#include "properties/api.h"
-#include "properties/setup/input_checks.h"
+#include "properties/numerics/api.h"
+#include "properties/numerics/finite_arrays.h"
+#include "properties/setup/api.h"
 
 namespace vapron {
 namespace {
@@ -244,16 +244,6 @@ void MINP(int n, std::span<const double> x, std::span<const double> y, double& x
     return;
   }
   xmin = std::clamp(x1 - y1 * (x1 - x2) / (y1 - y2), -kMinpLimit, kMinpLimit);
-}
-
-PathText UPPER_CASE(const PathText& text, int n) {
-  PathText upper = text;
-  const auto count = static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(PathText::kSize)));
-  for (std::size_t i = 0; i < count; ++i) {
-    const char c = upper[i];
-    if (c >= 'a' && c <= 'z') upper[i] = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
 }
 
 }  // namespace vapron

@@ -5,7 +5,7 @@
 
 #include "cycle/api.h"
 #include "cycle/records.h"
-#include "platform/exports.h"
+#include "exports/exports.h"
 
 namespace {
 

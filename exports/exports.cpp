@@ -1,6 +1,6 @@
 // The exported entry points: they turn the host's pointers and lengths into the engine's
 // arguments and forward; nothing is thrown back to the host.
-#include "platform/exports.h"
+#include "exports/exports.h"
 
 #include <algorithm>
 #include <cstddef>

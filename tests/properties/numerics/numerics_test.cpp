@@ -715,22 +715,6 @@ TEST(MINP, VertexSecantAndLimits) {
   }
 }
 
-// ---- UPPER_CASE ---------------------------------------------------------------------------
-
-TEST(UPPER_CASE, UpperCasesTheFirstCharacters) {
-  struct Case {
-    int n;
-    const char* result;
-  };
-  for (const Case c : {Case{3, "R134a.fld"}, Case{255, "R134A.FLD"}, Case{0, "r134a.fld"},
-                       Case{-4, "r134a.fld"}, Case{100000, "R134A.FLD"}}) {
-    SCOPED_TRACE(c.n);
-    const PathText upper = UPPER_CASE(PathText("r134a.fld"), c.n);
-    EXPECT_EQ(upper, c.result);  // blank-padded to the full field
-  }
-  EXPECT_EQ(UPPER_CASE(PathText("a-z{}`@_9"), 255), "A-Z{}`@_9");
-}
-
 // A value that is no number, anywhere the routine reads, is invalid input: it gave NaN or
 // infinite results with ierr 0.
 TEST(Numerics, ValuesThatAreNoNumberAreInvalidInputs) {

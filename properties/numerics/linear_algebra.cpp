@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/thread_state.h"
-#include "properties/api.h"
-#include "properties/setup/input_checks.h"
+#include "properties/numerics/api.h"
+#include "properties/numerics/finite_arrays.h"
 
 namespace vapron {
 namespace {
