@@ -215,7 +215,7 @@ void range_of(const FeqTermValues& v, int n, double& low, double& high) {
 }
 
 void clear_cache(int s) {
-  FeqEvaluationCache& c = feq_evaluation_cache;
+  FeqEvaluationCache& c = feq_evaluation_cache.get();
   c.last_tau[s] = 0.0;
   c.last_delta[s] = 0.0;
   c.term_value[s].fill(0.0);
@@ -266,7 +266,8 @@ struct NonAnalyticFactors {
   double theta = 0.0, th1 = 0.0, th2 = 0.0, w2 = 0.0, inv = 0.0, signed_inv_ad = 0.0;
 };
 
-// The caches above of every slot.
+// The caches above of every slot. They belong to the state in feq_evaluation_cache, which a
+// refresh rebuilds them for; the power plans are fluid data, made when the terms are read.
 struct EvaluationCaches {
   SlotArray<unsigned> delta_factors_ready{0u};
   SlotArray<DeltaFactors> delta_factors;
@@ -291,7 +292,7 @@ struct Slot {
 };
 
 Slot slot_of(int s) {
-  return {s, thread_record(feq_model_data), thread_record(feq_evaluation_cache),
+  return {s, thread_record(feq_model_data), thread_record(feq_evaluation_cache).get(),
           thread_record(evaluation_caches)};
 }
 
@@ -784,11 +785,6 @@ void store_reader_failure(int s) {
 }
 
 }  // namespace
-
-void invalidate_feq_evaluation_states() {
-  feq_evaluation_cache.last_tau.fill(0.0);
-  feq_evaluation_cache.last_delta.fill(0.0);
-}
 
 void BUILD_FEQ_EXPONENT_TABLES(int icomp) {
   if (!SlotArray<int>::valid(icomp)) return;

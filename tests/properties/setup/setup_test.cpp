@@ -176,16 +176,16 @@ TEST_F(Setup, PresetsOfTheSlots) {
 // replaces, and the reference state it had.
 TEST_F(Setup, LoadingFluidsInvalidatesWhatWasRemembered) {
   ASSERT_EQ(setup({fixture("plain.fld")}).ierr, 0);
-  saturation_call_cache.satt_cache_valid = kTrue;
-  saturation_call_cache.satp_cache_valid = kTrue;
+  saturation_call_cache->satt_cache_valid = kTrue;
+  saturation_call_cache->satp_cache_valid = kTrue;
   phase_envelope_table.envelope_ready = 1;
-  special_mixture_flags.water_index = 2;
+  special_mixture_flags->water_index = 2;
   ASSERT_EQ(setup({fixture("toy.fld")}).ierr, 0);
-  EXPECT_EQ(saturation_call_cache.satt_cache_valid, kFalse);
-  EXPECT_EQ(saturation_call_cache.satp_cache_valid, kFalse);
+  EXPECT_EQ(saturation_call_cache->satt_cache_valid, kFalse);
+  EXPECT_EQ(saturation_call_cache->satp_cache_valid, kFalse);
   EXPECT_EQ(phase_envelope_table.envelope_ready, 0);
-  EXPECT_EQ(special_mixture_flags.water_index, 0);
-  EXPECT_EQ(reference_state_cache.refstate_done, 1);
+  EXPECT_EQ(special_mixture_flags->water_index, 0);
+  EXPECT_EQ(reference_state_cache->refstate_done, 1);
   EXPECT_EQ(reference_states.last_reference_code, "DEF");
 }
 
@@ -221,9 +221,9 @@ TEST_F(Setup, OtherReferenceStateFallsBackToTheDefault) {
 
 TEST_F(Setup, PseudoPureFluidsByName) {
   ASSERT_EQ(setup({fixture("pure_ppf.fld")}).ierr, 0);
-  EXPECT_EQ(special_mixture_flags.pseudo_pure[1], 1);
+  EXPECT_EQ(special_mixture_flags->pseudo_pure[1], 1);
   ASSERT_EQ(setup({fixture("plain.fld")}).ierr, 0);
-  EXPECT_EQ(special_mixture_flags.pseudo_pure[1], 0);
+  EXPECT_EQ(special_mixture_flags->pseudo_pure[1], 0);
 }
 
 TEST_F(Setup, NamesInOneLine) {
