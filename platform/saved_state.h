@@ -45,8 +45,14 @@ class SavedState {
   T* operator->() { return &get(); }
   T& operator*() { return get(); }
 
+  // For a cache on the hottest path that folds the check into its own miss test: whether the
+  // value was filled since the thread's last reset, and the value without the check. A value
+  // that is not current goes through get() before any part of it is used.
+  bool current() const { return filled_ == saved_state_detail::epoch; }
+  T& unchecked() { return value_; }
+
  private:
-  [[gnu::noinline]] void restart(std::uint64_t e) {
+  [[gnu::cold, gnu::noinline]] void restart(std::uint64_t e) {
     if constexpr (saved_state_detail::HasReset<T>)
       value_.reset();
     else

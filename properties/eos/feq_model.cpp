@@ -291,8 +291,9 @@ struct Slot {
   bool gaussian(int j) const { return is_gaussian(m, s, j); }
 };
 
+// The cache is taken unchecked: move_to_state() folds the saved-state check into its own test.
 Slot slot_of(int s) {
-  return {s, thread_record(feq_model_data), thread_record(feq_evaluation_cache).get(),
+  return {s, thread_record(feq_model_data), thread_record(feq_evaluation_cache).unchecked(),
           thread_record(evaluation_caches)};
 }
 
@@ -444,6 +445,8 @@ double refresh_non_analytic(const Slot& slot, int j, int k, double tau, double d
 [[gnu::noinline]] void refresh(int s, FeqModelData& data, FeqEvaluationCache& cache,
                                EvaluationCaches& caches, double tau, double delta, bool same_tau,
                                bool same_delta) {
+  // After a saved-state reset every slot forgets its state before this one is stored.
+  feq_evaluation_cache.get();
   const Slot slot{s, data, cache, caches};
   const FeqModelData& m = slot.m;
   FeqEvaluationCache& c = slot.c;
@@ -945,13 +948,16 @@ void SETFEQ(int nread, int icomp, const FixedText<12>& /*hcas*/, int& ierr, Erro
 
 namespace {
 
-// Brings the cache of slot s to (tau, delta) unless it holds that state already.
+// Brings the cache of slot s to (tau, delta) unless it holds that state already and no
+// saved-state reset came since it was stored.
 [[gnu::always_inline]] inline void move_to_state(const Slot& slot, double tau, double delta) {
   const int s = slot.s;
   const FeqEvaluationCache& c = slot.c;
-  const bool same_tau = c.last_tau[s] != 0.0 && std::abs(tau - c.last_tau[s]) < kTauTolerance;
+  const bool kept = thread_record(feq_evaluation_cache).current();
+  const bool same_tau =
+      kept && c.last_tau[s] != 0.0 && std::abs(tau - c.last_tau[s]) < kTauTolerance;
   const bool same_delta =
-      c.last_delta[s] != 0.0 && std::abs(delta - c.last_delta[s]) < kDeltaTolerance;
+      kept && c.last_delta[s] != 0.0 && std::abs(delta - c.last_delta[s]) < kDeltaTolerance;
   if (!same_tau || !same_delta)
     refresh(s, slot.m, slot.c, slot.w, tau, delta, same_tau, same_delta);
 }
