@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -15,6 +16,7 @@
 #include "cycle/api.h"
 #include "properties/api.h"
 #include "properties/storage.h"
+#include "tests/properties/setup_support.h"
 
 namespace vapron {
 namespace {
@@ -38,14 +40,9 @@ struct Trace {
 };
 
 bool set_up(const std::string& fluid) {
-  std::array<PathText, kMaxComponents> files;
-  files[0].assign(std::string(VAPRON_FLUIDS) + "/" + fluid + ".fld");
-  ModelCode hrf("DEF");
-  int ierr = 0;
-  ErrorText herr;
-  SETUP(1, files, PathText("HMX.bnc"), hrf, ierr, herr);
-  EXPECT_EQ(ierr, 0) << fluid << ": " << herr.message();
-  return ierr == 0;
+  const setup_test::Result r = setup_test::setup({setup_test::fluid(fluid + ".fld")});
+  EXPECT_EQ(r.ierr, 0) << fluid << ": " << r.herr;
+  return r.ierr == 0;
 }
 
 // A 3 x 3 system that pivots (column-major) and its right-hand side.
@@ -151,93 +148,78 @@ Trace probe() {
   return tr;
 }
 
+// The probe on a new thread that set the fluid up and then ran `before`.
 template <class F>
-Trace on_new_thread(F f) {
+Trace probe_on_new_thread(F before) {
   Trace tr;
-  std::thread th([&] { tr = f(); });
+  std::thread th([&] {
+    if (!set_up(kFluid)) return;
+    before();
+    tr = probe();
+  });
   th.join();
   return tr;
 }
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+Trace fresh_probe() {
+  return probe_on_new_thread([] {});
+}
+
+// The same codes and the same values bit for bit.
+bool same(const Trace::Entry& a, const Trace::Entry& b) {
+  return a.codes == b.codes && a.values.size() == b.values.size() &&
+         std::memcmp(a.values.data(), b.values.data(), a.values.size() * sizeof(double)) == 0;
+}
+
+std::string shown(const Trace::Entry& e) {
+  std::string text;
+  for (int c : e.codes) text += " code " + std::to_string(c);
+  for (double v : e.values) {
+    char number[32];
+    std::snprintf(number, sizeof number, " %.17g", v);
+    text += number;
+  }
+  return text;
+}
 
 void expect_same(const Trace& fresh, const Trace& other) {
   ASSERT_EQ(fresh.entries.size(), other.entries.size());
-  for (std::size_t i = 0; i < fresh.entries.size(); ++i) {
-    const Trace::Entry& f = fresh.entries[i];
-    const Trace::Entry& o = other.entries[i];
-    SCOPED_TRACE(f.probe);
-    EXPECT_EQ(f.codes, o.codes);
-    ASSERT_EQ(f.values.size(), o.values.size());
-    for (std::size_t k = 0; k < f.values.size(); ++k)
-      EXPECT_TRUE(same_bits(f.values[k], o.values[k]))
-          << "value " << k << ": fresh thread " << f.values[k] << ", here " << o.values[k];
-  }
+  for (std::size_t i = 0; i < fresh.entries.size(); ++i)
+    EXPECT_TRUE(same(fresh.entries[i], other.entries[i]))
+        << fresh.entries[i].probe << ": fresh thread" << shown(fresh.entries[i]) << ", here"
+        << shown(other.entries[i]);
 }
 
 TEST(SavedStates, ASetupOfAnotherFluidLeavesTheThreadAsFresh) {
-  const Trace fresh = on_new_thread([] {
-    set_up(kFluid);
-    return probe();
-  });
-  const Trace after = on_new_thread([] {
-    set_up(kFluid);
-    warm_up();
-    set_up(kOtherFluid);
-    warm_up();
-    set_up(kFluid);
-    return probe();
-  });
-  expect_same(fresh, after);
+  expect_same(fresh_probe(), probe_on_new_thread([] {
+                warm_up();
+                set_up(kOtherFluid);
+                warm_up();
+                set_up(kFluid);
+              }));
 }
 
 TEST(SavedStates, AResetLeavesTheThreadAsFresh) {
-  const Trace fresh = on_new_thread([] {
-    set_up(kFluid);
-    return probe();
-  });
-  for (const bool all : {true, false}) {
-    SCOPED_TRACE(all ? "RESET_SAVED_STATE_ALL" : "RESET_SAVED_STATE(0)");
-    const Trace after = on_new_thread([all] {
-      set_up(kFluid);
-      warm_up();
-      if (all)
-        RESET_SAVED_STATE_ALL();
-      else
-        RESET_SAVED_STATE(0);
-      return probe();
-    });
-    expect_same(fresh, after);
-  }
+  const Trace fresh = fresh_probe();
+  expect_same(fresh, probe_on_new_thread([] {
+                warm_up();
+                RESET_SAVED_STATE_ALL();
+              }));
+  expect_same(fresh, probe_on_new_thread([] {
+                warm_up();
+                RESET_SAVED_STATE(0);
+              }));
 }
 
 // Without a reset the same calls answer from what the warm-up kept: each probe above can see
 // a remembered value, but for the exchanger run, which keeps nothing for the next.
 TEST(SavedStates, WithoutAResetTheProbesSeeWhatWasKept) {
-  const Trace fresh = on_new_thread([] {
-    set_up(kFluid);
-    return probe();
-  });
-  const Trace kept = on_new_thread([] {
-    set_up(kFluid);
-    warm_up();
-    return probe();
-  });
+  const Trace fresh = fresh_probe();
+  const Trace kept = probe_on_new_thread(warm_up);
   ASSERT_EQ(fresh.entries.size(), kept.entries.size());
   for (std::size_t i = 0; i < fresh.entries.size(); ++i) {
-    const Trace::Entry& f = fresh.entries[i];
-    const Trace::Entry& k = kept.entries[i];
-    SCOPED_TRACE(f.probe);
-    if (f.probe == "DTCR5") {
-      EXPECT_EQ(f.codes, k.codes);
-      for (std::size_t j = 0; j < f.values.size(); ++j)
-        EXPECT_TRUE(same_bits(f.values[j], k.values[j]));
-      continue;
-    }
-    bool differs = f.codes != k.codes;
-    for (std::size_t j = 0; j < f.values.size(); ++j)
-      differs = differs || !same_bits(f.values[j], k.values[j]);
-    EXPECT_TRUE(differs);
+    const std::string& probe = fresh.entries[i].probe;
+    EXPECT_EQ(same(fresh.entries[i], kept.entries[i]), probe == "DTCR5") << probe;
   }
 }
 
