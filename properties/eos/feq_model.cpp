@@ -291,10 +291,12 @@ struct Slot {
   bool gaussian(int j) const { return is_gaussian(m, s, j); }
 };
 
-// The cache is taken unchecked: move_to_state() folds the saved-state check into its own test.
-Slot slot_of(int s) {
-  return {s, thread_record(feq_model_data), thread_record(feq_evaluation_cache).unchecked(),
-          thread_record(evaluation_caches)};
+// The cache is taken unchecked, with kept telling whether it was filled since the thread's
+// last saved-state reset: move_to_state() folds that into its own test.
+Slot slot_of(int s, bool& kept) {
+  SavedState<FeqEvaluationCache>& cache = thread_record(feq_evaluation_cache);
+  kept = cache.current();
+  return {s, thread_record(feq_model_data), cache.unchecked(), thread_record(evaluation_caches)};
 }
 
 // Factor (I, J) of a non-analytic term: the sum over p <= I, q <= J of
@@ -950,16 +952,15 @@ namespace {
 
 // Brings the cache of slot s to (tau, delta) unless it holds that state already and no
 // saved-state reset came since it was stored.
-[[gnu::always_inline]] inline void move_to_state(const Slot& slot, double tau, double delta) {
+[[gnu::always_inline]] inline void move_to_state(const Slot& slot, bool kept, double tau,
+                                                double delta) {
   const int s = slot.s;
   const FeqEvaluationCache& c = slot.c;
-  const bool kept = thread_record(feq_evaluation_cache).current();
-  const bool same_tau =
-      kept && c.last_tau[s] != 0.0 && std::abs(tau - c.last_tau[s]) < kTauTolerance;
+  const bool same_tau = c.last_tau[s] != 0.0 && std::abs(tau - c.last_tau[s]) < kTauTolerance;
   const bool same_delta =
-      kept && c.last_delta[s] != 0.0 && std::abs(delta - c.last_delta[s]) < kDeltaTolerance;
-  if (!same_tau || !same_delta)
-    refresh(s, slot.m, slot.c, slot.w, tau, delta, same_tau, same_delta);
+      c.last_delta[s] != 0.0 && std::abs(delta - c.last_delta[s]) < kDeltaTolerance;
+  if (!same_tau || !same_delta || !kept)
+    refresh(s, slot.m, slot.c, slot.w, tau, delta, same_tau && kept, same_delta && kept);
 }
 
 // A supported cell at the cache's state: kept, or summed and kept.
@@ -983,8 +984,9 @@ bool supported(int itau, int idel) {
 
 double FEQ_RESIDUAL_HELMHOLTZ(int icomp, int itau, int idel, double tau, double delta) {
   if (refused(icomp, tau, delta) || !supported(itau, idel)) return 0.0;
-  const Slot slot = slot_of(icomp);
-  move_to_state(slot, tau, delta);
+  bool kept = false;
+  const Slot slot = slot_of(icomp, kept);
+  move_to_state(slot, kept, tau, delta);
   return cell_value(slot, 4 * itau + idel);
 }
 
@@ -995,8 +997,9 @@ void feq_residual_pairs(int icomp, double tau, double delta, const int* itau, co
     for (int i = 0; i < n; ++i) out[i] = 0.0;
     return;
   }
-  const Slot slot = slot_of(icomp);
-  move_to_state(slot, tau, delta);
+  bool kept = false;
+  const Slot slot = slot_of(icomp, kept);
+  move_to_state(slot, kept, tau, delta);
   // A third delta order among the pairs: all delta factors in one pass over the terms.
   bool third = false;
   for (int i = 0; i < n; ++i) third = third || (idel[i] == 3 && supported(itau[i], idel[i]));
