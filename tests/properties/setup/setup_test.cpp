@@ -44,7 +44,8 @@ TEST_F(Setup, VersionQuery) {
   EXPECT_EQ(herr.full(), ErrorText("9.1.1.12").full());
 }
 
-// A call for the setup in effect opens no file; any change of the arguments reads again.
+// A call for the setup in effect opens no file and keeps what the routines remember; any change
+// of the arguments reads again.
 TEST_F(Setup, RepeatedSetupReadsNoFile) {
   const std::string plain = fixture("plain.fld");
   ASSERT_EQ(setup({plain}).ierr, 0);
@@ -63,10 +64,12 @@ TEST_F(Setup, RepeatedSetupReadsNoFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);
     OpenLog log;
+    saturation_call_cache->satt_cache_valid = kTrue;
     const setup_test::Result r = setup({c.file}, c.hrf, c.hfmix);
     EXPECT_EQ(r.ierr, 0) << r.herr;
     EXPECT_EQ(r.herr, "");
     EXPECT_EQ(log.opened() > 0, c.reads);
+    EXPECT_EQ(saturation_call_cache->satt_cache_valid == kTrue, !c.reads);
   }
 }
 
