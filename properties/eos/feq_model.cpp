@@ -447,8 +447,6 @@ double refresh_non_analytic(const Slot& slot, int j, int k, double tau, double d
 [[gnu::noinline]] void refresh(int s, FeqModelData& data, FeqEvaluationCache& cache,
                                EvaluationCaches& caches, double tau, double delta, bool same_tau,
                                bool same_delta) {
-  // After a saved-state reset every slot forgets its state before this one is stored.
-  feq_evaluation_cache.get();
   const Slot slot{s, data, cache, caches};
   const FeqModelData& m = slot.m;
   FeqEvaluationCache& c = slot.c;
@@ -950,6 +948,16 @@ void SETFEQ(int nread, int icomp, const FixedText<12>& /*hcas*/, int& ierr, Erro
 
 namespace {
 
+// The first refresh after a saved-state reset: every slot forgets its state before this one
+// is stored.
+[[gnu::noinline, gnu::cold]] void refresh_after_reset(int s, FeqModelData& data,
+                                                      FeqEvaluationCache& cache,
+                                                      EvaluationCaches& caches, double tau,
+                                                      double delta) {
+  feq_evaluation_cache.get();
+  refresh(s, data, cache, caches, tau, delta, false, false);
+}
+
 // Brings the cache of slot s to (tau, delta) unless it holds that state already and no
 // saved-state reset came since it was stored.
 [[gnu::always_inline]] inline void move_to_state(const Slot& slot, bool kept, double tau,
@@ -959,8 +967,10 @@ namespace {
   const bool same_tau = c.last_tau[s] != 0.0 && std::abs(tau - c.last_tau[s]) < kTauTolerance;
   const bool same_delta =
       c.last_delta[s] != 0.0 && std::abs(delta - c.last_delta[s]) < kDeltaTolerance;
-  if (!same_tau || !same_delta || !kept)
-    refresh(s, slot.m, slot.c, slot.w, tau, delta, same_tau && kept, same_delta && kept);
+  if (kept && (!same_tau || !same_delta))
+    refresh(s, slot.m, slot.c, slot.w, tau, delta, same_tau, same_delta);
+  else if (!kept)
+    refresh_after_reset(s, slot.m, slot.c, slot.w, tau, delta);
 }
 
 // A supported cell at the cache's state: kept, or summed and kept.
