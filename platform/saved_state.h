@@ -35,7 +35,8 @@ class SavedState {
   constexpr SavedState() = default;
 
   // The value, reset first when the thread has forgotten its saved states since it was last
-  // used: one compare on the way.
+  // used: one compare on the way. The reset comes at the next get(), so a reference kept across
+  // a call that may forget (a viscosity model resets the saved states) sees it only then.
   [[gnu::always_inline]] T& get() {
     const std::uint64_t e = saved_state_detail::epoch;
     if (filled_ != e) [[unlikely]]
