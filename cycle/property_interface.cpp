@@ -8,6 +8,7 @@
 
 #include "cycle/api.h"
 #include "cycle/records.h"
+#include "platform/saved_state.h"
 #include "platform/thread_state.h"
 #include "properties/api.h"
 #include "properties/saturation/mixture_saturation_services.h"
@@ -158,7 +159,8 @@ double phase_density(PropertyWrapperSave& save, double t, double p, const double
 
 bool is_phase_flag(int kph) { return kph == 1 || kph == 2; }
 
-VAPRON_LOCAL_TLS thread_local Composition stored_volume_composition{};
+// What REFRIGERANT_SET_COMPOSITION leaves for the volume calls.
+VAPRON_LOCAL_TLS constinit thread_local SavedState<Composition> stored_volume_composition;
 
 }  // namespace
 
@@ -273,21 +275,23 @@ void REFRIGERANT_FLASH_TP(double p, double t, const double* z, double* x, double
 }
 
 void REFRIGERANT_SET_COMPOSITION(const double* z) {
-  stored_volume_composition.fill(0.0);
+  Composition& stored = *stored_volume_composition;
+  stored.fill(0.0);
   if (component_selection.nc <= 1) {
-    stored_volume_composition[0] = 1.0;
+    stored[0] = 1.0;
   } else {
-    std::copy_n(z, used_components(), stored_volume_composition.begin());
+    std::copy_n(z, used_components(), stored.begin());
   }
 }
 
 void REFRIGERANT_VOLUME_TP(double t, double p, double& v, std::int32_t lliquid,
                            std::int32_t& lerr) {
   const int n = used_components();
+  const Composition& stored = *stored_volume_composition;
   double sum = 0.0;
   bool in_range = true;
   for (int i = 0; i < n; ++i) {
-    const double zi = stored_volume_composition[static_cast<std::size_t>(i)];
+    const double zi = stored[static_cast<std::size_t>(i)];
     in_range = in_range && zi >= -1e-8 && zi <= 1.00000001;
     sum += zi;
   }
@@ -296,7 +300,7 @@ void REFRIGERANT_VOLUME_TP(double t, double p, double& v, std::int32_t lliquid,
     v = 0.0;
     return;
   }
-  volume_tp_save.z = stored_volume_composition;
+  volume_tp_save.z = stored;
   const int kph = lliquid != kCycleFalse ? 1 : 2;
   const int kguess = v > 0.0 ? 1 : 0;
   double d = phase_density(volume_tp_save, t, p, volume_tp_save.z.data(), kph, kguess,

@@ -12,6 +12,7 @@
 #include "cycle/records.h"
 #include "platform/console.h"
 #include "platform/fortran_format.h"
+#include "platform/saved_state.h"
 #include "platform/thread_state.h"
 #include "properties/api.h"
 
@@ -67,9 +68,11 @@ struct SegmentArrays {
   std::array<double, kMaxSegments + 1> segment_conductance{};
 };
 
+// Working values of one DTCR5 call: every call fills them before it reads them.
 VAPRON_LOCAL_TLS thread_local HxSegmentModelState model;
-VAPRON_LOCAL_TLS thread_local SecantStepState secant;
 VAPRON_LOCAL_TLS thread_local SegmentArrays segments;
+// What a secant step leaves for the next iteration of its search.
+VAPRON_LOCAL_TLS constinit thread_local SavedState<SecantStepState> secant;
 
 std::size_t ix(int i) { return static_cast<std::size_t>(i); }
 
@@ -321,7 +324,7 @@ void start_shares(double t_in) {
 
 void BRACKETED_SECANT_STEP(int iteration, double step, double lo, double hi, double x, double f,
                            double tol, double& next_x, std::int32_t& bracket_closed) {
-  SecantStepState& s = secant;
+  SecantStepState& s = *secant;
   if (iteration == 1) {
     s.have_positive = false;
     s.have_negative = false;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/fixed_text.h"
+#include "platform/saved_state.h"
 #include "platform/thread_state.h"
 
 namespace vapron {
@@ -188,6 +189,13 @@ struct SpecialMixtureFlags {
   int fek_selection = 0;
   int alcohol_index = 0;
   int envelope_trace_flag = 0;
+
+  // The saved-state reset clears the two flags that a call sets for its duration; the others
+  // describe the fluid that setup loaded.
+  void reset() {
+    energy_switch = 0;
+    envelope_trace_flag = 0;
+  }
 };
 
 struct SetupControl {
@@ -271,7 +279,8 @@ VAPRON_LOCAL_TLS inline constinit thread_local UserDefinedReferenceStates
 VAPRON_LOCAL_TLS inline constinit thread_local UserCalculationData user_calculation_data;
 VAPRON_LOCAL_TLS inline constinit thread_local ModelDescriptions model_descriptions;
 VAPRON_LOCAL_TLS inline constinit thread_local MessageCharacters message_characters;
-VAPRON_LOCAL_TLS inline constinit thread_local SpecialMixtureFlags special_mixture_flags;
+VAPRON_LOCAL_TLS inline constinit thread_local SavedState<SpecialMixtureFlags>
+    special_mixture_flags;
 VAPRON_LOCAL_TLS inline constinit thread_local SetupControl setup_control;
 VAPRON_LOCAL_TLS inline constinit thread_local SetupCache setup_cache;
 VAPRON_LOCAL_TLS inline constinit thread_local FluidFolderPath fluid_folder_path;

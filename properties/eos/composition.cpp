@@ -104,13 +104,13 @@ void CRITICAL_PARAMETERS(const double* x, double& tc, double& pc, double& dc, in
 }
 
 void MAXT(const double* x, double& t, double& p, double& d, int& ierr, ErrorText& herr) {
-  const PhaseEnvelopeExtremes& e = phase_envelope_extremes;
+  const PhaseEnvelopeExtremes& e = *phase_envelope_extremes;
   envelope_point(x, e.maxcondentherm, e.maxcondentherm_failed,
                  "[MAXT error] Maximum temperature not known", t, p, d, ierr, herr);
 }
 
 void MAXP(const double* x, double& t, double& p, double& d, int& ierr, ErrorText& herr) {
-  const PhaseEnvelopeExtremes& e = phase_envelope_extremes;
+  const PhaseEnvelopeExtremes& e = *phase_envelope_extremes;
   envelope_point(x, e.maxcondenbar, e.maxcondenbar_failed,
                  "[MAXP error] Maximum pressure not known", t, p, d, ierr, herr);
 }

@@ -182,7 +182,7 @@ bool terms_usable(int icomp, const CpGroups& g, int& ierr, ErrorText& herr) {
 
 void reset_cpp_cache(int icomp) {
   if (!SlotArray<double>::valid(icomp)) return;
-  IdealGasCpData& d = ideal_gas_cp_data;
+  IdealGasCpCache& d = *ideal_gas_cp_cache;
   d.cached_cp0[icomp] = 0.0;
   d.cached_cp0_integral[icomp] = 0.0;
   d.cached_cp0_over_t_integral[icomp] = 0.0;
@@ -291,7 +291,7 @@ double CPP_CP0_OVER_T_INTEGRAL(int icomp, double t) {
 
 double PH0CPP(int icomp, int itau, int idel, double t, double d) {
   if (!usable(icomp, t)) return 0.0;
-  IdealGasCpData& data = ideal_gas_cp_data;
+  IdealGasCpCache& data = *ideal_gas_cp_cache;
   if (!(std::abs(t - data.cached_cp_temperature[icomp]) < 1e-8)) {
     data.cached_cp0[icomp] = CPP_CP0(icomp, t);
     data.cached_cp0_integral[icomp] = CPP_CP0_INTEGRAL(icomp, t);

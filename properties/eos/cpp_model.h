@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "platform/saved_state.h"
 #include "platform/thread_state.h"
 #include "properties/storage.h"
 
@@ -28,7 +29,10 @@ struct IdealGasCpData {
   CpTermArray hyperbolic_multiplier, hyperbolic_exponent, hyperbolic_power;
   SlotArray<int> ntermc, nterme, ntermcosh, ntermsinh;
   SlotArray<int> ntermx1, ntermx2, ntermx3;  // stored only; no terms belong to them
-  // The sums of the last evaluation temperature; a temperature of 0 marks them invalid.
+};
+
+// The sums of the last evaluation temperature; a temperature of 0 marks them invalid.
+struct IdealGasCpCache {
   SlotArray<double> cached_cp0;
   SlotArray<double> cached_cp0_integral;
   SlotArray<double> cached_cp0_over_t_integral;
@@ -36,6 +40,7 @@ struct IdealGasCpData {
 };
 
 VAPRON_LOCAL_TLS inline constinit thread_local IdealGasCpData ideal_gas_cp_data;
+VAPRON_LOCAL_TLS inline constinit thread_local SavedState<IdealGasCpCache> ideal_gas_cp_cache;
 
 // Empties the cached sums of one slot (a slot outside the table is ignored), or of all slots.
 // Whoever changes the coefficients or the reference temperature calls it.

@@ -31,8 +31,8 @@ constexpr double kSupercriticalVapourFactor = 0.9900000095367432;
 // The Peng-Robinson query. It forgets the last saturation results whatever it answers; until
 // that model is built the answer is "not active".
 bool peng_robinson_active() {
-  saturation_call_cache.satt_cache_valid = kFalse;
-  saturation_call_cache.satp_cache_valid = kFalse;
+  saturation_call_cache->satt_cache_valid = kFalse;
+  saturation_call_cache->satp_cache_valid = kFalse;
   if (mixture_models().pr_model_switch == nullptr) return false;
   int iflag = -1;
   mixture_models().pr_model_switch(iflag);

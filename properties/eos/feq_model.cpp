@@ -216,7 +216,7 @@ void range_of(const FeqTermValues& v, int n, double& low, double& high) {
 }
 
 void clear_cache(int s) {
-  FeqEvaluationCache& c = feq_evaluation_cache;
+  FeqEvaluationCache& c = feq_evaluation_cache.get();
   c.last_tau[s] = 0.0;
   c.last_delta[s] = 0.0;
   c.term_value[s].fill(0.0);
@@ -267,7 +267,8 @@ struct NonAnalyticFactors {
   double theta = 0.0, th1 = 0.0, th2 = 0.0, w2 = 0.0, inv = 0.0, signed_inv_ad = 0.0;
 };
 
-// The caches above of every slot.
+// The caches above of every slot. They belong to the state in feq_evaluation_cache, which a
+// refresh rebuilds them for; the power plans are fluid data, made when the terms are read.
 struct EvaluationCaches {
   SlotArray<unsigned> delta_factors_ready{0u};
   SlotArray<DeltaFactors> delta_factors;
@@ -291,9 +292,12 @@ struct Slot {
   bool gaussian(int j) const { return is_gaussian(m, s, j); }
 };
 
-Slot slot_of(int s) {
-  return {s, thread_record(feq_model_data), thread_record(feq_evaluation_cache),
-          thread_record(evaluation_caches)};
+// The cache is taken unchecked, with kept telling whether it was filled since the thread's
+// last saved-state reset: move_to_state() folds that into its own test.
+Slot slot_of(int s, bool& kept) {
+  SavedState<FeqEvaluationCache>& cache = thread_record(feq_evaluation_cache);
+  kept = cache.current();
+  return {s, thread_record(feq_model_data), cache.unchecked(), thread_record(evaluation_caches)};
 }
 
 // Factor (I, J) of a non-analytic term: the sum over p <= I, q <= J of
@@ -786,11 +790,6 @@ void store_reader_failure(int s) {
 
 }  // namespace
 
-void invalidate_feq_evaluation_states() {
-  feq_evaluation_cache.last_tau.fill(0.0);
-  feq_evaluation_cache.last_delta.fill(0.0);
-}
-
 void BUILD_FEQ_EXPONENT_TABLES(int icomp) {
   if (!SlotArray<int>::valid(icomp)) return;
   FeqModelData& m = feq_model_data;
@@ -950,15 +949,29 @@ void SETFEQ(int nread, int icomp, const FixedText<12>& /*hcas*/, int& ierr, Erro
 
 namespace {
 
-// Brings the cache of slot s to (tau, delta) unless it holds that state already.
-[[gnu::always_inline]] inline void move_to_state(const Slot& slot, double tau, double delta) {
+// The first refresh after a saved-state reset: every slot forgets its state before this one
+// is stored.
+[[gnu::noinline, gnu::cold]] void refresh_after_reset(int s, FeqModelData& data,
+                                                      FeqEvaluationCache& cache,
+                                                      EvaluationCaches& caches, double tau,
+                                                      double delta) {
+  feq_evaluation_cache.get();
+  refresh(s, data, cache, caches, tau, delta, false, false);
+}
+
+// Brings the cache of slot s to (tau, delta) unless it holds that state already and no
+// saved-state reset came since it was stored.
+[[gnu::always_inline]] inline void move_to_state(const Slot& slot, bool kept, double tau,
+                                                double delta) {
   const int s = slot.s;
   const FeqEvaluationCache& c = slot.c;
   const bool same_tau = c.last_tau[s] != 0.0 && std::abs(tau - c.last_tau[s]) < kTauTolerance;
   const bool same_delta =
       c.last_delta[s] != 0.0 && std::abs(delta - c.last_delta[s]) < kDeltaTolerance;
-  if (!same_tau || !same_delta)
+  if (kept && (!same_tau || !same_delta))
     refresh(s, slot.m, slot.c, slot.w, tau, delta, same_tau, same_delta);
+  else if (!kept)
+    refresh_after_reset(s, slot.m, slot.c, slot.w, tau, delta);
 }
 
 // A supported cell at the cache's state: kept, or summed and kept.
@@ -982,8 +995,9 @@ bool supported(int itau, int idel) {
 
 double FEQ_RESIDUAL_HELMHOLTZ(int icomp, int itau, int idel, double tau, double delta) {
   if (refused(icomp, tau, delta) || !supported(itau, idel)) return 0.0;
-  const Slot slot = slot_of(icomp);
-  move_to_state(slot, tau, delta);
+  bool kept = false;
+  const Slot slot = slot_of(icomp, kept);
+  move_to_state(slot, kept, tau, delta);
   return cell_value(slot, 4 * itau + idel);
 }
 
@@ -994,8 +1008,9 @@ void feq_residual_pairs(int icomp, double tau, double delta, const int* itau, co
     for (int i = 0; i < n; ++i) out[i] = 0.0;
     return;
   }
-  const Slot slot = slot_of(icomp);
-  move_to_state(slot, tau, delta);
+  bool kept = false;
+  const Slot slot = slot_of(icomp, kept);
+  move_to_state(slot, kept, tau, delta);
   // A third delta order among the pairs: all delta factors in one pass over the terms.
   bool third = false;
   for (int i = 0; i < n; ++i) third = third || (idel[i] == 3 && supported(itau[i], idel[i]));

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/saved_state.h"
 #include "platform/thread_state.h"
 #include "properties/storage.h"
 
@@ -61,18 +62,21 @@ struct FeqEvaluationCache {
   SlotArray<FeqTermValues> t_ln_tau, d_ln_delta, g_delta_l;
   SlotArray<std::array<std::array<double, 4>, 4>> result;
   SlotArray<std::array<char, 16>> result_valid;
+
+  // The saved-state reset: no slot holds a state, so that the next evaluation of each
+  // recomputes every term and table.
+  void reset() {
+    last_tau.fill(0.0);
+    last_delta.fill(0.0);
+  }
 };
 
 VAPRON_LOCAL_TLS inline constinit thread_local FeqModelData feq_model_data;
-VAPRON_LOCAL_TLS inline constinit thread_local FeqEvaluationCache feq_evaluation_cache;
+VAPRON_LOCAL_TLS inline constinit thread_local SavedState<FeqEvaluationCache> feq_evaluation_cache;
 
 // FEQ_RESIDUAL_HELMHOLTZ(icomp, itau[i], idel[i], tau, delta) into out[i], i < n, with one look
 // at the cache for the state.
 void feq_residual_pairs(int icomp, double tau, double delta, const int* itau, const int* idel,
                         int n, double* out);
-
-// Forgets the state of the last evaluation of every slot, so that the next call of
-// FEQ_RESIDUAL_HELMHOLTZ recomputes all terms (the saved-state resets call it).
-void invalidate_feq_evaluation_states();
 
 }  // namespace vapron

@@ -152,9 +152,7 @@ void SETPH0(int nread, int icomp, const FixedText<12>& /*hcas*/, int& ierr, Erro
   ierr = 0;
   herr.blank();
   IdealGasHelmholtzData& d = ideal_gas_helmholtz_data;
-  d.cached_phi0.fill({});
-  d.cached_phi0_temperature.fill({});
-  d.cached_phi0_density.fill({});
+  *ideal_gas_helmholtz_cache = IdealGasHelmholtzCache{};
   if (!SlotArray<double>::valid(icomp)) {
     ierr = 101;
     herr.assign("[SETPH0 error 101] component slot" + fortran::i4(icomp) + " out of range" +
@@ -176,7 +174,7 @@ void SETPH0(int nread, int icomp, const FixedText<12>& /*hcas*/, int& ierr, Erro
 namespace {
 
 // PH0PH0 of a valid slot at t > 0, on the records given.
-double ph0_value(IdealGasHelmholtzData& data, const ReducingParameters& reducing, bool phg,
+double ph0_value(IdealGasHelmholtzCache& data, const ReducingParameters& reducing, bool phg,
                  int icomp, int itau, int idel, double t, double d) {
   double value = 0.0;
   if (!ideal_gas::fixed_pair("PH0PH0", itau, idel, value)) {
@@ -202,7 +200,7 @@ double ph0_value(IdealGasHelmholtzData& data, const ReducingParameters& reducing
 
 double PH0PH0(int icomp, int itau, int idel, double t, double d) {
   if (!SlotArray<double>::valid(icomp) || t <= 0) return 0.0;
-  IdealGasHelmholtzData& data = thread_record(ideal_gas_helmholtz_data);
+  IdealGasHelmholtzCache& data = thread_record(ideal_gas_helmholtz_cache).get();
   const ReducingParameters& reducing = thread_record(reducing_parameters);
   const bool phg = thread_record(eos_model_codes).cp0_code[icomp] == "PHG";
   return ph0_value(data, reducing, phg, icomp, itau, idel, t, d);
@@ -214,7 +212,7 @@ void ph0_pairs(int icomp, double t, double d, double d00, const int* itau, const
     for (int i = 0; i < n; ++i) out[i] = 0.0;
     return;
   }
-  IdealGasHelmholtzData& data = thread_record(ideal_gas_helmholtz_data);
+  IdealGasHelmholtzCache& data = thread_record(ideal_gas_helmholtz_cache).get();
   const ReducingParameters& reducing = thread_record(reducing_parameters);
   const bool phg = thread_record(eos_model_codes).cp0_code[icomp] == "PHG";
   for (int i = 0; i < n; ++i) {

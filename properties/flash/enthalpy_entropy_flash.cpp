@@ -23,14 +23,14 @@ constexpr double kLowestDensity = 1e-4;
 // Works on internal energy while it lives: SATH follows the switch.
 class EnergyMode {
  public:
-  explicit EnergyMode(bool on) { special_mixture_flags.energy_switch = on ? 1 : 0; }
-  ~EnergyMode() { special_mixture_flags.energy_switch = 0; }
+  explicit EnergyMode(bool on) { special_mixture_flags->energy_switch = on ? 1 : 0; }
+  ~EnergyMode() { special_mixture_flags->energy_switch = 0; }
   EnergyMode(const EnergyMode&) = delete;
   EnergyMode& operator=(const EnergyMode&) = delete;
 };
 
 FlashCode single_phase_code() {
-  return FlashCode(special_mixture_flags.energy_switch == 1 ? "SE" : "SH");
+  return FlashCode(special_mixture_flags->energy_switch == 1 ? "SE" : "SH");
 }
 
 class EnthalpyEntropyFlash : FlashOutputs {

@@ -158,7 +158,7 @@ inline void two_phase_at_pressure(const FlashCode& code, double p, double value,
 // Whether slot icomp (0 for a mixture) holds a pseudo-pure fluid, whose bubble and dew points
 // differ.
 inline bool pseudo_pure_fluid(int icomp) {
-  return special_mixture_flags.pseudo_pure[static_cast<std::size_t>(icomp)] != 0;
+  return special_mixture_flags->pseudo_pure[static_cast<std::size_t>(icomp)] != 0;
 }
 
 // The phases of a flash before its state is known: the unit composition of the component

@@ -110,7 +110,7 @@ class TwoPhaseSplit : PhaseSplitOutputs {
   // gave the split. Skipped while that solver is itself handing a failure over to us.
   bool by_solver() {
     const auto solver = mixture_saturation_services().bubble_dew_point;
-    SaturationCallCache& cache = saturation_call_cache;
+    SaturationCallCache& cache = *saturation_call_cache;
     if (cache.saturation_nested != 0 || solver == nullptr) return false;
     const SplitStart saved = start();
     int serr = 0;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/saved_state.h"
 #include "platform/thread_state.h"
 #include "properties/numerics/api.h"
 #include "properties/numerics/finite_arrays.h"
@@ -28,7 +29,7 @@ constexpr int kSolveWithLeadingRowsInOrder = -190;
 
 // Row order of the last factorisation (row numbers counted from 1), kept for the solve-only
 // modes.
-VAPRON_LOCAL_TLS thread_local std::vector<int> kept_order;
+VAPRON_LOCAL_TLS thread_local SavedState<std::vector<int>> kept_order;
 
 constexpr int kEigenDim = 20;           // leading dimension of the MINEIGEN matrix
 constexpr int kMaxJacobiSweeps = 100;   // cyclic Jacobi converges in well under 20 sweeps
@@ -66,9 +67,10 @@ void set_singular(int& ierr, ErrorText& herr) {
 // for a zero row or a zero first pivot.
 bool factorise(int n, int ndim, std::span<double> a, int& ierr, ErrorText& herr) {
   auto A = column_major(a, ndim);
-  kept_order.resize(static_cast<std::size_t>(n));
-  std::iota(kept_order.begin(), kept_order.end(), 1);
-  auto o = [](int i) { return kept_order[static_cast<std::size_t>(i - 1)]; };
+  std::vector<int>& order = *kept_order;
+  order.resize(static_cast<std::size_t>(n));
+  std::iota(order.begin(), order.end(), 1);
+  auto o = [&order](int i) { return order[static_cast<std::size_t>(i - 1)]; };
 
   std::vector<double> scale(static_cast<std::size_t>(n), 0.0);
   for (int i = 1; i <= n; ++i) {
@@ -87,7 +89,7 @@ bool factorise(int n, int ndim, std::span<double> a, int& ierr, ErrorText& herr)
     return sum;
   };
 
-  SCALED_PIVOT(n, ndim, 1, kept_order, a, scale);
+  SCALED_PIVOT(n, ndim, 1, order, a, scale);
   const double first = A(o(1), 1);
   if (first == 0.0) {
     set_singular(ierr, herr);
@@ -97,7 +99,7 @@ bool factorise(int n, int ndim, std::span<double> a, int& ierr, ErrorText& herr)
 
   for (int j = 2; j <= n - 1; ++j) {
     for (int i = j; i <= n; ++i) A(o(i), j) -= inner(i, j, j - 1);
-    SCALED_PIVOT(n, ndim, j, kept_order, a, scale);
+    SCALED_PIVOT(n, ndim, j, order, a, scale);
     double& pivot = A(o(j), j);
     if (pivot == 0.0) pivot = kZeroPivot;
     for (int m = j + 1; m <= n; ++m) A(o(j), m) = (A(o(j), m) - inner(j, m, j - 1)) / pivot;
@@ -114,7 +116,8 @@ bool factorise(int n, int ndim, std::span<double> a, int& ierr, ErrorText& herr)
 // the solution in natural order.
 void substitute(int n, int ndim, std::span<const double> a, std::span<double> b) {
   auto A = column_major(a, ndim);
-  auto o = [](int i) { return kept_order[static_cast<std::size_t>(i - 1)]; };
+  const std::vector<int>& order = *kept_order;
+  auto o = [&order](int i) { return order[static_cast<std::size_t>(i - 1)]; };
   auto bo = [&](int i) -> double& { return b[static_cast<std::size_t>(o(i) - 1)]; };
 
   bo(1) /= A(o(1), 1);
@@ -225,14 +228,14 @@ void LUdecomp(int n, int ndim, std::span<double> a, std::span<double> b, int& ie
     return refuse();
 
   if (solve_only) {
+    std::vector<int>& order = *kept_order;
     if (mode == kSolveWithLeadingRowsInOrder) {
       const auto leading = static_cast<std::size_t>(std::min(n, 3));
-      if (kept_order.size() < leading) kept_order.resize(leading);
-      std::iota(kept_order.begin(), kept_order.begin() + static_cast<std::ptrdiff_t>(leading),
-                1);
+      if (order.size() < leading) order.resize(leading);
+      std::iota(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(leading), 1);
     }
     // The kept order must belong to a system of this size.
-    if (!order_in_range(kept_order, n)) return refuse();
+    if (!order_in_range(order, n)) return refuse();
   } else {
     ierr = 0;
     herr.blank();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/fortran_format.h"
+#include "platform/saved_state.h"
 #include "platform/thread_state.h"
 #include "properties/saturation/api.h"
 #include "properties/setup/api.h"
@@ -103,7 +104,8 @@ void RAOULT_SATURATION_PRESSURE(double t, const double* x, int kph, double& p, d
 void RAOULT_SATURATION_TEMPERATURE(double p, const double* x, int kph, double& t, double* y,
                                    int& ierr, ErrorText& herr) {
   // A component keeps its last estimate while its exponent is out of range, across calls too.
-  VAPRON_LOCAL_TLS thread_local Pressures psat{};
+  VAPRON_LOCAL_TLS constinit thread_local SavedState<Pressures> saved_psat;
+  Pressures& psat = *saved_psat;
   ierr = 0;
   herr.blank();
   const int n = component_count();

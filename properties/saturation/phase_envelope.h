@@ -1,9 +1,11 @@
 // The phase envelope of the current mixture as the tracer left it: the composition it was
-// traced for and its extreme points. Setup and the saved-state resets clear its flags.
+// traced for and its extreme points. Setup marks the table empty; the saved-state resets
+// forget whether the critical point was found.
 #pragma once
 
 #include <array>
 
+#include "platform/saved_state.h"
 #include "platform/thread_state.h"
 #include "properties/storage.h"
 
@@ -26,9 +28,12 @@ struct PhaseEnvelopeExtremes {
   EnvelopePoint maxcondenbar;      // highest pressure
   int maxcondenbar_failed = 0;
   int critical_point_known = 0;    // the envelope's mixture critical point was located
+
+  void reset() { critical_point_known = 0; }
 };
 
 VAPRON_LOCAL_TLS inline constinit thread_local PhaseEnvelopeTable phase_envelope_table;
-VAPRON_LOCAL_TLS inline constinit thread_local PhaseEnvelopeExtremes phase_envelope_extremes;
+VAPRON_LOCAL_TLS inline constinit thread_local SavedState<PhaseEnvelopeExtremes>
+    phase_envelope_extremes;
 
 }  // namespace vapron

@@ -41,7 +41,7 @@ class SaturationAtDensity {
         ierr_(ierr), herr_(herr) {}
 
   void run() {
-    saturation_call_cache.saturation_nested = 0;
+    saturation_call_cache->saturation_nested = 0;
     ierr_ = 0;
     herr_.blank();
     i_ = PURE_COMPONENT_INDEX(x_);
@@ -134,9 +134,9 @@ class SaturationAtDensity {
   // at its pressure. True when it found the state.
   bool fast_pure_fluid_path() {
     if (i_ == 0 || kr_ > kVapourSide || kph_ == -1 ||
-        special_mixture_flags.pseudo_pure[static_cast<std::size_t>(i_)] != 0)
+        special_mixture_flags->pseudo_pure[static_cast<std::size_t>(i_)] != 0)
       return false;
-    SaturationCallCache& cache = saturation_call_cache;
+    SaturationCallCache& cache = *saturation_call_cache;
     if (cache.satd_reference_liquid_density < 1e-8 && !reference_densities()) return false;
     const double dl72 = cache.satd_reference_liquid_density;
     const double dv72 = cache.satd_reference_vapour_density;
@@ -162,8 +162,8 @@ class SaturationAtDensity {
     Composition xl{}, xv{};
     SATT(0.72 * tc_, x_, 1, p, dl, dv, xl.data(), xv.data(), serr, sherr);
     if (serr > 0 || !(dl > dc_) || !(dv > 0.0 && dv < dc_)) return false;
-    saturation_call_cache.satd_reference_liquid_density = dl;
-    saturation_call_cache.satd_reference_vapour_density = dv;
+    saturation_call_cache->satd_reference_liquid_density = dl;
+    saturation_call_cache->satd_reference_vapour_density = dv;
     return true;
   }
 

@@ -510,12 +510,12 @@ class SaturationAtTemperature {
   const ComponentSelection& selection_ = thread_record(component_selection);
   const ComponentConstants& constants_ = thread_record(component_constants);
   const CurrentGasConstant& gas_constant_ = thread_record(current_gas_constant);
-  const SpecialMixtureFlags& flags_ = thread_record(special_mixture_flags);
+  const SpecialMixtureFlags& flags_ = thread_record(special_mixture_flags).get();
   const ModelCodeTable& ps_codes_ = thread_record(ps_ancillary_codes);
   const ModelCodeTable& pl_codes_ = thread_record(pl_ancillary_codes);
   const ModelCodeTable& dl_codes_ = thread_record(dl_ancillary_codes);
   const ModelCodeTable& dv_codes_ = thread_record(dv_ancillary_codes);
-  SaturationCallCache& cache_ = thread_record(saturation_call_cache);
+  SaturationCallCache& cache_ = thread_record(saturation_call_cache).get();
 
   int i_ = 0;
   bool start_mode_ = false;

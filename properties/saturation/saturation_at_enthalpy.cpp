@@ -44,7 +44,7 @@ struct SavedMaximum {
   double& temperature;
 };
 SavedMaximum saved_maximum(bool energy) {
-  SaturationCallCache& c = saturation_call_cache;
+  SaturationCallCache& c = *saturation_call_cache;
   return energy ? SavedMaximum{c.sath_emax, c.sath_emax_temperature}
                 : SavedMaximum{c.sath_hmax, c.sath_hmax_temperature};
 }
@@ -121,10 +121,10 @@ class SaturationAtEnthalpy {
   Root roots[2];
 
   void run() {
-    saturation_call_cache.saturation_nested = 0;
+    saturation_call_cache->saturation_nested = 0;
     ierr_ = 0;
     herr_.blank();
-    energy_ = special_mixture_flags.energy_switch != 0;
+    energy_ = special_mixture_flags->energy_switch != 0;
     kind_ = property_of_mode(energy_);
     i_ = PURE_COMPONENT_INDEX(x_);
     pure_ = i_ != 0;
@@ -194,7 +194,7 @@ class SaturationAtEnthalpy {
  private:
   // The saturated liquid and vapour property at the low end, computed once per fluid.
   void low_end_values() {
-    SaturationCallCache& c = saturation_call_cache;
+    SaturationCallCache& c = *saturation_call_cache;
     double& liquid = energy_ ? c.sath_liquid_e_low : c.sath_liquid_h_low;
     if (std::abs(liquid) < kUnset) {
       const saturation::LowEnd e = saturation::low_end(tmin_, tc_, x_, i_);
@@ -363,10 +363,10 @@ void SATH(double h, const double* x, int kph, int& nroot, int& k1, double& t1, d
 void SATE(double e, const double* x, int kph, int& nroot, int& k1, double& t1, double& p1,
           double& d1, int& k2, double& t2, double& p2, double& d2, int& ierr, ErrorText& herr) {
   if (!checks::accept("SATE", {checks::energy(e, 2)}, x, 2, ierr, herr)) return;
-  special_mixture_flags.energy_switch = 1;
+  special_mixture_flags->energy_switch = 1;
   saturation_at_enthalpy(e, x, kph, kEnergyNames, nroot, k1, t1, p1, d1, k2, t2, p2, d2, ierr,
                          herr);
-  special_mixture_flags.energy_switch = 0;
+  special_mixture_flags->energy_switch = 0;
   saturation::check_root("SATE", 161, k1, t1, p1, d1, ierr, herr);
   saturation::check_root("SATE", 161, k2, t2, p2, d2, ierr, herr);
 }

@@ -47,7 +47,7 @@ class EntropyExtremumSearch {
   }
 
   Extrema run() {
-    saturation_call_cache.saturation_nested = 0;
+    saturation_call_cache->saturation_nested = 0;
     // A melting-line entropy that falls from the low end has an extremum to look for.
     const saturation::BranchState line = saturation::branch_state(tmin_, x_, 3);
     int first = 1;
@@ -125,7 +125,7 @@ class SaturationAtEntropy {
   Root roots[3];
 
   void run() {
-    SaturationCallCache& c = saturation_call_cache;
+    SaturationCallCache& c = *saturation_call_cache;
     c.saturation_nested = 0;
     ierr_ = 0;
     herr_.blank();
@@ -163,7 +163,7 @@ class SaturationAtEntropy {
 
  private:
   void low_end_values() {
-    SaturationCallCache& c = saturation_call_cache;
+    SaturationCallCache& c = *saturation_call_cache;
     if (std::abs(c.sats_liquid_s_low) < kUnset) {
       const saturation::LowEnd e = saturation::low_end(tlow_, tc_, x_, i_);
       sl_ = saturation::property_at(Property::entropy, e.t_liquid, e.dl, x_);
@@ -425,7 +425,7 @@ void SATURATION_ENTROPY_EXTREMA(const double* x, double& smax, double& tsmax, do
   }
   ierr = 0;
   herr.blank();
-  const SaturationCallCache& cache = saturation_call_cache;
+  const SaturationCallCache& cache = *saturation_call_cache;
   const Extrema e =
       EntropyExtremumSearch(x, c.t, c.d, cache.sats_liquid_s_low, cache.sats_vapour_s_low).run();
   smax = e.smax;

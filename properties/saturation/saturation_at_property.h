@@ -97,7 +97,7 @@ inline LowEnd low_end(double tlow, double tc, const double* x, int pure_index) {
   e.ok = ierr <= 0;
   const bool own_dew_point =
       pure_index == 0 ||
-      special_mixture_flags.pseudo_pure[static_cast<std::size_t>(pure_index)] == 1;
+      special_mixture_flags->pseudo_pure[static_cast<std::size_t>(pure_index)] == 1;
   if (!own_dew_point) return e;
   double dl = 0.0;
   SATT(e.t_vapour, x, 2, p, dl, e.dv, xl.data(), xv.data(), ierr, herr);

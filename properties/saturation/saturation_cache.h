@@ -1,10 +1,11 @@
 // What the saturation routines remember of their last calls. A call is answered from it when
 // its inputs agree with the remembered ones; whoever changes fluid data or model codes behind
-// their back invalidates it.
+// their back invalidates it. A setup and the saved-state resets clear the whole record.
 #pragma once
 
 #include <array>
 
+#include "platform/saved_state.h"
 #include "platform/thread_state.h"
 #include "properties/storage.h"
 
@@ -46,13 +47,9 @@ struct SaturationCallCache {
   double sats_smin_temperature = 0.0;  // K; -1: none
   double sats_smelt_temperature = 0.0;  // K; -1: none
 
-  // The clearing of the saved-state resets: the whole record.
-  void reset() { *this = SaturationCallCache{}; }
-
-  // A setup that loads fluids: every value remembered for the fluids it replaces goes.
-  void forget_fluid() { reset(); }
 };
 
-VAPRON_LOCAL_TLS inline constinit thread_local SaturationCallCache saturation_call_cache;
+VAPRON_LOCAL_TLS inline constinit thread_local SavedState<SaturationCallCache>
+    saturation_call_cache;
 
 }  // namespace vapron

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "platform/saved_state.h"
 #include "platform/thread_state.h"
 
 namespace vapron {
@@ -21,12 +22,13 @@ struct SpinodalTable {
   int liquid_component = 0;
   int vapour_component = 0;
 
+  // Empty: the columns are read only up to the counts.
   void reset() {
     liquid_count = vapour_count = 0;
     liquid_component = vapour_component = 0;
   }
 };
 
-VAPRON_LOCAL_TLS inline constinit thread_local SpinodalTable spinodal_table;
+VAPRON_LOCAL_TLS inline constinit thread_local SavedState<SpinodalTable> spinodal_table;
 
 }  // namespace vapron

@@ -52,18 +52,18 @@ struct Side {
     return liquid ? d * kBracketFactor : d / kBracketFactor;
   }
   const SpinodalTable::Column& temperatures() const {
-    return liquid ? spinodal_table.liquid_temperature : spinodal_table.vapour_temperature;
+    return liquid ? spinodal_table->liquid_temperature : spinodal_table->vapour_temperature;
   }
   const SpinodalTable::Column& densities() const {
-    return liquid ? spinodal_table.liquid_density : spinodal_table.vapour_density;
+    return liquid ? spinodal_table->liquid_density : spinodal_table->vapour_density;
   }
   const SpinodalTable::Column& second_derivatives() const {
-    return liquid ? spinodal_table.liquid_second_derivative
-                  : spinodal_table.vapour_second_derivative;
+    return liquid ? spinodal_table->liquid_second_derivative
+                  : spinodal_table->vapour_second_derivative;
   }
-  int count() const { return liquid ? spinodal_table.liquid_count : spinodal_table.vapour_count; }
+  int count() const { return liquid ? spinodal_table->liquid_count : spinodal_table->vapour_count; }
   int component() const {
-    return liquid ? spinodal_table.liquid_component : spinodal_table.vapour_component;
+    return liquid ? spinodal_table->liquid_component : spinodal_table->vapour_component;
   }
 };
 
@@ -200,7 +200,7 @@ void sweep(const Side& side, const Composition& x, double t0, double step, int c
 // Stores the points and their spline as the table of one side.
 bool store(const Side& side, int i, const SpinodalPoints& points) {
   if (points.n < 5) return false;
-  SpinodalTable& s = spinodal_table;
+  SpinodalTable& s = *spinodal_table;
   auto& t = side.liquid ? s.liquid_temperature : s.vapour_temperature;
   auto& d = side.liquid ? s.liquid_density : s.vapour_density;
   auto& y2 = side.liquid ? s.liquid_second_derivative : s.vapour_second_derivative;

@@ -95,9 +95,9 @@ void SETREF(ModelCode& hrf, int ixflag, const double* x0, double h0, double s0, 
 
 // ---- saved-state reset ----------------------------------------------------------------------
 
-// Invalidates every remembered last-call value of the property routines (saturation cache and
-// re-entry guards, Helmholtz evaluation state, reference-state composition) and clears the
-// preset pure component.
+// Invalidates every remembered last-call value of the calling thread (every SavedState: those
+// of the property routines and of the cycle's; SETUP does the same) and clears the preset pure
+// component.
 void RESET_SAVED_STATE_ALL();
 // The same, then icomp (0..20, else 0) becomes the preset pure component.
 void RESET_SAVED_STATE(int icomp);

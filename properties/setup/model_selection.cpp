@@ -66,8 +66,8 @@ void SETMOD(int nc, const ModelCode& htype, const ModelCode& hmix,
     u.user_calc_enabled[static_cast<std::size_t>(s)] = 0;
   }
   pr_codes.code.fill(ModelCode());
-  saturation_call_cache.satt_cache_valid = kFalse;
-  saturation_call_cache.satp_cache_valid = kFalse;
+  saturation_call_cache->satt_cache_valid = kFalse;
+  saturation_call_cache->satp_cache_valid = kFalse;
   ierr = 0;
   herr.blank();
   if (nc < 1 || nc > kMaxComponents) {
@@ -104,7 +104,7 @@ void SELECT_FEK_MODELS(int nc, int iflag, int& ierr, ErrorText& herr) {
   for (int i = 0; i < std::clamp(nc, 0, kMaxComponents); ++i)
     codes[static_cast<std::size_t>(i)] = ModelCode(iflag == 1 ? "FEK" : KDV);
   SETMOD(nc, ModelCode("EOS"), ModelCode("HMX"), codes, ierr, herr);
-  special_mixture_flags.fek_selection = iflag;
+  special_mixture_flags->fek_selection = iflag;
 }
 
 }  // namespace vapron

@@ -175,7 +175,7 @@ std::string_view effective_name(std::string_view hvr) {
 // the new value.
 void forget_ideal_gas_values(int icomp) {
   reset_cpp_cache(icomp);
-  IdealGasHelmholtzData& d = ideal_gas_helmholtz_data;
+  IdealGasHelmholtzCache& d = *ideal_gas_helmholtz_cache;
   d.cached_phi0[icomp].fill(0.0);
   d.cached_phi0_temperature[icomp].fill(0.0);
   d.cached_phi0_density[icomp].fill(0.0);

@@ -133,7 +133,7 @@ CompositionLimits composition_limits(Key key, const double* x) {
   if (l.tmin > 10.0) l.tmin -= 5.0;
   if (l.tmin < 0.0) l.tmin = 100.0;
   if (l.tmax < 0.0) l.tmax = 300.0;
-  const int ammonia = special_mixture_flags.ammonia_water_order;
+  const int ammonia = special_mixture_flags->ammonia_water_order;
   if (ammonia == 1 || ammonia == 2) l.tmin = ammonia_water_tmin(x[ammonia - 1]);
   return result;
 }

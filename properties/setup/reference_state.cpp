@@ -92,7 +92,7 @@ void store_targets(int slot, const Targets& t) {
 }
 
 bool same_inputs(const ModelCode& hrf, const Targets& call) {
-  const ReferenceStateCache& cache = reference_state_cache;
+  const ReferenceStateCache& cache = *reference_state_cache;
   if (reference_states.last_reference_code != hrf) return false;
   if (!is_other(hrf)) return true;
   const double given[] = {call.h0, call.s0, call.t0, call.p0};
@@ -102,7 +102,7 @@ bool same_inputs(const ModelCode& hrf, const Targets& call) {
 }
 
 bool same_mode(int ixflag, const double* x0, int nc) {
-  const ReferenceStateCache& cache = reference_state_cache;
+  const ReferenceStateCache& cache = *reference_state_cache;
   if (ixflag != cache.refstate_ixflag) return false;
   if (ixflag != 2) return true;
   for (int i = 0; i < nc; ++i)
@@ -338,7 +338,7 @@ void SETREF(ModelCode& hrf, int ixflag, const double* x0, double h0, double s0, 
                       ierr, herr))
     return;
   if (ixflag == 2 && !checks::accept("SETREF", {}, x0, 119, ierr, herr)) return;
-  ReferenceStateCache& cache = reference_state_cache;
+  ReferenceStateCache& cache = *reference_state_cache;
   const int nc = std::clamp(component_selection.nc, 0, kMaxComponents);
   const Targets call{t0, p0, h0, s0};
   const bool inputs_same = same_inputs(hrf, call);

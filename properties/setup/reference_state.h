@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "platform/saved_state.h"
 #include "platform/thread_state.h"
 #include "properties/storage.h"
 
@@ -13,8 +14,13 @@ struct ReferenceStateCache {
   int refstate_done = 0;    // 1 after a completed call; 0 when setup loads fluids
   std::array<double, kMaxComponents> refstate_composition{};  // x0 of the last mode-2 call
   std::array<double, 4> refstate_user_values{};  // h0, s0, T0, P0 of the last "OT" call
+
+  // The saved-state reset forgets the composition, so that the next mixture reference state
+  // is computed again; the mode and completion flag belong to the offsets in effect and stay.
+  void reset() { refstate_composition.fill(0.0); }
 };
 
-VAPRON_LOCAL_TLS inline constinit thread_local ReferenceStateCache reference_state_cache;
+VAPRON_LOCAL_TLS inline constinit thread_local SavedState<ReferenceStateCache>
+    reference_state_cache;
 
 }  // namespace vapron

@@ -6,10 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "platform/saved_state.h"
 #include "platform/thread_state.h"
 #include "properties/saturation/phase_envelope.h"
-#include "properties/saturation/saturation_cache.h"
-#include "properties/saturation/spinodal_table.h"
 #include "properties/setup/api.h"
 #include "properties/setup/fluid_file_reader.h"
 #include "properties/setup/model_registry.h"
@@ -113,7 +112,7 @@ bool setup_stands(int nc, std::span<const PathText, kMaxComponents> hfiles,
   }
   // The last reference state was laid on a mixture composition: the default state of the
   // components is applied again.
-  if (reference_state_cache.refstate_ixflag == 2) {
+  if (reference_state_cache->refstate_ixflag == 2) {
     if (hrf != "DEF") return false;
     SETREF(hrf, 1, x0, 0.0, 0.0, 0.0, 0.0, ierr, herr);
     if (setup_services().ammonia_water_reference_state != nullptr)
@@ -210,7 +209,7 @@ bool read_fluids(int nc, std::span<const PathText, kMaxComponents> hfiles, int& 
   eos_model_codes.eos_code[0].assign("FEQ");
   for (int i = 1; i <= nc; ++i) {
     if (UPPER_CASE(names.name[i], 255).find("PPF") != std::string_view::npos)
-      special_mixture_flags.pseudo_pure[static_cast<std::size_t>(i)] = 1;
+      special_mixture_flags->pseudo_pure[static_cast<std::size_t>(i)] = 1;
     if (!read_slot(i, ierr, herr)) return false;
   }
   for (int s = -kMaxComponents; s <= 0; ++s) {
@@ -276,12 +275,12 @@ void SETUP(int nc, std::span<const PathText, kMaxComponents> hfiles, const PathT
       codes[static_cast<std::size_t>(i - 1)] = eos_model_codes.eos_code[i];
     SETMOD(nc, ModelCode(KDV), eos_model_codes.heos, codes, ierr, herr);
   }
+  // Whatever the routines remember of calls with the fluid that is being replaced goes; its
+  // envelope and its reference state (below) are data of that fluid, which a reset keeps.
+  forget_saved_state();
   phase_envelope_table.envelope_ready = 0;
-  // Saturation states and spinodals remembered for the fluid that is being replaced.
-  saturation_call_cache.forget_fluid();
-  spinodal_table.reset();
   control.setmod_defaults_pending = kTrue;
-  SpecialMixtureFlags& flags = special_mixture_flags;
+  SpecialMixtureFlags& flags = *special_mixture_flags;
   flags.ammonia_water_order = 0;
   flags.water_index = 0;
   flags.alcohol_index = 0;
@@ -293,7 +292,7 @@ void SETUP(int nc, std::span<const PathText, kMaxComponents> hfiles, const PathT
     return;
   }
 
-  reference_state_cache.refstate_done = 0;
+  reference_state_cache->refstate_done = 0;
   component_selection.nc = nc;
   current_gas_constant.r = kDefaultGasConstant;
   work().warning = 0;

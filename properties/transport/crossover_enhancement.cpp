@@ -240,7 +240,7 @@ double TCXM1C(const double* x, double t, double d, int& ierr, ErrorText& herr) {
     HEAT_CAPACITIES_TDX(t, d, x, cv, cp);
   }
   if (!(dchi > 0.0)) return 0.0;
-  double eta = ecs_transport_state.last_viscosity;
+  double eta = ecs_transport_state->last_viscosity;
   if (i > 0 && !viscosity_codes.code[i].starts_with("EC")) {
     // Its own error pair, so that a viscosity that succeeds does not clear an earlier report.
     int verr = 0;

@@ -449,7 +449,7 @@ bool mixture_viscosity(double t, double d, const double* x, const ShapeFactors& 
 void component_shape_factors(double t, double d, const double* x, const ShapeFactors& mix,
                              const ecs::FluidState& s, Outcome& out) {
   const ComponentConstants& c = component_constants;
-  const EcsTransportState& st = ecs_transport_state;
+  const EcsTransportState& st = *ecs_transport_state;
   EcsTransportWork& w = work();
   for (int i = 1; i <= component_selection.nc; ++i) {
     if (x[at(i)] <= 0.0) continue;
@@ -489,7 +489,7 @@ void component_shape_factors(double t, double d, const double* x, const ShapeFac
 void critical_enhancement(double t, double d, const double* x, Outcome& out, int& ierr,
                           ErrorText& herr) {
   const CompositionTerm crossover = transport_term_table().crossover_enhancement;
-  ecs_transport_state.last_viscosity = out.eta;
+  ecs_transport_state->last_viscosity = out.eta;
   // Without the crossover form the ECS conductivity has no value.
   if (crossover == nullptr) {
     out.tcx = kNotComputed;
@@ -538,7 +538,7 @@ void TRNECS(double t, double d, const double* x, double& eta, double& tcx, int& 
   }
   const int ref = icomp > 0 && component_selection.nc > 1 ? -icomp : 0;
   Outcome out;
-  EcsTransportState& st = ecs_transport_state;
+  EcsTransportState& st = *ecs_transport_state;
   {
     int cerr = 0;
     ErrorText cherr;
@@ -683,7 +683,7 @@ void ECS_VISCOSITY(int i, double t, double d, int ref, double& eta_r, double& tc
     return;
   if (i < 1 || i > kMaxComponents || !SlotArray<int>::valid(ref)) return;
   const ComponentConstants& c = component_constants;
-  EcsTransportState& st = ecs_transport_state;
+  EcsTransportState& st = *ecs_transport_state;
   std::array<double, kMaxComponents> x{};
   x[at(i)] = 1.0;
   Recorded critical;

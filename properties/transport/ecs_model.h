@@ -5,6 +5,7 @@
 #include <array>
 
 #include "platform/fixed_text.h"
+#include "platform/saved_state.h"
 #include "platform/thread_state.h"
 #include "properties/storage.h"
 
@@ -33,9 +34,13 @@ struct EcsTransportData {
 struct EcsTransportState {
   double tc = 0.0, pc = 0.0, dc = 0.0;  // of the composition handled last
   double last_viscosity = 0.0;          // for the critical enhancement of that call
+
+  // The critical parameters are found again by every call; the viscosity is what a later
+  // enhancement call would take from an earlier one.
+  void reset() { last_viscosity = 0.0; }
 };
 
 VAPRON_LOCAL_TLS inline constinit thread_local EcsTransportData ecs_transport_data;
-VAPRON_LOCAL_TLS inline constinit thread_local EcsTransportState ecs_transport_state;
+VAPRON_LOCAL_TLS inline constinit thread_local SavedState<EcsTransportState> ecs_transport_state;
 
 }  // namespace vapron

@@ -244,7 +244,7 @@ bool pairs_have_data(const double* x) {
 
 // The mixtures for which no transport model exists, when their pairs carry no data.
 std::string_view refused_mixture(const double* x) {
-  const SpecialMixtureFlags& f = special_mixture_flags;
+  const SpecialMixtureFlags& f = *special_mixture_flags;
   if (f.ammonia_water_order == 1) return "the ammonia/water mixture";
   if (f.alcohol_index != 0) return "mixtures with alcohols";
   if (f.water_index >= 1 && f.water_index <= kMaxComponents &&

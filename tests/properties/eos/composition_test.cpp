@@ -112,7 +112,7 @@ TEST(Composition, EnvelopeMaxima) {
   component_constants.pcrit[1] = 4872.0;
   component_constants.dcrit[1] = 6.87;
   PhaseEnvelopeTable& table = phase_envelope_table;
-  PhaseEnvelopeExtremes& e = phase_envelope_extremes;
+  PhaseEnvelopeExtremes& e = *phase_envelope_extremes;
   table.envelope_z = {0.4, 0.6};
   e.maxcondenbar = {350.0, 5000.0, 7.0};
   e.maxcondenbar_failed = 0;

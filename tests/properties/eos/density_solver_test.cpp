@@ -337,7 +337,7 @@ TEST_F(HandOff, PengRobinsonEstimatesStandInWhileThatModelIsActive) {
 
 TEST(DensitySolver, EveryCallPastTheLowPressureRuleForgetsTheSaturationResults) {
   ASSERT_TRUE(set_up_fluids({"r134a"}));
-  SaturationCallCache& cache = saturation_call_cache;
+  SaturationCallCache& cache = *saturation_call_cache;
   cache.satt_cache_valid = cache.satp_cache_valid = kTrue;
   tprho(250.0, 1e-9, 2);
   EXPECT_EQ(cache.satt_cache_valid, kTrue);

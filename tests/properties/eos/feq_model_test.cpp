@@ -239,7 +239,7 @@ TEST_F(FeqEos, WithoutTheDistanceFactorEveryPairKeepsTheFactorOfTheWholeTerm) {
       const double whole_value = feq(0, 0, tau, delta);
 
       feq_model_data.feq_skip_delta_factor[1] = kTrue;
-      invalidate_feq_evaluation_states();
+      forget_saved_state();
       const double value = feq(0, 0, tau, delta);
       const double psi =
           std::exp(-v[8] * (delta - 1) * (delta - 1) - v[9] * (tau - 1) * (tau - 1));
@@ -379,7 +379,7 @@ TEST_F(FeqEos, DistanceFactorFlagNeedsAllThreeNonAnalyticParameters) {
   std::vector<double> with_flag;
   for (Pair p : kAllPairs) with_flag.push_back(feq(p.itau, p.idel, 1.1, 0.8));
   feq_model_data.feq_skip_delta_factor[1] = kFalse;
-  invalidate_feq_evaluation_states();
+  forget_saved_state();
   for (std::size_t i = 0; i < std::size(kAllPairs); ++i)
     EXPECT_EQ(feq(kAllPairs[i].itau, kAllPairs[i].idel, 1.1, 0.8), with_flag[i]);
 }
@@ -388,7 +388,7 @@ TEST_F(FeqEos, DistanceFactorFlagNeedsAllThreeNonAnalyticParameters) {
 
 TEST_F(FeqEos, CacheAnswersRepeatedStatesUntilInvalidated) {
   load("feq_r134a.dat");
-  const FeqEvaluationCache& c = feq_evaluation_cache;
+  const FeqEvaluationCache& c = *feq_evaluation_cache;
   const double tau = 1.2, delta = 0.8;
   const double a00 = feq(0, 0, tau, delta);
   EXPECT_EQ(std::string(c.result_valid[1].data(), 16), "1000000000000000");
@@ -416,8 +416,8 @@ TEST_F(FeqEos, CacheAnswersRepeatedStatesUntilInvalidated) {
   EXPECT_EQ(c.last_tau[1], tau + 2e-12);
   feq_model_data.afeq[1][0] /= 2.0;
   EXPECT_NE(feq(0, 0, tau + 2e-12, delta), a00);
-  invalidate_feq_evaluation_states();
-  EXPECT_EQ(c.last_tau[1], 0.0);
+  forget_saved_state();
+  EXPECT_EQ(feq_evaluation_cache->last_tau[1], 0.0);
   EXPECT_EQ(feq(0, 0, tau, delta), a00);
 
   // A new density keeps only (0,0) valid.

@@ -404,7 +404,7 @@ TEST_F(IdealGas, NonPositiveTemperatureGivesZero) {
       EXPECT_EQ(phi(slot, 0, 1, t, 1.0), 0.0);
     }
   }
-  EXPECT_EQ(ideal_gas_cp_data.cached_cp_temperature[1], 0.0);  // the cache stays untouched
+  EXPECT_EQ(ideal_gas_cp_cache->cached_cp_temperature[1], 0.0);  // the cache stays untouched
 }
 
 // ---- the two models and the PHG factor ------------------------------------------------------
@@ -472,12 +472,12 @@ TEST_F(IdealGas, HeatCapacityCacheFollowsTemperatureAndResets) {
   EXPECT_EQ(PH0CPP(1, 2, 0, t + 5e-9, 1.0), before);
   EXPECT_NE(fresh(1, t + 2e-8), before);
   EXPECT_EQ(PH0CPP(1, 2, 0, t + 2e-8, 1.0), fresh(1, t + 2e-8));
-  EXPECT_EQ(ideal_gas_cp_data.cached_cp_temperature[1], t + 2e-8);
+  EXPECT_EQ(ideal_gas_cp_cache->cached_cp_temperature[1], t + 2e-8);
 
   // Resetting one slot leaves the other's cache alone.
   ideal_gas_cp_data.credcp[1] /= 2;
   reset_cpp_cache(1);
-  EXPECT_EQ(ideal_gas_cp_data.cached_cp_temperature[1], 0.0);
+  EXPECT_EQ(ideal_gas_cp_cache->cached_cp_temperature[1], 0.0);
   EXPECT_EQ(PH0CPP(1, 2, 0, t + 2e-8, 1.0), fresh(1, t + 2e-8));
   EXPECT_EQ(PH0CPP(2, 2, 0, t, 1.0), before);
   reset_cpp_cache(99);  // outside the table: ignored
@@ -488,7 +488,7 @@ TEST_F(IdealGas, HeatCapacityCacheFollowsTemperatureAndResets) {
   ideal_gas_cp_data.credcp[2] /= 2;
   load_cpp(1, R134a::cpp_block(), R134a::tr, R134a::rhor, R134a::r);
   for (int s = kMinSlot; s <= kMaxSlot; ++s)
-    EXPECT_EQ(ideal_gas_cp_data.cached_cp_temperature[s], 0.0);
+    EXPECT_EQ(ideal_gas_cp_cache->cached_cp_temperature[s], 0.0);
   EXPECT_EQ(PH0CPP(2, 2, 0, t, 1.0), fresh(2, t));
 }
 
@@ -832,7 +832,7 @@ TEST_F(IdealGas, BuiltInDataHoldNoFluid) {
   }
   // The terms are cleared and the cache emptied; the rest of the slot stays.
   EXPECT_EQ(ideal_gas_cp_data.cpc0[1][0], 0.0);
-  EXPECT_EQ(ideal_gas_cp_data.cached_cp_temperature[1], 0.0);
+  EXPECT_EQ(ideal_gas_cp_cache->cached_cp_temperature[1], 0.0);
   EXPECT_EQ(ideal_gas_cp_data.tredcp[1], R134a::tr);
   EXPECT_EQ(ideal_gas_cp_data.ntermc[1], 3);
 
@@ -842,7 +842,7 @@ TEST_F(IdealGas, BuiltInDataHoldNoFluid) {
   EXPECT_EQ(herr.message(), "[SETPH0 error] Input fluid (block data) not found");
   EXPECT_EQ(herr[49], '\0');
   EXPECT_EQ(ideal_gas_helmholtz_data.ph0_coefficient[2][1], before);
-  EXPECT_EQ(ideal_gas_helmholtz_data.cached_phi0_temperature[2][2], 0.0);
+  EXPECT_EQ(ideal_gas_helmholtz_cache->cached_phi0_temperature[2][2], 0.0);
 
   SETCPP(12, 21, "", ierr, herr);  // no such slot
   EXPECT_EQ(ierr, 101);

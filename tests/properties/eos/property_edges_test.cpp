@@ -335,7 +335,7 @@ TEST_F(PropertyOneTermFluid, VanishingDenominatorsGiveTheMarker) {
     m.afeq[1][0] = c.a;
     m.tifeq[1][0] = c.t_exponent;
     BUILD_FEQ_EXPONENT_TABLES(1);
-    invalidate_feq_evaluation_states();
+    forget_saved_state();
     const double tt = 300.0;
     const bool spinodal = c.density_derivative_markers;
     ASSERT_EQ(spinodal ? at(DP_DRHO_TDX, tt, c.dens) : at(DP_DT_TDX, tt, c.dens), 0.0);
@@ -375,7 +375,7 @@ TEST_F(PropertyOneTermFluid, CurvatureOfAnIdealGasAndWhereItHasNone) {
   EXPECT_EQ(ierr, 0);
   // Without the residual term the fluid is an ideal gas: no curvature.
   feq_model_data.afeq[1][0] = 0.0;
-  invalidate_feq_evaluation_states();
+  forget_saved_state();
   THERMODYNAMIC_CURVATURE_TDX(t, d, kPure.data(), curv, ierr, herr);
   EXPECT_EQ(ierr, 0);
   EXPECT_NEAR(curv, 0.0, 1e-30);

@@ -21,7 +21,7 @@ constexpr Composition kPure = {1.0};
 
 void set_up(std::string_view fluid, std::string_view hrf = "DEF") {
   setup_cache.saved_file_names.fill(PathText("NUL"));
-  saturation_call_cache.reset();
+  *saturation_call_cache = {};
   setup_test::no_pending_requests();
   const setup_test::Result r = setup_test::setup({setup_test::fluid(fluid)}, hrf);
   ASSERT_EQ(r.ierr, 0) << r.herr;

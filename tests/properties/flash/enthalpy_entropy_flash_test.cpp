@@ -72,7 +72,7 @@ TEST(EnthalpyEntropyFlash, SinglePhaseStatesComeBackToTheirState) {
       expect_single_phase(r, g.t, g.d, g.p, u, g.v.s, energy);
       EXPECT_EQ(r.q, g.q);
       EXPECT_GT(r.w, 0.0);
-      EXPECT_EQ(special_mixture_flags.energy_switch, 0);
+      EXPECT_EQ(special_mixture_flags->energy_switch, 0);
     }
   });
 }
@@ -90,7 +90,7 @@ TEST(EnthalpyEntropyFlash, TwoPhaseStatesComeBackToTheirTemperatureAndQuality) {
       EXPECT_LT(relative(r.p, g.p), 1e-7);
       EXPECT_LT(relative(r.d, g.d), 2e-7);
       EXPECT_EQ(r.cv, kTwoPhaseMarker);
-      EXPECT_EQ(special_mixture_flags.energy_switch, 0);
+      EXPECT_EQ(special_mixture_flags->energy_switch, 0);
     }
   });
 }
@@ -191,7 +191,7 @@ TEST(EnthalpyEntropyFlash, UnreachableEntropyEndsWithError200) {
     EXPECT_EQ(r.p, at_critical.p);
     EXPECT_EQ(energy ? r.h : r.e, energy ? at_critical.h : at_critical.e);
     EXPECT_EQ(r.q, 999.0);
-    EXPECT_EQ(special_mixture_flags.energy_switch, 0);
+    EXPECT_EQ(special_mixture_flags->energy_switch, 0);
   }
 }
 

@@ -47,8 +47,8 @@ inline bool set_up_blend() {
   const setup_test::Result r =
       setup_test::setup({std::string(VAPRON_TEST_DATA) + "/flash/r134a_ppf.fld"}, "DEF");
   EXPECT_EQ(r.ierr, 0) << r.herr;
-  EXPECT_EQ(special_mixture_flags.pseudo_pure[1], 1);
-  return r.ierr == 0 && special_mixture_flags.pseudo_pure[1] == 1;
+  EXPECT_EQ(special_mixture_flags->pseudo_pure[1], 1);
+  return r.ierr == 0 && special_mixture_flags->pseudo_pure[1] == 1;
 }
 
 // An equimolar R32/R125 mixture, for which no critical point is known yet: true when it is set

@@ -276,13 +276,13 @@ TEST(PressureFlash, QualityOfSinglePhaseStates) {
   const Critical c = critical();
   double h0 = 0.0;
   ENTHALPY_TDX(c.t, 0.0, kPure.data(), h0);
-  saturation_call_cache.reset();
+  *saturation_call_cache = {};
   const State r = pressure_flash('H', p, h0 + 5000.0);
   ASSERT_EQ(r.ierr, 0) << r.herr;
   EXPECT_EQ(r.q, 998.0);
   EXPECT_GT(r.t, c.t);
-  EXPECT_EQ(saturation_call_cache.satp_cache_valid, kFalse);
-  EXPECT_EQ(saturation_call_cache.satt_cache_valid, kFalse);
+  EXPECT_EQ(saturation_call_cache->satp_cache_valid, kFalse);
+  EXPECT_EQ(saturation_call_cache->satt_cache_valid, kFalse);
 }
 
 // Outside the bounds of the given value: error 249 with the critical-point state.

@@ -31,7 +31,7 @@ inline constexpr Fluid kRoundTripFluids[] = {{"r134a", "IIR"},   {"co2", "IIR"},
 inline bool set_up(std::string_view fluid, std::string_view hrf = "NBP") {
   // Other tests of this program may have changed slot 1 behind the setup's back.
   setup_cache.saved_file_names.fill(PathText("NUL"));
-  saturation_call_cache.reset();
+  *saturation_call_cache = {};
   const setup_test::Result r =
       setup_test::setup({setup_test::fluid(std::string(fluid) + ".fld")}, hrf);
   EXPECT_EQ(r.ierr, 0) << fluid << ": " << r.herr;
@@ -42,7 +42,7 @@ inline bool set_up(const Fluid& f) { return set_up(f.name, f.reference); }
 
 inline bool set_up_mixture(std::string_view first, std::string_view second) {
   setup_cache.saved_file_names.fill(PathText("NUL"));
-  saturation_call_cache.reset();
+  *saturation_call_cache = {};
   const setup_test::Result r =
       setup_test::setup({setup_test::fluid(std::string(first) + ".fld"),
                          setup_test::fluid(std::string(second) + ".fld")},

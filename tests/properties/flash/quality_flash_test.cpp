@@ -242,8 +242,8 @@ TEST(QualityFlash, TwoPhaseEntries) {
 // equation; at given pressure its temperature comes from the secant over that pressure.
 TEST(QualityFlash, PseudoPureFluid) {
   ASSERT_TRUE(set_up("r134a", "IIR"));
-  StandIn pseudo_pure(special_mixture_flags.pseudo_pure[1], 1);
-  saturation_call_cache.reset();
+  StandIn pseudo_pure(special_mixture_flags->pseudo_pure[1], 1);
+  *saturation_call_cache = {};
   const double t = 280.0, q = 0.3;
   double ps = 0.0;
   int ierr = 0;
@@ -270,7 +270,7 @@ TEST(QualityFlash, PseudoPureFluid) {
   EXPECT_EQ(c.ierr, 0) << c.herr;
   EXPECT_NEAR(c.t, t, 1e-5);
   EXPECT_NEAR(c.q, q, 1e-6);
-  saturation_call_cache.reset();  // no state of the pseudo-pure fluid is remembered after it
+  *saturation_call_cache = {};  // no state of the pseudo-pure fluid is remembered after it
 }
 
 // Mixtures: the critical-point estimate's failure, and a bubble point that fails while the
@@ -278,7 +278,7 @@ TEST(QualityFlash, PseudoPureFluid) {
 class QualityFlashMixture : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(set_up_mixture("r134a", "propane")); }
-  void TearDown() override { saturation_call_cache.reset(); }
+  void TearDown() override { *saturation_call_cache = {}; }
   static constexpr Composition kBlend = {0.4, 0.6};
   IdealMixtureModel model_;
 };

@@ -32,7 +32,7 @@ constexpr double kTwoPhaseMarker = -9999980.0;
 bool set_up(std::initializer_list<std::string> fluids, std::string_view hrf) {
   // Other tests of this program change slot data and saved states behind the setup's back.
   setup_cache.saved_file_names.fill(PathText("NUL"));
-  saturation_call_cache.reset();
+  *saturation_call_cache = {};
   std::array<std::string, 2> files;
   std::size_t n = 0;
   for (const std::string& f : fluids) files[n++] = setup_test::fluid(f + ".fld");
@@ -358,7 +358,7 @@ class TpFlashMixture : public ::testing::Test {
   }
   void TearDown() override {
     mixture_saturation_services().bubble_dew_point = saved_solver_;
-    saturation_call_cache.reset();
+    *saturation_call_cache = {};
   }
 
   // What the solver saw, and what it answers for kph 0 on each guess flag.
@@ -378,7 +378,7 @@ class TpFlashMixture : public ::testing::Test {
                        ErrorText& herr) {
     Calls& c = calls();
     const int k = std::min(c.count, 1);
-    c.flash_nested[k] = saturation_call_cache.flash_nested;
+    c.flash_nested[k] = saturation_call_cache->flash_nested;
     c.guess_flag[k] = guess_flag;
     c.q_on_entry[k] = q;
     ierr = c.answer[k];
@@ -462,7 +462,7 @@ TEST_F(TpFlashMixture, SolverIsAskedFirstWithTheStartValuesThenWithoutThem) {
     calls().answer[1] = c.answers[1];
     const Split s = split(280.0, 280.0);
     EXPECT_EQ(calls().count, c.expected_calls);
-    EXPECT_EQ(saturation_call_cache.flash_nested, 0);
+    EXPECT_EQ(saturation_call_cache->flash_nested, 0);
     for (int k = 0; k < c.expected_calls; ++k) {
       EXPECT_EQ(calls().flash_nested[k], 1);
       EXPECT_EQ(calls().guess_flag[k], k == 0 ? 1 : 0);
@@ -480,9 +480,9 @@ TEST_F(TpFlashMixture, SolverIsAskedFirstWithTheStartValuesThenWithoutThem) {
 
 TEST_F(TpFlashMixture, SolverIsSkippedWhileItHandsOver) {
   mixture_saturation_services().bubble_dew_point = recorder;
-  saturation_call_cache.saturation_nested = 1;
+  saturation_call_cache->saturation_nested = 1;
   const Split s = split(280.0, 280.0);
-  saturation_call_cache.saturation_nested = 0;
+  saturation_call_cache->saturation_nested = 0;
   EXPECT_EQ(calls().count, 0);
   ASSERT_EQ(s.ierr, 0) << s.herr;
   expect_equilibrium(280.0, 280.0, kEqualParts, s.dl, s.dv, s.x, s.y, s.q);

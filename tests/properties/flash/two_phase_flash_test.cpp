@@ -71,8 +71,8 @@ struct Saturation {
 // Bypasses the remembered calls: they answer within 1e-9 of a stored temperature or pressure
 // with that call's state.
 void forget_saturation() {
-  saturation_call_cache.satt_cache_valid = kFalse;
-  saturation_call_cache.satp_cache_valid = kFalse;
+  saturation_call_cache->satt_cache_valid = kFalse;
+  saturation_call_cache->satp_cache_valid = kFalse;
 }
 
 Saturation saturation(bool at_temperature, double value) {
@@ -309,7 +309,7 @@ BlendState blend_state(double t) {
 
 TEST(TwoPhaseFlash, PseudoPureBlendWeighsItsBubbleAndDewPressures) {
   ASSERT_TRUE(set_up(std::string(VAPRON_TEST_DATA) + "/flash/r134a_ppf.fld"));
-  ASSERT_EQ(special_mixture_flags.pseudo_pure[1], 1);
+  ASSERT_EQ(special_mixture_flags->pseudo_pure[1], 1);
   for (double t : {250.0, 300.0, 340.0}) {
     const BlendState b = blend_state(t);
     ASSERT_LT(relative(b.pb, 1.05 * b.pd), 1e-12);
@@ -340,7 +340,7 @@ TEST(TwoPhaseFlash, PseudoPureBlendWeighsItsBubbleAndDewPressures) {
 // Remembers a bubble point of the pure fluid at t as if the saturation routine had given it,
 // so that only the dew point at t is computed (and fails above the critical temperature).
 void remember_bubble_point(double t, double p, double d) {
-  SaturationCacheEntry& e = saturation_call_cache.satt_last;
+  SaturationCacheEntry& e = saturation_call_cache->satt_last;
   e = {};
   e.t = t;
   e.p = p;
@@ -348,7 +348,7 @@ void remember_bubble_point(double t, double p, double d) {
   e.kph = 1;
   e.pure_index = 1;
   e.z[0] = e.x[0] = e.y[0] = 1.0;
-  saturation_call_cache.satt_cache_valid = kTrue;
+  saturation_call_cache->satt_cache_valid = kTrue;
 }
 
 const std::string kBubbleStart =

@@ -96,9 +96,9 @@ TEST(SaturationAtDensity, CriticalDensityLimitsAndTriplePointDensities) {
   EXPECT_NE(below.herr.find("density below triple-point density"), std::string::npos);
 
   // The saved values belong to the fluid: a setup that reads files forgets them.
-  EXPECT_GT(saturation_call_cache.satd_reference_liquid_density, 0.0);
+  EXPECT_GT(saturation_call_cache->satd_reference_liquid_density, 0.0);
   ASSERT_TRUE(set_up("propane"));
-  EXPECT_EQ(saturation_call_cache.satd_reference_liquid_density, 0.0);
+  EXPECT_EQ(saturation_call_cache->satd_reference_liquid_density, 0.0);
   EXPECT_EQ(component_constants.triple_point_vapour_density[1], 0.0);
 }
 

@@ -36,14 +36,14 @@ TEST(Satp, CriticalPressureSublimationAndPhaseFlagErrors) {
   EXPECT_EQ(low.herr,
             "[SATP error 2] pressure less than triple point pressure; P = 0.10000E-03 MPa, "
             "Ptp = 0.38956E-03 MPa.");
-  saturation_call_cache.satp_cache_valid = kFalse;
+  saturation_call_cache->satp_cache_valid = kFalse;
   for (int kph : {1, 2, 4}) {
     for (double p : {0.0, -1.0}) {
       const Saturation none = satp(p, kph);
       EXPECT_GT(none.ierr, 0) << kph;
     }
   }
-  EXPECT_EQ(saturation_call_cache.satp_cache_valid, kFalse) << "no failure is remembered";
+  EXPECT_EQ(saturation_call_cache->satp_cache_valid, kFalse) << "no failure is remembered";
 }
 
 TEST(Satp, ARepeatedCallIsAnsweredFromTheLastOne) {
@@ -61,8 +61,8 @@ TEST(Satp, ARepeatedCallIsAnsweredFromTheLastOne) {
 
 TEST(Satp, PseudoPureFluidGivesOnePhaseAtTheAncillaryTemperature) {
   ASSERT_TRUE(set_up("r134a"));
-  special_mixture_flags.pseudo_pure[1] = 1;
-  saturation_call_cache.satp_cache_valid = kFalse;
+  special_mixture_flags->pseudo_pure[1] = 1;
+  saturation_call_cache->satp_cache_valid = kFalse;
   double ts = 0.0;
   int ierr = 0;
   ErrorText herr;
@@ -75,8 +75,8 @@ TEST(Satp, PseudoPureFluidGivesOnePhaseAtTheAncillaryTemperature) {
     EXPECT_LT(relative(pressure(ts, s.dl), 500.0), 1e-9);
     EXPECT_EQ(s.dl > 5.017053, kph == 1);
   }
-  special_mixture_flags.pseudo_pure[1] = 0;
-  saturation_call_cache.satp_cache_valid = kFalse;
+  special_mixture_flags->pseudo_pure[1] = 0;
+  saturation_call_cache->satp_cache_valid = kFalse;
 }
 
 // Temperatures of the 2011 international melting (ice Ih) and sublimation lines of water,

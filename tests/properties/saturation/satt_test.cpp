@@ -269,8 +269,8 @@ TEST_F(SattCache, AFailedCallLeavesTheLastSuccessInPlace) {
   const Saturation good = satt(300.0, 1);
   EXPECT_EQ(satt(400.0, 1).ierr, 121);
   EXPECT_EQ(satt(100.0, 1).ierr, 1);
-  EXPECT_EQ(saturation_call_cache.satt_cache_valid, kTrue);
-  EXPECT_EQ(saturation_call_cache.satt_last.t, 300.0);
+  EXPECT_EQ(saturation_call_cache->satt_cache_valid, kTrue);
+  EXPECT_EQ(saturation_call_cache->satt_last.t, 300.0);
   mark();
   EXPECT_EQ(satt(300.0, 1).p, good.p);
   EXPECT_FALSE(evaluated());
@@ -384,9 +384,9 @@ TEST(SattLines, MeltingAndSublimationPressuresWithTheDensityOfTheFluidPhase) {
               "limit, T =  240.00 K, Tmin =  251.16 K");
   }
   // Below the ice lines there is no melting pressure; nothing is remembered of it.
-  const double remembered = saturation_call_cache.satt_last.t;
+  const double remembered = saturation_call_cache->satt_last.t;
   EXPECT_EQ(satt(250.0, 3).ierr, 2);
-  EXPECT_EQ(saturation_call_cache.satt_last.t, remembered);
+  EXPECT_EQ(saturation_call_cache->satt_last.t, remembered);
 }
 
 // ---- saturation-line heat capacities ------------------------------------------------------
@@ -452,8 +452,8 @@ TEST(SaturationHeatCapacities, FailWithSattAndKeepThePresetComponent) {
 // its vapour-pressure equation.
 TEST(Satt, PseudoPureFluidGivesOnePhaseAtTheAncillaryPressure) {
   ASSERT_TRUE(set_up("r134a"));
-  special_mixture_flags.pseudo_pure[1] = 1;
-  saturation_call_cache.satt_cache_valid = kFalse;
+  special_mixture_flags->pseudo_pure[1] = 1;
+  saturation_call_cache->satt_cache_valid = kFalse;
   double ps = 0.0;
   int ierr = 0;
   ErrorText herr;
@@ -466,8 +466,8 @@ TEST(Satt, PseudoPureFluidGivesOnePhaseAtTheAncillaryPressure) {
     EXPECT_LT(relative(pressure(280.0, s.dl), ps), 1e-9);
     EXPECT_EQ(s.dl > 5.017053, kph == 1);
   }
-  special_mixture_flags.pseudo_pure[1] = 0;
-  saturation_call_cache.satt_cache_valid = kFalse;
+  special_mixture_flags->pseudo_pure[1] = 0;
+  saturation_call_cache->satt_cache_valid = kFalse;
 }
 
 TEST(EqualPressureDensities, GiveALiquidAndAVapourOfOnePressure) {

@@ -209,7 +209,7 @@ TEST(SaturationAtEnthalpy, DewLineMaximumMatchesAScan) {
     EXPECT_NEAR(f.t_maximum, best.t, 0.011);
     EXPECT_GE(f.maximum, best.value - 1e-7 * std::abs(best.value));
     EXPECT_LE(f.maximum, best.value + 1e-6);
-    const SaturationCallCache& c = saturation_call_cache;
+    const SaturationCallCache& c = *saturation_call_cache;
     EXPECT_EQ(kind == Kind::h ? c.sath_hmax : c.sath_emax, f.maximum);
     find_roots(kind, f.maximum - 1.0, 0);
     EXPECT_LT(relative(kind == Kind::h ? c.sath_liquid_h_low : c.sath_liquid_e_low, f.liquid_low),
@@ -217,7 +217,7 @@ TEST(SaturationAtEnthalpy, DewLineMaximumMatchesAScan) {
   });
   // A setup that loads fluids forgets them.
   ASSERT_TRUE(set_up("r134a"));
-  EXPECT_EQ(saturation_call_cache.sath_hmax, 0.0);
+  EXPECT_EQ(saturation_call_cache->sath_hmax, 0.0);
 }
 
 TEST(SaturationAtEnthalpy, NoRootOfThePhaseAskedForIsNotAnError) {
@@ -243,7 +243,7 @@ TEST(SaturationAtEnthalpy, FailedRootsKeepTheirSlotsAndTheFirstErrorStands) {
   const Roots good = find_roots(Kind::h, 42000.0, 0);
   ASSERT_EQ(good.ierr, 0) << good.herr;
   ASSERT_EQ(good.nroot, 2);
-  SaturationCallCache& c = saturation_call_cache;
+  SaturationCallCache& c = *saturation_call_cache;
   const double tx = c.sath_hmax_temperature;
   ASSERT_LT(good.t[1], tx);
 
@@ -342,7 +342,7 @@ TEST(SaturationAtEnthalpy, ValuesBeyondTheBoundaryAndTheirMessages) {
     EXPECT_EQ(r.nroot, 0);
   }
   // SATE leaves the energy switch as it found it.
-  EXPECT_EQ(special_mixture_flags.energy_switch, 0);
+  EXPECT_EQ(special_mixture_flags->energy_switch, 0);
 
   // Above the vapour over ice at the triple point no sublimation state exists.
   ASSERT_TRUE(set_up("water"));
@@ -364,7 +364,7 @@ struct EntropyExtrema {
 // The extrema as SATS keeps them, after a first call has set the fluid's values up.
 EntropyExtrema entropy_extrema() {
   find_roots(Kind::s, 0.0, 0);
-  const SaturationCallCache& c = saturation_call_cache;
+  const SaturationCallCache& c = *saturation_call_cache;
   return {c.sats_smax,  c.sats_smax_temperature, c.sats_smin, c.sats_smin_temperature,
           c.sats_smelt, c.sats_smelt_temperature};
 }
@@ -443,7 +443,7 @@ TEST(SaturationAtEntropy, AFailedSlotHoldsZerosAndTheOthersAreStillSearched) {
   const Roots good = find_roots(Kind::s, -6.0, 0);
   ASSERT_EQ(good.ierr, 0) << good.herr;
   ASSERT_EQ(good.nroot, 3);
-  SaturationCallCache& c = saturation_call_cache;
+  SaturationCallCache& c = *saturation_call_cache;
   const double tsmin = c.sats_smin_temperature;
   ASSERT_LT(good.t[2], tsmin);
   c.sats_smin_temperature = 0.5 * (low_end_temperature() + good.t[2]);
@@ -524,7 +524,7 @@ TEST(SaturationAtEntropy, MeltingAndSublimationLines) {
     ASSERT_TRUE(set_up(c.fluid));
     const EntropyExtrema x = entropy_extrema();
     const double s = property(Kind::s, c.t, line_state(c.t, c.k).d);
-    const double sl = saturation_call_cache.sats_liquid_s_low;
+    const double sl = saturation_call_cache->sats_liquid_s_low;
     const bool two = c.k == 3 && x.tsmelt > 0.0 && x.smelt < s && s < sl;
     const Roots r = find_roots(Kind::s, s, c.k);
     // A single melting-line root comes with the range check of its state.
@@ -556,7 +556,7 @@ TEST(SaturationAtEntropy, MeltingAndSublimationLines) {
 
 TEST(SaturationAtEntropy, ValuesBeyondTheBoundaryAndTheirMessages) {
   ASSERT_TRUE(set_up("r134a"));
-  const SaturationCallCache& c = saturation_call_cache;
+  const SaturationCallCache& c = *saturation_call_cache;
   entropy_extrema();
   const double tlow = low_end_temperature();
   const Saturation low = satt(tlow, 1);

@@ -82,7 +82,7 @@ TEST_F(Spinodals, TablesRunFromTheTriplePointToTheCriticalPointAndSetupEmptiesTh
   EXPECT_EQ(ierr, 0) << herr.message();
   SETVSPNDL(1, ierr, herr);
   EXPECT_EQ(ierr, 0) << herr.message();
-  const SpinodalTable& table = spinodal_table;
+  const SpinodalTable& table = *spinodal_table;
   EXPECT_EQ(table.liquid_count, 1000);
   EXPECT_GT(table.vapour_count, 990);
   EXPECT_EQ(table.liquid_temperature[0], 169.85);
@@ -113,11 +113,12 @@ TEST_F(Spinodals, TablesRunFromTheTriplePointToTheCriticalPointAndSetupEmptiesTh
   double tc = 0.0;
   PASSCMN("tcrit", 0, 1, 0, hstr, ilng, tc, {}, ierr, herr);
   PASSCMN("tcrit", 1, 1, 0, hstr, ilng, tc, {}, ierr, herr);
-  EXPECT_EQ(table.liquid_count, 0);
+  // The reset shows at the next use of the table.
+  EXPECT_EQ(spinodal_table->liquid_count, 0);
   SETLSPNDL(1, ierr, herr);
   ASSERT_TRUE(set_up("propane"));
-  EXPECT_EQ(table.liquid_count, 0);
-  EXPECT_EQ(table.vapour_count, 0);
+  EXPECT_EQ(spinodal_table->liquid_count, 0);
+  EXPECT_EQ(spinodal_table->vapour_count, 0);
   EXPECT_EQ(spinodal(true, 300.0).ierr, 0);
 }
 

@@ -118,8 +118,8 @@ TEST(ModelSelection, UnknownKindChangesNothingBeyondTheReset) {
 TEST(ModelSelection, ComponentCountOutOfBounds) {
   for (int nc : {0, 21}) {
     SCOPED_TRACE(nc);
-    saturation_call_cache.satt_cache_valid = kTrue;
-    saturation_call_cache.satp_cache_valid = kTrue;
+    saturation_call_cache->satt_cache_valid = kTrue;
+    saturation_call_cache->satp_cache_valid = kTrue;
     user_calculation_data.user_calc_enabled[0] = 1;
     eos_model_codes.eos_code[1].assign("BWR");
     const int before_nc = setup_control.setmod_nc;
@@ -129,8 +129,8 @@ TEST(ModelSelection, ComponentCountOutOfBounds) {
     SETMOD(nc, ModelCode("EOS"), ModelCode("HMX"), hcomp, ierr, herr);
     EXPECT_EQ(ierr, 113);
     EXPECT_EQ(herr.message(), "[SETUP error 113] number of components out of bounds");
-    EXPECT_EQ(saturation_call_cache.satt_cache_valid, kFalse);
-    EXPECT_EQ(saturation_call_cache.satp_cache_valid, kFalse);
+    EXPECT_EQ(saturation_call_cache->satt_cache_valid, kFalse);
+    EXPECT_EQ(saturation_call_cache->satp_cache_valid, kFalse);
     EXPECT_EQ(user_calculation_data.user_calc_enabled[0], 0);
     EXPECT_EQ(eos_model_codes.eos_code[1], "BWR");
     EXPECT_EQ(setup_control.setmod_nc, before_nc);
@@ -145,14 +145,14 @@ TEST(ModelSelection, FekModelsForEveryComponent) {
   EXPECT_EQ(eos_model_codes.eos_code[1], "FEK");
   EXPECT_EQ(eos_model_codes.eos_code[2], "FEK");
   EXPECT_EQ(eos_model_codes.heos, "HMX");
-  EXPECT_EQ(special_mixture_flags.fek_selection, 1);
+  EXPECT_EQ(special_mixture_flags->fek_selection, 1);
   SELECT_FEK_MODELS(2, 0, ierr, herr);
   EXPECT_EQ(eos_model_codes.eos_code[1], KDV);
-  EXPECT_EQ(special_mixture_flags.fek_selection, 0);
+  EXPECT_EQ(special_mixture_flags->fek_selection, 0);
   // The flag is kept even when the request fails.
   SELECT_FEK_MODELS(25, 1, ierr, herr);
   EXPECT_EQ(ierr, 113);
-  EXPECT_EQ(special_mixture_flags.fek_selection, 1);
+  EXPECT_EQ(special_mixture_flags->fek_selection, 1);
 }
 
 }  // namespace

@@ -46,19 +46,19 @@ struct Host {
 
 // Makes every remembered value valid, so that a write can be seen to clear it.
 void remember(int icomp) {
-  saturation_call_cache.satt_cache_valid = kTrue;
+  saturation_call_cache->satt_cache_valid = kTrue;
   component_selection.preset_pure_index = 2;
-  ideal_gas_cp_data.cached_cp_temperature[icomp] = 300.0;
-  ideal_gas_helmholtz_data.cached_phi0_temperature[icomp].fill(300.0);
-  feq_evaluation_cache.last_tau[kSlot] = 1.5;
+  ideal_gas_cp_cache->cached_cp_temperature[icomp] = 300.0;
+  ideal_gas_helmholtz_cache->cached_phi0_temperature[icomp].fill(300.0);
+  feq_evaluation_cache->last_tau[kSlot] = 1.5;
 }
 
 void expect_reset(int icomp, bool reset) {
-  EXPECT_EQ(saturation_call_cache.satt_cache_valid == kFalse, reset);
+  EXPECT_EQ(saturation_call_cache->satt_cache_valid == kFalse, reset);
   EXPECT_EQ(component_selection.preset_pure_index == 0, reset);
-  EXPECT_EQ(ideal_gas_cp_data.cached_cp_temperature[icomp] == 0.0, reset);
-  EXPECT_EQ(ideal_gas_helmholtz_data.cached_phi0_temperature[icomp][0] == 0.0, reset);
-  EXPECT_EQ(feq_evaluation_cache.last_tau[kSlot] == 0.0, reset);
+  EXPECT_EQ(ideal_gas_cp_cache->cached_cp_temperature[icomp] == 0.0, reset);
+  EXPECT_EQ(ideal_gas_helmholtz_cache->cached_phi0_temperature[icomp][0] == 0.0, reset);
+  EXPECT_EQ(feq_evaluation_cache->last_tau[kSlot] == 0.0, reset);
 }
 
 class NamedVariables : public testing::Test {

@@ -24,7 +24,7 @@ struct StoredRecords {
   ModelLimits ecs = ecs_transport_limits, eta = viscosity_limits, tcx = conductivity_limits,
               stn = surface_tension_limits;
   ModelCodeTable eta_codes = viscosity_codes, tcx_codes = conductivity_codes;
-  SpecialMixtureFlags flags = special_mixture_flags;
+  SpecialMixtureFlags flags = *special_mixture_flags;
   ModelCode heos = eos_model_codes.heos;
   MixtureModels models = mixture_models();
 
@@ -39,7 +39,7 @@ struct StoredRecords {
     surface_tension_limits = stn;
     viscosity_codes = eta_codes;
     conductivity_codes = tcx_codes;
-    special_mixture_flags = flags;
+    *special_mixture_flags = flags;
     eos_model_codes.heos = heos;
     mixture_models() = models;
     phase_boundary_services() = {};
@@ -110,7 +110,7 @@ class RangeChecks : public testing::Test {
     g_tred = 0.0;
     component_selection.nc = 1;
     component_selection.preset_pure_index = 0;
-    special_mixture_flags.ammonia_water_order = 0;
+    special_mixture_flags->ammonia_water_order = 0;
     define(1, kFluid);
     define(2, kOther);
   }
@@ -319,7 +319,7 @@ TEST_F(RangeChecks, AmmoniaWaterLowerLimitIsTheSolidBoundary) {
       {2, {0.8, 0.2}, 273.16 * (1.0 - 0.3439823 * 0.2 - 1.3274271 * 0.04 - 274.973 * 1.28e-5)},
   };
   for (const auto& c : cases) {
-    special_mixture_flags.ammonia_water_order = c.order;
+    special_mixture_flags->ammonia_water_order = c.order;
     double tmin = 0, tmax = 0, dmax = 0, pmax = 0;
     MODEL_LIMITS(ModelCode("EOS"), c.x.data(), tmin, tmax, dmax, pmax);
     EXPECT_NEAR(tmin, c.tmin, 1e-10) << c.order << " " << c.x[0];

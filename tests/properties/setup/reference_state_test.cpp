@@ -298,7 +298,7 @@ TEST(ReferenceState, FailedStateIsErrorAndIsNotCached) {
   }
   // A good state afterwards is computed and then answered from the cache.
   EXPECT_EQ(setref("OTH", 1, x, 1000.0, 5.0, 300.0, p0).ierr, 0);
-  EXPECT_EQ(reference_state_cache.refstate_done, 1);
+  EXPECT_EQ(reference_state_cache->refstate_done, 1);
 }
 
 // Warnings of the setup's own steps, raised before the reference state is set, reach the
@@ -354,7 +354,7 @@ TEST_F(MixtureReferenceState, OtherStateHoldsForTheMixture) {
     SCOPED_TRACE(x0[0]);
     const Call r = setref("OTH", 2, x0, h0, s0, t0, p0);
     ASSERT_EQ(r.ierr, 0) << r.herr;
-    EXPECT_EQ(reference_state_cache.refstate_ixflag, 2);
+    EXPECT_EQ(reference_state_cache->refstate_ixflag, 2);
     const FlashState f = tp_flash(t0, p0, x0);
     ASSERT_EQ(f.ierr, 0) << f.herr;
     EXPECT_NEAR(f.h, h0, 1e-9 * h0);

@@ -73,7 +73,8 @@ TEST_F(Setup, VersionQuery) {
   EXPECT_EQ(herr.full(), ErrorText("9.1.1.12").full());
 }
 
-// A call for the setup in effect opens no file; any change of the arguments reads again.
+// A call for the setup in effect opens no file and keeps what the routines remember; any change
+// of the arguments reads again.
 TEST_F(Setup, RepeatedSetupReadsNoFile) {
   const std::string plain = fixture("plain.fld");
   ASSERT_EQ(setup({plain}).ierr, 0);
@@ -92,10 +93,12 @@ TEST_F(Setup, RepeatedSetupReadsNoFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);
     OpenLog log;
+    saturation_call_cache->satt_cache_valid = kTrue;
     const setup_test::Result r = setup({c.file}, c.hrf, c.hfmix);
     EXPECT_EQ(r.ierr, 0) << r.herr;
     EXPECT_EQ(r.herr, "");
     EXPECT_EQ(log.opened() > 0, c.reads);
+    EXPECT_EQ(saturation_call_cache->satt_cache_valid == kTrue, !c.reads);
   }
 }
 
@@ -205,16 +208,16 @@ TEST_F(Setup, PresetsOfTheSlots) {
 // replaces, and the reference state it had.
 TEST_F(Setup, LoadingFluidsInvalidatesWhatWasRemembered) {
   ASSERT_EQ(setup({fixture("plain.fld")}).ierr, 0);
-  saturation_call_cache.satt_cache_valid = kTrue;
-  saturation_call_cache.satp_cache_valid = kTrue;
+  saturation_call_cache->satt_cache_valid = kTrue;
+  saturation_call_cache->satp_cache_valid = kTrue;
   phase_envelope_table.envelope_ready = 1;
-  special_mixture_flags.water_index = 2;
+  special_mixture_flags->water_index = 2;
   ASSERT_EQ(setup({fixture("toy.fld")}).ierr, 0);
-  EXPECT_EQ(saturation_call_cache.satt_cache_valid, kFalse);
-  EXPECT_EQ(saturation_call_cache.satp_cache_valid, kFalse);
+  EXPECT_EQ(saturation_call_cache->satt_cache_valid, kFalse);
+  EXPECT_EQ(saturation_call_cache->satp_cache_valid, kFalse);
   EXPECT_EQ(phase_envelope_table.envelope_ready, 0);
-  EXPECT_EQ(special_mixture_flags.water_index, 0);
-  EXPECT_EQ(reference_state_cache.refstate_done, 1);
+  EXPECT_EQ(special_mixture_flags->water_index, 0);
+  EXPECT_EQ(reference_state_cache->refstate_done, 1);
   EXPECT_EQ(reference_states.last_reference_code, "DEF");
 }
 
@@ -250,9 +253,9 @@ TEST_F(Setup, OtherReferenceStateFallsBackToTheDefault) {
 
 TEST_F(Setup, PseudoPureFluidsByName) {
   ASSERT_EQ(setup({fixture("pure_ppf.fld")}).ierr, 0);
-  EXPECT_EQ(special_mixture_flags.pseudo_pure[1], 1);
+  EXPECT_EQ(special_mixture_flags->pseudo_pure[1], 1);
   ASSERT_EQ(setup({fixture("plain.fld")}).ierr, 0);
-  EXPECT_EQ(special_mixture_flags.pseudo_pure[1], 0);
+  EXPECT_EQ(special_mixture_flags->pseudo_pure[1], 0);
 }
 
 TEST_F(Setup, NamesInOneLine) {

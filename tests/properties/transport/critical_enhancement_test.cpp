@@ -252,7 +252,7 @@ TEST(Tcxm1c, R143aByCorrespondingStatesUsesTheGenericFormWithItsViscosity) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.state);
-    ecs_transport_state.last_viscosity = r.eta;
+    ecs_transport_state->last_viscosity = r.eta;
     int ierr = 0;
     ErrorText herr;
     const double v = TCXM1C(kPure.data(), r.t, r.d, ierr, herr);
@@ -285,7 +285,7 @@ TEST(Tcxm1c, R143aOfTheLibraryMatchesItsCheckTableNearCritical) {
 
 TEST(Tcxm1c, ExactCriticalPointWarnsAndAddsNothing) {
   ASSERT_TRUE(interfacial_test::set_up({interfacial_test::data_file("ecs_r143a.fld")}));
-  ecs_transport_state.last_viscosity = 30.0;
+  ecs_transport_state->last_viscosity = 30.0;
   const ComponentConstants& c = component_constants;
   int ierr = -7;
   ErrorText herr;

@@ -73,7 +73,7 @@ struct SavedState {
   TransportModelCodes codes = transport_model_codes;
   ModelLimits eta_limits = viscosity_limits, tcx_limits = conductivity_limits;
   TransportTermTable table = transport_term_table();
-  SpecialMixtureFlags flags = special_mixture_flags;
+  SpecialMixtureFlags flags = *special_mixture_flags;
   TransportPairParameters pairs = transport_pair_parameters;
   EcsTransportData ecs = ecs_transport_data;
   void restore() const {
@@ -83,7 +83,7 @@ struct SavedState {
     viscosity_limits = eta_limits;
     conductivity_limits = tcx_limits;
     transport_term_table() = table;
-    special_mixture_flags = flags;
+    *special_mixture_flags = flags;
     transport_pair_parameters = pairs;
     ecs_transport_data = ecs;
   }
@@ -111,9 +111,9 @@ class TransportEntry : public ::testing::Test {
     saved_.emplace();
     transport_term_table() = TransportTermTable{};
     transport_pair_parameters.reset();
-    special_mixture_flags.ammonia_water_order = 0;
-    special_mixture_flags.alcohol_index = 0;
-    special_mixture_flags.water_index = 0;
+    special_mixture_flags->ammonia_water_order = 0;
+    special_mixture_flags->alcohol_index = 0;
+    special_mixture_flags->water_index = 0;
     for (int k = 1; k <= component_selection.nc; ++k) use_models(k, "VS1", "TC1");
   }
 
@@ -442,9 +442,9 @@ TEST_F(TransportEntry, MixturesWithoutPairDataAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ending == nullptr ? "accepted" : c.ending);
-    special_mixture_flags.ammonia_water_order = c.ammonia_water;
-    special_mixture_flags.alcohol_index = c.alcohol;
-    special_mixture_flags.water_index = c.water;
+    special_mixture_flags->ammonia_water_order = c.ammonia_water;
+    special_mixture_flags->alcohol_index = c.alcohol;
+    special_mixture_flags->water_index = c.water;
     const std::array<double, kMaxComponents> x = {1.0 - c.x2, c.x2};
     const Result r = trnprp(300.0, 2.0, x.data());
     if (c.ending != nullptr) {
@@ -458,7 +458,7 @@ TEST_F(TransportEntry, MixturesWithoutPairDataAreRefused) {
     }
   }
   // With transport data for the pair the mixture goes on to the ECS model.
-  special_mixture_flags.alcohol_index = 2;
+  special_mixture_flags->alcohol_index = 2;
   transport_pair_parameters.sigma_kij[0][1] = transport_pair_parameters.sigma_kij[1][0] = 0.01;
   const std::array<double, kMaxComponents> x = {0.5, 0.5};
   EXPECT_NE(trnprp(300.0, 2.0, x.data()).ierr, 50);
@@ -470,7 +470,7 @@ TEST_F(TransportEntry, MixturesWithoutPairDataAreRefused) {
 
 TEST_F(TransportEntry, APresentComponentWithoutPartnerAfterItNeedsNoPairData) {
   set_up({"propane", "butane", "isobutane"});
-  special_mixture_flags.alcohol_index = 3;
+  special_mixture_flags->alcohol_index = 3;
   TransportPairParameters& p = transport_pair_parameters;
   p.cond_f_kij[0][1] = p.cond_f_kij[1][0] = 0.02;
   // Component 2 is present and has no present component after it: the product is 0.
