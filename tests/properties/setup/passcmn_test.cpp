@@ -370,6 +370,8 @@ TEST_F(NamedVariables, ExportedEntryKeepsWithinTheHostsTexts) {
 // A term of the Helmholtz equation written through its exponents takes effect at once; written
 // back, the equation is the published one again.
 TEST_F(NamedVariables, HelmholtzExponentWritesTakeEffect) {
+  // A model request left by an earlier test of the program would apply to this setup.
+  setup_test::no_pending_requests();
   ASSERT_EQ(setup_test::setup({setup_test::fluid("argon.fld")}, "NA").ierr, 0);
   Host reader;
   reader.call("tcrit", kRead, 1);
