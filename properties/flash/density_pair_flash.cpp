@@ -231,8 +231,10 @@ class PressureDensityFlash : DensityPairFlash {
     start();
     q_ = kSupercriticalCode;
     if (p_ < 1e-14 || d_ < 1e-14) {
+      // The dilute gas, outside any range check; its properties are those of the state found.
       SET_MIXTURE_GAS_CONSTANT(z_);
       t_ = d_ > 0.0 ? p_ / (current_gas_constant.r * d_) : 0.0;
+      if (t_ > 0.0) single_phase_properties(t_);
       return;
     }
     t_ = 0.0;

@@ -236,6 +236,16 @@ TEST(PressureDensityFlash, EdgesAndErrors) {
   MIXTURE_GAS_CONSTANT(kPure.data(), r);
   EXPECT_DOUBLE_EQ(tiny.t, 1e-15 / (r * 2.0));
   EXPECT_EQ(tiny.q, 999.0);
+  // The dilute gas answers with the properties of its state, not with zeros.
+  const double p_dilute = 6.4523398935182794e-20, d_dilute = 1.0429023750629077e-23;
+  const State dilute = pd_flash(p_dilute, d_dilute);
+  ASSERT_EQ(dilute.ierr, 0) << dilute.herr;
+  EXPECT_DOUBLE_EQ(dilute.t, p_dilute / (r * d_dilute));
+  EXPECT_EQ(dilute.e, properties(dilute.t, d_dilute).e);
+  EXPECT_EQ(dilute.h, properties(dilute.t, d_dilute).h);
+  EXPECT_EQ(dilute.s, properties(dilute.t, d_dilute).s);
+  EXPECT_GT(dilute.cv, 0.0);
+  EXPECT_GT(dilute.w, 0.0);
 
   double tmin = 0.0, tmax = 0.0, dmax = 0.0, pmax = 0.0;
   MODEL_LIMITS(ModelCode("EOS"), kPure.data(), tmin, tmax, dmax, pmax);
