@@ -89,6 +89,41 @@ TEST_F(MixtureFile, CompositionAndBinaryParameterWarnings) {
   EXPECT_EQ(component_selection.nc, 1);
 }
 
+// Our blend files: the components and mole fractions of each blend's check table (its first
+// line), with the fluid files of our library.
+TEST_F(MixtureFile, OurBlendFilesSetUpTheirBlends) {
+  const struct {
+    const char* file;
+    std::vector<std::string> components;
+    std::vector<double> x;
+  } cases[] = {
+      {"r410a.mix", {"r32", "r125"}, {0.6976146994, 0.3023853006}},
+      {"r407c.mix", {"r32", "r125", "r134a"}, {0.38110942, 0.1795588887, 0.4393316914}},
+      {"r404a.mix", {"r125", "r143a", "r134a"}, {0.357816784, 0.6039192209, 0.03826399504}},
+      {"r507a.mix", {"r125", "r143a"}, {0.4118397118, 0.5881602882}},
+      {"r454b.mix", {"r32", "r1234yf"}, {0.8292479218, 0.1707520782}},
+      {"r513a.mix", {"r1234yf", "r134a"}, {0.5324257402, 0.4675742598}},
+      {"r448a.mix",
+       {"r32", "r125", "r1234yf", "r134a", "r1234zee"},
+       {0.4312182047, 0.1869141326, 0.1513192479, 0.1775866747, 0.0529617401}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Mixture m = setmix(fluid(c.file));
+    // A warning of the mixing rules may come back; a refused file or fluid may not.
+    EXPECT_LE(m.ierr, 0) << m.herr;
+    ASSERT_EQ(m.ncc, static_cast<int>(c.components.size()));
+    EXPECT_EQ(component_selection.nc, m.ncc);
+    for (std::size_t i = 0; i < c.components.size(); ++i) {
+      const std::string name = fluid(c.components[i] + ".fld");
+      EXPECT_EQ(m.hfiles[i].view(), name);
+      EXPECT_EQ(component_header_texts.hinpnme[i + 1].view(), name);
+      EXPECT_NEAR(m.x[i], c.x[i], 1e-12);
+    }
+    EXPECT_EQ(m.x[c.components.size()], -1.0);
+  }
+}
+
 // Without a folder part in the mixing-parameter file the names stay as read; SETUP's error is
 // returned unchanged.
 TEST_F(MixtureFile, NamesWithoutFolderAndSetupErrors) {
