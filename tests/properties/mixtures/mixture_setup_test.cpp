@@ -212,7 +212,7 @@ TEST(MixtureSetup, FilesThatAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const TempFile file("refused.bnc", c.text);
+    const TempFile file(std::string("refused_") + std::to_string(&c - cases) + ".bnc", c.text);
     const mixture_test::Result r = setup({"r32", c.second}, file.path());
     EXPECT_EQ(r.ierr, c.ierr);
     EXPECT_EQ(r.herr, c.herr);
@@ -223,6 +223,61 @@ TEST(MixtureSetup, FilesThatAreRefused) {
   const mixture_test::Result r = setup({"r32", "r125"}, fits.path());
   EXPECT_EQ(r.ierr, 0) << r.herr;
   EXPECT_EQ(at(departure_function_table.ordinary_term_count, 1, 2), 15);
+}
+
+// Pair numbers of three components: (1,2) as written, (1,3) in the other order, (2,3)
+// estimated.
+TEST(MixtureSetup, PairNumbersOfThreeComponents) {
+  const mixture_test::Result r = setup({"r32", "r125", "r134a"}, pairs_file());
+  EXPECT_EQ(r.ierr, -117);
+  const BinaryPairTable& t = binary_pair_table;
+  EXPECT_EQ(t.pair_source_text[0].view(), "first \\second");
+  EXPECT_EQ(t.pair_source_text[1].view(), "reverse order");
+  EXPECT_EQ(t.pair_file_name[1].view(), pairs_file());
+  EXPECT_EQ(t.pair_file_name[2].view(), pairs_file());
+  EXPECT_EQ(t.pair_file_name[3].view(), "estimated by ESTBNC");
+  EXPECT_EQ(at(t.pair_parameter_reverse, 3, 1)[0], 0.99);
+  EXPECT_EQ(at(t.pair_parameter, 2, 3)[0], 1.0);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(at(t.mixing_rule, i, i), "i=j");
+}
+
+// "GE" blocks give way to a later block of the pair; the ammonia + water rule checks its
+// fluids.
+TEST(MixtureSetup, RulesWithAMeaningOfTheirOwn) {
+  const std::string head = "HMX\n3\n\n#BNC\nBNC\n?\n!skipped\n";
+  const std::string tail = "\n#MXM\nKW1 none\n?\n!\nl\n1 1 1 1 0 0\n0 0 0 0 0\n"
+                           "#MXM\nTR1 none\n?\n!\nl\n1 1 1 1 0 0\n0 0 0 0 0\n\n@END\n";
+  const std::string ge = pair_line("75-10-5/354-33-6", "GE1", "2 2 2 2 0 0") + "!\n";
+  const std::string kw = pair_line("75-10-5/354-33-6", "KW1", "3 3 3 3 0 0") + "!\n";
+  const std::string tr1 = pair_line("7664-41-7/7732-18-5", "TR1", "1 2 3 4 5 6") + "!\n" +
+                          pair_line("75-10-5/354-33-6", "TR1", "1 2 3 4 5 6") + "!\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* a;
+    const char* b;
+    int ierr;
+    const char* rule;
+    double value1;
+    int ammonia_water_order;
+  };
+  const Case cases[] = {
+      {"GE, then KW", head + ge + kw + tail, "r32", "r125", 0, "KW1", 3.0, 0},
+      {"GE alone: not found, estimated", head + ge + tail, "r32", "r125", -117, "KW0", 1.0, 0},
+      {"ammonia + water", head + tr1 + tail, "ammonia", "water", 0, "TR1", 1.0, 1},
+      {"water + ammonia", head + tr1 + tail, "water", "ammonia", 0, "TR1", 1.0, 2},
+      {"TR1 on other fluids", head + tr1 + tail, "r32", "r125", 106, "TR1", 1.0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A name of its own: a setup with the same files would stand without reading them.
+    const TempFile file(std::string("rules_") + std::to_string(&c - cases) + ".bnc", c.text);
+    const mixture_test::Result r = setup({c.a, c.b}, file.path());
+    EXPECT_EQ(r.ierr, c.ierr) << r.herr;
+    EXPECT_EQ(at(binary_pair_table.mixing_rule, 2, 1), c.rule);
+    EXPECT_EQ(at(binary_pair_table.pair_parameter, 1, 2)[0], c.value1);
+    EXPECT_EQ(special_mixture_flags->ammonia_water_order, c.ammonia_water_order);
+  }
 }
 
 // A blend needs its mixing-parameter file.

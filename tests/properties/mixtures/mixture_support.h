@@ -29,9 +29,19 @@ struct Result {
   std::string herr;
 };
 
+// Reads the files every time: a setup of the fluid in effect would stand without reading them,
+// and keep what an earlier test changed in the tables.
 inline Result setup(std::initializer_list<std::string_view> fluids, const std::string& hfmix) {
   setup_control.setmod_defaults_pending = kTrue;
   std::array<PathText, kMaxComponents> names;
+  {
+    names[0].assign(fluid("nitrogen"));
+    ModelCode hrf("DEF");
+    int ierr = 0;
+    ErrorText herr;
+    SETUP(1, names, PathText(hfmix), hrf, ierr, herr);
+    setup_control.setmod_defaults_pending = kTrue;
+  }
   int nc = 0;
   for (std::string_view f : fluids) names[static_cast<std::size_t>(nc++)].assign(fluid(f));
   ModelCode hrf("DEF");
