@@ -280,6 +280,24 @@ TEST(MixtureSetup, RulesWithAMeaningOfTheirOwn) {
   }
 }
 
+// The departure-block scan ends after 20000 lines with an error, not with a silent success.
+TEST(MixtureSetup, DepartureScanLimit) {
+  std::string text = "HMX\n3\n";
+  for (int k = 0; k < 20001; ++k) text += "filler\n";
+  const TempFile file("long.bnc", text + "@END\n");
+  const int unit = platform::first_free_unit();
+  ASSERT_TRUE(platform::open_existing(unit, file.path()));
+  DepartureFound found{};
+  int ierr = 0;
+  ErrorText herr;
+  RDMIX(unit, 0, 0, MixingRuleCode("ALL"), found, ierr, herr);
+  EXPECT_EQ(ierr, 118);
+  EXPECT_EQ(std::string(herr.message()),
+            "[RDMIX error 118] no end of the departure functions within 20000 lines of the "
+            "mixture file");
+  platform::close(unit);
+}
+
 // A blend needs its mixing-parameter file.
 TEST(MixtureSetup, ABlendWithoutItsFileIsAnError) {
   const mixture_test::Result r = setup({"r32", "r125"}, "/nonexistent/HMX.bnc");
