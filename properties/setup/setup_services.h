@@ -1,8 +1,8 @@
 // Routines of later subsystems that the fluid setup calls: the readers of the fluid-file
 // sections that belong to saturation, transport and mixture models, and the mixture model's
-// setup steps. The installation (model_registry.h) fills them. The equations of state and
-// setup steps of the mixture subsystem are not in this build: their entries stay empty, a
-// slot that asks for such an equation is refused, and an empty setup step is left out.
+// setup steps. The installation (model_registry.h) fills them. The equations of state of the
+// mixture subsystem and its Peng-Robinson step are not in this build: their entries stay
+// empty, a slot that asks for such an equation is refused, and an empty step is left out.
 #pragma once
 
 #include <array>

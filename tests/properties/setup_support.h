@@ -77,6 +77,16 @@ class OpenLog {
   platform::OpenObserver previous_;
 };
 
+// The tests written before the mixture model set blends up without a mixing-parameter file
+// (the library's fluids/HMX.bnc does not exist yet): in their programs SETUP leaves the mixing
+// rules out, as it did then. The mixture tests (tests/properties/mixtures) do not include this
+// header and run the mixture setup.
+inline const bool mixing_rules_left_out = [] {
+  install_models();
+  installed::setup_services.mixing_rules = nullptr;
+  return true;
+}();
+
 // Forgets SETMOD requests that an earlier test left for a next setup.
 inline void no_pending_requests() { setup_control.setmod_defaults_pending = kTrue; }
 
