@@ -23,6 +23,7 @@
 
 #include "properties/eos/api.h"
 #include "properties/flash/api.h"
+#include "properties/mixtures/api.h"
 #include "properties/numerics/api.h"
 #include "properties/saturation/api.h"
 #include "properties/setup/api.h"

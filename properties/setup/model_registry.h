@@ -47,5 +47,6 @@ void install_conductivity_tc3();
 void install_conductivity_tc5();
 void install_surface_tension();
 void install_dielectric_constant();
+void install_mixture_functions();
 
 }  // namespace vapron

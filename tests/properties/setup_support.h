@@ -13,6 +13,7 @@
 #include "platform/file_units.h"
 #include "platform/fortran_format.h"
 #include "properties/api.h"
+#include "properties/eos/mixture_models.h"
 #include "properties/setup/setup_services.h"
 #include "properties/storage.h"
 
@@ -117,5 +118,20 @@ inline SetupServices readers_that_skip() {
                        ModelCode&, int& ierr, ErrorText&) { ierr = 0; };
   return s;
 }
+
+// Takes the mixture critical-point estimate out of the model table while it lives, for the
+// tests of what a caller does when a mixture has none.
+class WithoutMixtureCriticalPoint {
+ public:
+  WithoutMixtureCriticalPoint() : saved_(mixture_models().critical_point) {
+    mixture_models().critical_point = nullptr;
+  }
+  ~WithoutMixtureCriticalPoint() { mixture_models().critical_point = saved_; }
+  WithoutMixtureCriticalPoint(const WithoutMixtureCriticalPoint&) = delete;
+  WithoutMixtureCriticalPoint& operator=(const WithoutMixtureCriticalPoint&) = delete;
+
+ private:
+  decltype(MixtureModels::critical_point) saved_;
+};
 
 }  // namespace vapron::setup_test
