@@ -46,10 +46,41 @@ Values at(const Row& r) {
 
 double relative(double ours, double table) { return std::abs(ours / table - 1.0); }
 
-// p is the residual model's alone once the gas constant is allowed for, and meets the table
-// to 1e-9. cv, cp, w and the differences of h and s also carry the ideal-gas part, whose gas
-// constant convention differs from the table's in a way that a single ratio does not take out:
-// they agree to about 1e-6 (the ratio of the two gas constants less 1 is 1.04e-6).
+// The table's convention: the residual part takes the fixed gas constant, each component's
+// ideal-gas part its own gas constant. Ours takes the mole-fraction mean r for both; these are
+// our cv, cp and w converted to the table's convention.
+struct Converted {
+  double cv, cp, w, h, s;
+};
+Converted in_table_convention(const Row& row, const Values& v, double r) {
+  double pr, er, hr, sr, cvr, cpr, ar, gr;
+  RESIDUAL_PROPERTIES_TDX(row.t, row.rho, kR410A.data(), pr, er, hr, sr, cvr, cpr, ar, gr);
+  const double ratio = r / kTableGasConstant;
+  double ideal = 0.0;  // sum of x_i (r - R_i) tau^2 d2alpha0_i/dtau2
+  for (int i = 1; i <= 2; ++i)
+    ideal += kR410A[i - 1] * (r - component_constants.gas_constant[i]) *
+             IDEAL_HELMHOLTZ_COMPONENT(i, 2, 0, row.t, row.rho);
+  // h and s up to constants, which drop out of differences between rows.
+  double ideal_h = 0.0, ideal_s = 0.0;
+  for (int i = 1; i <= 2; ++i) {
+    const double dr = kR410A[i - 1] * (component_constants.gas_constant[i] - r);
+    const double a10 = IDEAL_HELMHOLTZ_COMPONENT(i, 1, 0, row.t, row.rho);
+    ideal_h += dr * row.t * a10;
+    ideal_s += dr * (a10 - IDEAL_HELMHOLTZ_COMPONENT(i, 0, 0, row.t, row.rho));
+  }
+  Converted c;
+  // p / rho, the 1 of h / RT included, takes the fixed gas constant.
+  c.h = v.h - hr + hr / ratio + ideal_h + (kTableGasConstant - r) * row.t;
+  c.s = v.s - sr + sr / ratio + ideal_s;
+  c.cv = v.cv - cvr + cvr / ratio + ideal;
+  c.cp = c.cv + (v.cp - v.cv) / ratio;
+  c.w = v.w * std::sqrt(c.cp / c.cv / (v.cp / v.cv) / ratio);
+  return c;
+}
+
+// Once the gas constants are allowed for, p, cv, cp and w meet the table to 1e-9 and the
+// differences of h and s between rows to 1e-8, the table's rounding (as they come they differ
+// by up to 2e-6).
 TEST(MixtureModelCheck, R410ASinglePhaseRows) {
   ASSERT_TRUE(set_up({"r32", "r125"}));
   ASSERT_EQ(eos_model_codes.heos, "HMX");
@@ -57,26 +88,26 @@ TEST(MixtureModelCheck, R410ASinglePhaseRows) {
   double r = 0.0;
   MIXTURE_GAS_CONSTANT(kR410A.data(), r);
   const double ratio = r / kTableGasConstant;
-  constexpr double kCaloric = 1.5e-6;
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.state);
     const Values v = at(row);
     double p = 0.0;
     PRESSURE_TDX(row.t, row.rho, kR410A.data(), p);
     EXPECT_EQ(p, v.p);
+    const Converted c = in_table_convention(row, v, r);
     EXPECT_LT(relative(p / ratio, row.p), 1e-9);
-    EXPECT_LT(relative(v.cv, row.cv), kCaloric);
-    EXPECT_LT(relative(v.cp, row.cp), kCaloric);
-    EXPECT_LT(relative(v.w, row.w), kCaloric);
+    EXPECT_LT(relative(c.cv, row.cv), 1e-9);
+    EXPECT_LT(relative(c.cp, row.cp), 1e-9);
+    EXPECT_LT(relative(c.w, row.w), 1e-9);
   }
   // Differences of h and s between rows (each reference state drops out).
-  const Values first = at(kRows[0]);
+  const Converted first = in_table_convention(kRows[0], at(kRows[0]), r);
   for (const Row& row : kRows) {
     if (&row == &kRows[0]) continue;
     SCOPED_TRACE(row.state);
-    const Values v = at(row);
-    EXPECT_LT(relative(v.h - first.h, row.h - kRows[0].h), 2 * kCaloric);
-    EXPECT_LT(relative(v.s - first.s, row.s - kRows[0].s), 2 * kCaloric);
+    const Converted c = in_table_convention(row, at(row), r);
+    EXPECT_LT(relative(c.h - first.h, row.h - kRows[0].h), 1e-8);
+    EXPECT_LT(relative(c.s - first.s, row.s - kRows[0].s), 1e-8);
   }
 }
 
