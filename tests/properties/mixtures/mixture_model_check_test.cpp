@@ -48,7 +48,7 @@ double relative(double ours, double table) { return std::abs(ours / table - 1.0)
 
 // The table's convention: the residual part takes the fixed gas constant, each component's
 // ideal-gas part its own gas constant. Ours takes the mole-fraction mean r for both; these are
-// our cv, cp and w converted to the table's convention.
+// our values converted to the table's convention.
 struct Converted {
   double cv, cp, w, h, s;
 };
