@@ -1,5 +1,5 @@
-// The multi-fluid mixture model's setup and the access to its binary parameters.
-//
+// Public routines of the mixture models: the multi-fluid model's setup and the access to its
+// binary parameters, its reducing functions, departure functions and critical-point estimate.
 // Every routine that can fail ends with the error pair (ierr, herr); none throws. The pair
 // tables belong to the calling thread (see properties/api.h).
 #pragma once
@@ -9,6 +9,8 @@
 #include "platform/fixed_text.h"
 
 namespace vapron {
+
+// ---- multi-fluid model: setup and binary parameter access ---------------------------------
 
 // Reads the mixing-parameter file hfmix for the components in effect: every pair's rule and
 // parameters, estimating the pairs the file lacks, and every departure function. ierr: 1
@@ -35,5 +37,44 @@ void SETKTV(int icomp, int jcomp, const ModelCode& hmodij, const double* fij, Pa
 // and nothing else is set; for a rule without departure model only hmodij is set.
 void GETKTV(int icomp, int jcomp, ModelCode& hmodij, double* fij, PathText& hfmix,
             std::span<FixedText<8>, 6> hfij, FixedText<255>& hbinp, FixedText<255>& hmxrul);
+
+// ---- multi-fluid model: reducing functions ------------------------------------------------
+// Each pair of components carries a mixing rule and six working values in binary_pair_table.
+
+// iorder 0 (and every value below 0 but -1): T_r (K) and rho_r (mol/L) of composition x (20
+// mole fractions, any sum) in the linear-plus-excess form; -1 the quadratic form that the
+// rule of pair (1,2) selects. A pair whose rule is not evaluated (none set, or a KW, LJ or TR1
+// pair while heos begins "PR") adds nothing and gives ierr 190. Sums too small to invert give
+// 100 K and 10 mol/L.
+// iorder 1, 2: first and second derivative with respect to x_icomp; 11: the mixed derivative
+// with respect to x_icomp and x_jcomp. The first result is the derivative of T_r, the second
+// that of v_r = 1/rho_r (L/mol), every mole fraction held independent. Only KW pairs have
+// them: a pair of icomp with another rule, heos beginning "PR", an order other than 1, 2, 11
+// or a component outside 1..nc give ierr 191 and leave both results as they were.
+void RDXHMX(int iorder, int icomp, int jcomp, const double* x, double& tr, double& rhor,
+            int& ierr, ErrorText& herr);
+// T_r and rho_r at order 0; errors are dropped (the model dispatch has no error output).
+void HMX_REDUCING_PARAMETERS(const double* x, double& tr, double& rhor);
+
+// ---- multi-fluid model: departure functions -----------------------------------------------
+// tau^itau delta^idel times the derivative (itau, idel), 0..3 each, of the mixture's reduced
+// residual Helmholtz energy: the components' own terms at the mixture's tau and delta, summed
+// by mole fraction, plus one departure term per pair. 0 for delta <= 1e-10. Components with
+// x <= 1e-12 take no part. A pair whose rule leads to no departure function (see
+// departure_cache.h) makes the result NaN, never a finite number.
+double HMX_DEPARTURE_TERM(int itau, int idel, double tau, double delta, const double* x);
+// The departure contribution of pair (i, j) alone, composition factor x_i x_j F_ij included;
+// 0 for i = j, for delta <= 1e-10 or tau <= 0, for the rule LIN and for rules without a
+// departure function.
+double HMX_DEPARTURE_FUNCTION_PAIR(int i, int j, int itau, int idel, double tau, double delta,
+                                   const double* x);
+
+// ---- multi-fluid model: critical point estimate -------------------------------------------
+// Tc (K), Pc (kPa), Dc (mol/L) of composition x: a pure composition's stored constants; else
+// the critical lines (rules TC1 and VC1) of the pairs, weighted by x_i x_j; else, when a pair
+// lacks them, the reducing values. Pc follows from the equation of state (the first
+// component's pcrit when that is negative). ierr -131 (warning): a TC1 line with a zero
+// constant; 1: no pair with both fractions above 0 (300 K, 10 mol/L).
+void CRTHMX(const double* x, double& tc, double& pc, double& dc, int& ierr, ErrorText& herr);
 
 }  // namespace vapron

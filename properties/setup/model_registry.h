@@ -48,5 +48,6 @@ void install_conductivity_tc5();
 void install_surface_tension();
 void install_dielectric_constant();
 void install_mixture_setup();
+void install_mixture_functions();
 
 }  // namespace vapron

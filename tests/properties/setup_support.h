@@ -13,6 +13,7 @@
 #include "platform/file_units.h"
 #include "platform/fortran_format.h"
 #include "properties/api.h"
+#include "properties/eos/mixture_models.h"
 #include "properties/setup/setup_services.h"
 #include "properties/storage.h"
 
@@ -77,16 +78,6 @@ class OpenLog {
   platform::OpenObserver previous_;
 };
 
-// The tests written before the mixture model set blends up without a mixing-parameter file
-// (the library's fluids/HMX.bnc does not exist yet): in their programs SETUP leaves the mixing
-// rules out, as it did then. The mixture tests (tests/properties/mixtures) do not include this
-// header and run the mixture setup.
-inline const bool mixing_rules_left_out = [] {
-  install_models();
-  installed::setup_services.mixing_rules = nullptr;
-  return true;
-}();
-
 // Forgets SETMOD requests that an earlier test left for a next setup.
 inline void no_pending_requests() { setup_control.setmod_defaults_pending = kTrue; }
 
@@ -127,5 +118,20 @@ inline SetupServices readers_that_skip() {
                        ModelCode&, int& ierr, ErrorText&) { ierr = 0; };
   return s;
 }
+
+// Takes the mixture critical-point estimate out of the model table while it lives, for the
+// tests of what a caller does when a mixture has none.
+class WithoutMixtureCriticalPoint {
+ public:
+  WithoutMixtureCriticalPoint() : saved_(mixture_models().critical_point) {
+    mixture_models().critical_point = nullptr;
+  }
+  ~WithoutMixtureCriticalPoint() { mixture_models().critical_point = saved_; }
+  WithoutMixtureCriticalPoint(const WithoutMixtureCriticalPoint&) = delete;
+  WithoutMixtureCriticalPoint& operator=(const WithoutMixtureCriticalPoint&) = delete;
+
+ private:
+  decltype(MixtureModels::critical_point) saved_;
+};
 
 }  // namespace vapron::setup_test

@@ -92,6 +92,7 @@ TEST(Composition, CriticalParameters) {
   EXPECT_EQ(ierr, 0);
   EXPECT_TRUE(herr.is_blank());
   // A mixture takes the mixture model's point and pair, non-positive values replaced.
+  const MixtureModels installed = mixture_models();
   mixture_models().critical_point = crthmx;
   CRITICAL_PARAMETERS(Composition{0.5, 0.5}.data(), tc, pc, dc, ierr, herr);
   EXPECT_EQ(tc, 100.0);
@@ -102,6 +103,7 @@ TEST(Composition, CriticalParameters) {
   mixture_models() = {};
   CRITICAL_PARAMETERS(Composition{0.5, 0.5}.data(), tc, pc, dc, ierr, herr);
   EXPECT_EQ(ierr, 1);
+  mixture_models() = installed;
 }
 
 // The envelope extremes: a pure fluid's critical point; for a mixture the traced point of the

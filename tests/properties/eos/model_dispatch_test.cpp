@@ -29,6 +29,7 @@ void ecs_reducing(int, double& t, double& p, double& d) { t = 220.0, p = 1.0, d 
 class ModelDispatch : public testing::Test {
  protected:
   void SetUp() override {
+    installed_ = mixture_models();
     mixture_models() = {};
     setup_test::no_pending_requests();
     ASSERT_EQ(setup_test::setup({setup_test::fixture("plain.fld")}).ierr, 0);
@@ -36,7 +37,8 @@ class ModelDispatch : public testing::Test {
     bwr_model_data.dc_bwr[2] = 10.1;
     component_selection.preset_pure_index = 0;
   }
-  void TearDown() override { mixture_models() = {}; }
+  void TearDown() override { mixture_models() = installed_; }
+  MixtureModels installed_;
   static void code(int slot, const char* c) { eos_model_codes.eos_code[slot].assign(c); }
 };
 

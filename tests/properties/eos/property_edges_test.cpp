@@ -590,7 +590,8 @@ class PropertyMixture : public testing::Test {
     mixture_models().hmx_reducing = same_fluid_reducing;
     mixture_calls = 0;
   }
-  void TearDown() override { mixture_models() = {}; }
+  void TearDown() override { mixture_models() = installed_; }
+  const MixtureModels installed_ = mixture_models();
   static constexpr double t = 300.0, d = 8.0;
 };
 

@@ -228,6 +228,7 @@ TEST(DensityFlash, DensityOutsideTheModelEndsWithTheRangeCheck) {
 
 // The critical point of a mixture is not available yet: the flash cannot bound its states.
 TEST(DensityFlash, MixtureWithoutACriticalPointEndsWithError210) {
+  const setup_test::WithoutMixtureCriticalPoint no_estimate;
   setup_cache.saved_file_names.fill(PathText("NUL"));
   const setup_test::Result set =
       setup_test::setup({setup_test::fluid("r32.fld"), setup_test::fluid("r125.fld")}, "DEF");

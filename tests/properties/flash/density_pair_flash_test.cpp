@@ -260,6 +260,7 @@ TEST(PressureDensityFlash, EdgesAndErrors) {
             built(lerr, "[PDFLSH error" + fortran::i3(lerr) + "] " + quoted(lherr, 236)));
   EXPECT_EQ(over.t, -1.0);
 
+  const setup_test::WithoutMixtureCriticalPoint no_estimate;
   ErrorText cherr;
   ASSERT_TRUE(set_up_mixture(cherr));
   const State mix = pd_flash(1000.0, 5.0, kEquimolar);

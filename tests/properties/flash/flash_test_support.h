@@ -51,8 +51,9 @@ inline bool set_up_blend() {
   return r.ierr == 0 && special_mixture_flags->pseudo_pure[1] == 1;
 }
 
-// An equimolar R32/R125 mixture, for which no critical point is known yet: true when it is set
-// up and its critical-point estimate fails, with that estimate's message.
+// An equimolar R32/R125 mixture: true when it is set up and its critical-point estimate fails,
+// with that estimate's message (a caller takes the estimate out with
+// setup_test::WithoutMixtureCriticalPoint).
 inline constexpr Composition kEquimolar = {0.5, 0.5};
 inline bool set_up_mixture(ErrorText& critical_message) {
   setup_cache.saved_file_names.fill(PathText("NUL"));

@@ -256,6 +256,7 @@ TEST(TemperatureFlash, ErrorsAndTheirMessages) {
   EXPECT_EQ(u.ierr, 1);
   EXPECT_EQ(herr.message(), "[TPFLSH error 1] illegal input code");
 
+  const setup_test::WithoutMixtureCriticalPoint no_estimate;
   ErrorText cherr;
   ASSERT_TRUE(set_up_mixture(cherr));
   const State mix = temperature_flash('E', 250.0, 20000.0, 1, kEquimolar);

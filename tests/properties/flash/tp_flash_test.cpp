@@ -353,11 +353,13 @@ class TpFlashMixture : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(set_up({"propane", "butane"}, "DEF"));
     saved_solver_ = mixture_saturation_services().bubble_dew_point;
+    saved_models_ = mixture_models();
     mixture_saturation_services().bubble_dew_point = nullptr;
     calls() = {};
   }
   void TearDown() override {
     mixture_saturation_services().bubble_dew_point = saved_solver_;
+    mixture_models() = saved_models_;
     *saturation_call_cache = {};
   }
 
@@ -429,6 +431,7 @@ class TpFlashMixture : public ::testing::Test {
 
   flash_test::IdealMixtureModel model_;
   decltype(mixture_saturation_services().bubble_dew_point) saved_solver_ = nullptr;
+  MixtureModels saved_models_;
 };
 
 TEST_F(TpFlashMixture, OwnIterationFindsTheSplit) {

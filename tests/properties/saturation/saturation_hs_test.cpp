@@ -600,6 +600,7 @@ TEST(SaturationAtEntropy, ValuesBeyondTheBoundaryAndTheirMessages) {
 
 // Without the mixture critical point a mixture has no saturation boundary to search.
 TEST(SaturationAtEnthalpyAndEntropy, AMixtureFailsWithTheCriticalPointError) {
+  const setup_test::WithoutMixtureCriticalPoint no_estimate;
   const setup_test::Result setup =
       setup_test::setup({library_file("r134a"), library_file("propane")}, "NA");
   ASSERT_EQ(setup.ierr, 0) << setup.herr;

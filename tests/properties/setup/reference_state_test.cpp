@@ -342,7 +342,8 @@ class MixtureReferenceState : public testing::Test {
     mixture_models().hmx_reducing = same_fluid_reducing;
     mixture_models().critical_point = same_fluid_critical_point;
   }
-  void TearDown() override { mixture_models() = {}; }
+  void TearDown() override { mixture_models() = installed_; }
+  const MixtureModels installed_ = mixture_models();
 };
 
 // "OTH" on the mixture: the mixture of x0 has h0 and s0 at (T0, P0), also after x0 alone

@@ -1,0 +1,93 @@
+// The critical point of a mixture as an estimate: from the pairs' critical lines, or the
+// reducing values where a pair has none. No critical-point conditions are solved here.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/thread_state.h"
+#include "properties/eos/api.h"
+#include "properties/mixtures/api.h"
+#include "properties/mixtures/mixture_parameters.h"
+#include "properties/setup/api.h"
+#include "properties/storage.h"
+
+namespace vapron {
+namespace {
+
+constexpr double kNoPairs = 1e-12;
+constexpr double kNoConstant = 1e-12;
+
+// c0 + c1 v + .. + c5 v^5 + c6 w + .. + c10 w^5 of a critical line.
+double line_polynomial(const CriticalLineValues& c, double v, double w) {
+  double pv = 0.0, pw = 0.0;
+  for (int k = 5; k >= 1; --k) pv = (pv + c[k]) * v;
+  for (int k = 10; k >= 6; --k) pw = (pw + c[k]) * w;
+  return c[0] + pv + pw;
+}
+
+// Tc and Dc from the lines TC1 and VC1; false when a pair lacks one of them or the estimate
+// is not positive. With no pair of two present components, ierr 1.
+bool from_critical_lines(const double* x, double& tc, double& dc, int& ierr, ErrorText& herr) {
+  const BinaryPairTable& pairs = thread_record(binary_pair_table);
+  const ComponentConstants& cc = thread_record(component_constants);
+  const int nc = std::clamp(component_selection.nc, 0, kMaxComponents);
+  double h = 0.0, st = 0.0, sv = 0.0;
+  for (int i = 1; i < nc; ++i) {
+    const double xi = x[i - 1];
+    if (!(xi > 0.0)) continue;
+    for (int j = i + 1; j <= nc; ++j) {
+      const double xj = x[j - 1];
+      if (!(xj > 0.0)) continue;
+      const double xx = xi * xj;
+      h += xx;
+      const double v = (1.0 + xi - xj) / 2.0, w = (1.0 - xi + xj) / 2.0;
+      if (pairs.tc_line_code[i - 1][j - 1] != "TC1") return false;
+      const CriticalLineValues& a = pairs.tc_line_coefficient[i - 1][j - 1];
+      if (std::abs(a[0]) < kNoConstant && ierr == 0) {
+        ierr = -131;
+        herr.assign(
+            "[CRTHMX error -131] coefficients not available for critical line calculation, "
+            "mixture may not be type 1");
+      }
+      st += xx * (cc.tcrit[i] * v + cc.tcrit[j] * w + v * w * line_polynomial(a, v, w));
+      if (pairs.vc_line_code[i - 1][j - 1] != "VC1") return false;
+      const CriticalLineValues& b = pairs.vc_line_coefficient[i - 1][j - 1];
+      sv += xx * (v / cc.dcrit[i] + w / cc.dcrit[j] + v * w * line_polynomial(b, v, w));
+    }
+  }
+  if (!(h > kNoPairs)) {
+    tc = 300.0;
+    dc = 10.0;
+    ierr = 1;
+    herr.assign("[CRTHMX error] sum(x)=0");
+    ERROR_MESSAGE_TIDY(ierr, herr);
+    return true;
+  }
+  // A line that gives no positive temperature or volume cannot serve.
+  if (!(st > 0.0) || !(sv > 0.0)) return false;
+  tc = st / h;
+  dc = h / sv;
+  return true;
+}
+
+}  // namespace
+
+void CRTHMX(const double* x, double& tc, double& pc, double& dc, int& ierr, ErrorText& herr) {
+  ierr = 0;
+  herr.blank();
+  const ComponentConstants& cc = thread_record(component_constants);
+  if (const int pure = PURE_COMPONENT_INDEX(x); pure != 0) {
+    tc = cc.tcrit[pure];
+    pc = cc.pcrit[pure];
+    dc = cc.dcrit[pure];
+    return;
+  }
+  if (!from_critical_lines(x, tc, dc, ierr, herr)) {
+    // The fallback's own errors are not the caller's; a warning of the lines stays.
+    HMX_REDUCING_PARAMETERS(x, tc, dc);
+  }
+  PRESSURE_TDX(tc, dc, x, pc);
+  if (pc < 0.0) pc = cc.pcrit[1];
+}
+
+}  // namespace vapron
