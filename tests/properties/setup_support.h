@@ -78,6 +78,16 @@ class OpenLog {
   platform::OpenObserver previous_;
 };
 
+// The tests written before the mixture model set their blends up without mixing rules, some
+// with pairs that fluids/HMX.bnc does not hold (a fluid with itself): in their programs SETUP
+// leaves the mixing rules out, as it did then. The mixture tests (tests/properties/mixtures)
+// put them back for their own setups.
+inline const bool mixing_rules_left_out = [] {
+  install_models();
+  installed::setup_services.mixing_rules = nullptr;
+  return true;
+}();
+
 // Forgets SETMOD requests that an earlier test left for a next setup.
 inline void no_pending_requests() { setup_control.setmod_defaults_pending = kTrue; }
 
