@@ -1,0 +1,45 @@
+// The property set of R410A (R32/R125, the multi-fluid model with the pair of fluids/HMX.bnc)
+// at a new state every iteration over 250-450 K and 0.05-14 mol/L, so that no saved value
+// answers; against the same set of one pure fluid in properties_bench.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <string>
+
+#include "properties/api.h"
+#include "properties/storage.h"
+
+namespace {
+
+using namespace vapron;
+
+// fluids/r410a.mix, by mole.
+constexpr std::array<double, kMaxComponents> kR410A = {0.6976146994, 0.3023853006};
+
+bool set_up_r410a(benchmark::State& state) {
+  std::array<PathText, kMaxComponents> files;
+  files[0].assign(std::string(VAPRON_FLUIDS) + "/r32.fld");
+  files[1].assign(std::string(VAPRON_FLUIDS) + "/r125.fld");
+  ModelCode hrf("NA");
+  int ierr = 0;
+  ErrorText herr;
+  SETUP(2, files, PathText(std::string(VAPRON_FLUIDS) + "/HMX.bnc"), hrf, ierr, herr);
+  if (ierr != 0) state.SkipWithError(std::string(herr.message()).c_str());
+  return ierr == 0;
+}
+
+void BM_PropertiesTdxR410a(benchmark::State& state) {
+  if (!set_up_r410a(state)) return;
+  long i = 0;
+  for (auto _ : state) {
+    const double t = 250.0 + 2e-4 * static_cast<double>(i % 1000003);
+    const double d = 0.05 + 1.4e-5 * static_cast<double>(i % 999983);
+    ++i;
+    double p, e, h, s, cv, cp, w, hjt;
+    PROPERTIES_TDX(t, d, kR410A.data(), p, e, h, s, cv, cp, w, hjt);
+    benchmark::DoNotOptimize(p + e + h + s + cv + cp + w + hjt);
+  }
+}
+BENCHMARK(BM_PropertiesTdxR410a);
+
+}  // namespace
