@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
@@ -32,7 +33,7 @@ struct Result {
 
 // Reads the files every time: a setup of the fluid in effect would stand without reading them,
 // and keep what an earlier test changed in the tables.
-inline Result setup(std::initializer_list<std::string_view> fluids, const std::string& hfmix) {
+inline Result setup(const std::vector<std::string_view>& fluids, const std::string& hfmix) {
   // Programs that also hold the older setup tests leave the mixing rules out (setup_support.h).
   setup_services().mixing_rules = SETHMX;
   setup_control.setmod_defaults_pending = kTrue;
@@ -53,6 +54,9 @@ inline Result setup(std::initializer_list<std::string_view> fluids, const std::s
   SETUP(nc, names, PathText(hfmix), hrf, r.ierr, herr);
   r.herr = std::string(herr.message());
   return r;
+}
+inline Result setup(std::initializer_list<std::string_view> fluids, const std::string& hfmix) {
+  return setup(std::vector<std::string_view>(fluids), hfmix);
 }
 
 // A file of the given lines in the test's temporary folder; removed with the object.
