@@ -11,18 +11,16 @@
 
 #include "properties/api.h"
 #include "properties/storage.h"
+#include "tests/properties/mixtures/check_table_convention.h"
 #include "tests/properties/mixtures/mixture_support.h"
 
 namespace vapron::mixture_test {
 namespace {
 
-// The check tables' gas constant; ours is the mole-fraction mean of the components' values.
-constexpr double kTableGasConstant = 8.31446261815324;
-
-struct Row {
-  const char* state;
-  double t, rho, p, h, s, cv, cp, w;
-};
+using check_table::in_table_convention;
+using check_table::relative;
+using check_table::Row;
+using check_table::Values;
 
 struct Blend {
   const char* name;
@@ -145,58 +143,6 @@ const Blend kBlends[] = {
         34.02336921, 411.9022696}}}},
 };
 
-struct Values {
-  double p, h, s, cv, cp, w;
-};
-
-// Ours converted to the tables' convention. The residual part takes the fixed gas constant,
-// each component's ideal-gas part its own; ours takes the mole-fraction mean r for both. The
-// tables also take each component's ideal-gas part at tau = Tc/T, delta = rho/rho_c (its
-// critical state) where ours, as the pure fluid, takes the reducing state of its equation:
-// this differs where the two states differ (r134a, isobutane, r1234zee: 1e-6..3e-5 in cv, cp,
-// w and the h and s differences). h and s are up to constants, which drop out of differences
-// between rows.
-Values in_table_convention(const Blend& b, const Row& row) {
-  const double* x = b.x.data();
-  Values v{};
-  double e = 0.0, hjt = 0.0;
-  PROPERTIES_TDX(row.t, row.rho, x, v.p, e, v.h, v.s, v.cv, v.cp, v.w, hjt);
-  double pr, er, hr, sr, cvr, cpr, ar, gr;
-  RESIDUAL_PROPERTIES_TDX(row.t, row.rho, x, pr, er, hr, sr, cvr, cpr, ar, gr);
-  double r = 0.0;
-  MIXTURE_GAS_CONSTANT(x, r);
-  const double ratio = r / kTableGasConstant;
-  // Ideal-gas parts: sum of x_i R_i (table) minus x_i r (ours) times each derivative.
-  double ideal_cv = 0.0, ideal_h = 0.0, ideal_s = 0.0;
-  const int nc = static_cast<int>(b.fluids.size());
-  for (int i = 1; i <= nc; ++i) {
-    const double xi = x[i - 1], ri = component_constants.gas_constant[i];
-    const double a10 = IDEAL_HELMHOLTZ_COMPONENT(i, 1, 0, row.t, row.rho);
-    const double a20 = IDEAL_HELMHOLTZ_COMPONENT(i, 2, 0, row.t, row.rho);
-    const double a00 = IDEAL_HELMHOLTZ_COMPONENT(i, 0, 0, row.t, row.rho);
-    // The (T, rho) at which our reduced variables are the table's.
-    const double tc = row.t * reducing_parameters.tz[i] / component_constants.tcrit[i];
-    const double dc = row.rho * reducing_parameters.rhoz[i] / component_constants.dcrit[i];
-    const double c10 = IDEAL_HELMHOLTZ_COMPONENT(i, 1, 0, tc, dc);
-    const double c20 = IDEAL_HELMHOLTZ_COMPONENT(i, 2, 0, tc, dc);
-    const double c00 = IDEAL_HELMHOLTZ_COMPONENT(i, 0, 0, tc, dc);
-    ideal_cv += xi * (r * a20 - ri * c20);
-    ideal_h += xi * row.t * (ri * c10 - r * a10);
-    ideal_s += xi * (ri * (c10 - c00) - r * (a10 - a00));
-  }
-  Values c;
-  c.p = v.p / ratio;
-  // p / rho, the 1 of h / RT included, takes the fixed gas constant.
-  c.h = v.h - hr + hr / ratio + ideal_h + (kTableGasConstant - r) * row.t;
-  c.s = v.s - sr + sr / ratio + ideal_s;
-  c.cv = v.cv - cvr + cvr / ratio + ideal_cv;
-  c.cp = c.cv + (v.cp - v.cv) / ratio;
-  c.w = v.w * std::sqrt(c.cp / c.cv / (v.cp / v.cv) / ratio);
-  return c;
-}
-
-double relative(double ours, double table) { return std::abs(ours / table - 1.0); }
-
 // Every pair of each blend is in the file (SETUP reports no estimated or missing pair), and
 // with the conventions taken out, p, cv, cp and w meet the tables to 1e-8, and so do the
 // differences of h and s between rows (the reference states drop out); measured: at most
@@ -209,10 +155,11 @@ TEST(BlendCheckRows, SinglePhaseRowsThroughTheMixingFile) {
     ASSERT_EQ(set.ierr, 0) << set.herr;
     ASSERT_EQ(eos_model_codes.heos, "HMX");
     ASSERT_EQ(component_selection.nc, static_cast<int>(b.fluids.size()));
-    const Values first = in_table_convention(b, b.rows[0]);
+    const int nc = static_cast<int>(b.fluids.size());
+    const Values first = in_table_convention(b.x.data(), nc, b.rows[0]);
     for (const Row& row : b.rows) {
       SCOPED_TRACE(row.state);
-      const Values c = in_table_convention(b, row);
+      const Values c = in_table_convention(b.x.data(), nc, row);
       EXPECT_LT(relative(c.p, row.p), 1e-8);
       EXPECT_LT(relative(c.cv, row.cv), 1e-8);
       EXPECT_LT(relative(c.cp, row.cp), 1e-8);

@@ -117,7 +117,7 @@ TEST_F(MixtureFile, OurBlendFilesSetUpTheirBlends) {
     for (std::size_t i = 0; i < c.components.size(); ++i) {
       const std::string name = fluid(c.components[i] + ".fld");
       EXPECT_EQ(m.hfiles[i].view(), name);
-      EXPECT_EQ(component_header_texts.hinpnme[i + 1].view(), name);
+      EXPECT_EQ(component_header_texts.hinpnme[static_cast<int>(i) + 1].view(), name);
       EXPECT_NEAR(m.x[i], c.x[i], 1e-12);
     }
     EXPECT_EQ(m.x[c.components.size()], -1.0);
