@@ -34,8 +34,6 @@ struct Result {
 // Reads the files every time: a setup of the fluid in effect would stand without reading them,
 // and keep what an earlier test changed in the tables.
 inline Result setup(const std::vector<std::string_view>& fluids, const std::string& hfmix) {
-  // Programs that also hold the older setup tests leave the mixing rules out (setup_support.h).
-  setup_services().mixing_rules = SETHMX;
   setup_control.setmod_defaults_pending = kTrue;
   std::array<PathText, kMaxComponents> names;
   {
