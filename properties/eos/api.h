@@ -282,4 +282,50 @@ void ENTHALPY_DERIVATIVES_TDX(double t, double d, const double* x, double& dhdt_
                               double& dhdt_p, double& dhdd_t, double& dhdd_p, double& dhdp_t,
                               double& dhdp_d);
 
+// ---- composition derivatives, fugacities and excess properties ------------------------------
+// Mixtures take the analytic composition derivatives of the multi-fluid model (heos "HMX"), or
+// those of the Peng-Robinson model where the build has them; any other mixture model has none
+// and gets ierr 191. Components with x_i = 0 get 0 and take no part in any sum. Arrays of 20,
+// entries 1..nc written.
+
+// n d(alphar)/dn_i and d(n alphar)/dn_i = ln phi_i + ln Z at constant T and V; fills fields 8
+// to 10 of composition_derivative_work (composition_derivatives.h). flag is not read. ierr 191
+// from the reducing functions of a pair without derivatives, or a model without them.
+void PARTIAL_RESIDUAL_HELMHOLTZ_TDX(int flag, double t, double d, const double* x,
+                                    double* dalphar_dn, double* dnalphar_dn, int& ierr,
+                                    ErrorText& herr);
+// The same outputs; mode 1 only the first-order terms, any other mode every field of
+// composition_derivative_work. ierr 1 (blank message) when Z = 1 + delta alphar_delta <= 0.
+void LN_FUGACITY_DERIVATIVES_TDX(int mode, double t, double d, const double* x,
+                                 double* dalphar_dn, double* dnalphar_dn, int& ierr,
+                                 ErrorText& herr);
+// Fugacities (kPa): analytic for a mixture, else central differences of n alphar in the
+// amounts at constant T and V (a pure composition: its own closed form). All 0 for t <= 0 or
+// d < 1e-40. ierr 2 when a fugacity is too large to evaluate; its entry then holds -9999970
+// (or 1e100 for a pure fluid).
+void FUGACITY_TDX(double t, double d, const double* x, double* f, int& ierr, ErrorText& herr);
+// The differences alone, without error pair (the markers above stay in f).
+void NUMERICAL_FUGACITY_TDX(double t, double d, const double* x, double* f);
+// phi_i = f_i / (x_i p); 0 where p <= 0, x_i = 0 or the fugacity has no value (ierr 2).
+void FUGACITY_COEFFICIENT_TDX(double t, double d, const double* x, double* phi, int& ierr,
+                              ErrorText& herr);
+// mu_i (J/mol) on the reference states of SETREF; a pure composition gives its Gibbs energy.
+// A mixture without analytic derivatives gets their error and zeros; x_i = 0 gives -infinity.
+void CHEMICAL_POTENTIAL_TDX(double t, double d, const double* x, double* mu, int& ierr,
+                            ErrorText& herr);
+// Activities a_i = f_i / f_i(pure at t, p) and coefficients gamma_i = a_i / x_i of a mixture;
+// zeros for nc = 1 or a pure composition. A pure-component flash that fails leaves its a_i and
+// gamma_i at 0 and returns its error pair, unless the fugacity's came first.
+void ACTIVITY_TDX(double t, double d, const double* x, double* a, double* gamma, int& ierr,
+                  ErrorText& herr);
+// Excess volume (L/mol), energy, enthalpy, entropy, Helmholtz and Gibbs energy at t (K), p
+// (kPa): the mixture less its pure components at t and p. kph 0: the mixture's phase from
+// TPFLSH; else the density of phase kph (1 liquid, 2 vapour) from TPRHO, started from -d when
+// d < 0 on entry. d returns the mixture's density. Zeros for nc = 1 or a pure composition. A
+// failed mixture state returns its error with d = vE = 0 and the mixture's own e, h, s, A, G;
+// a failed pure-component flash returns its error (the first one) with the excess values.
+void EXCESS_PROPERTIES_TPX(double t, double p, const double* x, int kph, double& d, double& ve,
+                           double& ee, double& he, double& se, double& ae, double& ge,
+                           int& ierr, ErrorText& herr);
+
 }  // namespace vapron

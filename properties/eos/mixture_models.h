@@ -41,6 +41,11 @@ struct MixtureModels {
   // CRTHMX (x; Tc, Pc, Dc, ierr, herr).
   void (*critical_point)(const double* x, double& tc, double& pc, double& dc, int& ierr,
                          ErrorText& herr) = nullptr;
+  // PR_COMPOSITION_DERIVATIVES (flag, T, D, x; dalphar_dn, dnalphar_dn, ierr, herr): the
+  // Peng-Robinson model's composition derivatives, into composition_derivative_work as well.
+  void (*pr_composition_derivatives)(int flag, double t, double d, const double* x,
+                                     double* dalphar_dn, double* dnalphar_dn, int& ierr,
+                                     ErrorText& herr) = nullptr;
   // FUGACITY_TDX (T, D, x; f, ierr, herr): the fugacity (kPa) of components 1..nc. Empty: no
   // fugacity is available, and the phase-equilibrium iterations that need one stop.
   void (*fugacities)(double t, double d, const double* x, double* f, int& ierr,

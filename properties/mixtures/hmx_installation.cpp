@@ -1,4 +1,5 @@
 // The multi-fluid mixture model's entries in the model dispatch.
+#include "properties/eos/api.h"
 #include "properties/eos/mixture_models.h"
 #include "properties/mixtures/api.h"
 #include "properties/setup/model_registry.h"
@@ -10,6 +11,7 @@ void install_mixture_functions() {
   m.hmx_residual = HMX_DEPARTURE_TERM;
   m.hmx_reducing = HMX_REDUCING_PARAMETERS;
   m.critical_point = CRTHMX;
+  m.fugacities = FUGACITY_TDX;
 }
 
 }  // namespace vapron

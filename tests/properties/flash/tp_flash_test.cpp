@@ -307,7 +307,8 @@ TEST(TpFl2, SingleComponentWhoseLiquidFailsEndsWith216) {
 // Without fugacities from the mixture model the split cannot be made.
 TEST(TpFl2, NoFugacitiesEndWith219) {
   if (!set_up({"r134a"}, "IIR")) return;
-  ASSERT_EQ(mixture_models().fugacities, nullptr);
+  const auto installed_fugacities = mixture_models().fugacities;
+  mixture_models().fugacities = nullptr;
   double dl = 11.75, dv = 0.335, q = 0.4;
   Composition x = kPure, y = kPure;
   int ierr = 0;
@@ -318,6 +319,7 @@ TEST(TpFl2, NoFugacitiesEndWith219) {
             "[TPFLSH error 219] outer iteration loop for composition in 2-phase state did not "
             "converge:");
   EXPECT_DOUBLE_EQ(q, 0.4);
+  mixture_models().fugacities = installed_fugacities;
 }
 
 // ---- mixtures of the stand-in model -----------------------------------------------------
