@@ -16,7 +16,6 @@
 
 #include "properties/api.h"
 #include "properties/mixtures/mixture_parameters.h"
-#include "properties/setup/setup_services.h"
 #include "properties/storage.h"
 
 namespace vapron::mixture_test {
