@@ -42,4 +42,39 @@ void BM_PropertiesTdxR410a(benchmark::State& state) {
 }
 BENCHMARK(BM_PropertiesTdxR410a);
 
+// The fugacities over the same states: the analytic path of the multi-fluid model.
+void BM_FugacityTdxR410a(benchmark::State& state) {
+  if (!set_up_r410a(state)) return;
+  long i = 0;
+  std::array<double, kMaxComponents> f{};
+  for (auto _ : state) {
+    const double t = 250.0 + 2e-4 * static_cast<double>(i % 1000003);
+    const double d = 0.05 + 1.4e-5 * static_cast<double>(i % 999983);
+    ++i;
+    int ierr = 0;
+    ErrorText herr;
+    FUGACITY_TDX(t, d, kR410A.data(), f.data(), ierr, herr);
+    benchmark::DoNotOptimize(f[0] + f[1] + ierr);
+  }
+}
+BENCHMARK(BM_FugacityTdxR410a);
+
+// The full set of ln-fugacity derivatives that one Newton step of the phase-equilibrium
+// solvers asks for.
+void BM_LnFugacityDerivativesR410a(benchmark::State& state) {
+  if (!set_up_r410a(state)) return;
+  long i = 0;
+  std::array<double, kMaxComponents> dadn{}, dnadn{};
+  for (auto _ : state) {
+    const double t = 250.0 + 2e-4 * static_cast<double>(i % 1000003);
+    const double d = 0.05 + 1.4e-5 * static_cast<double>(i % 999983);
+    ++i;
+    int ierr = 0;
+    ErrorText herr;
+    LN_FUGACITY_DERIVATIVES_TDX(2, t, d, kR410A.data(), dadn.data(), dnadn.data(), ierr, herr);
+    benchmark::DoNotOptimize(dnadn[0] + dnadn[1] + ierr);
+  }
+}
+BENCHMARK(BM_LnFugacityDerivativesR410a);
+
 }  // namespace

@@ -17,7 +17,7 @@ foreach(header IN LISTS VAPRON_PUBLIC_HEADERS)
 endforeach()
 
 file(GLOB VAPRON_FLUID_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fluids/*.fld
-     ${CMAKE_SOURCE_DIR}/fluids/HMX.bnc)
+     ${CMAKE_SOURCE_DIR}/fluids/*.mix ${CMAKE_SOURCE_DIR}/fluids/HMX.bnc)
 install(FILES ${VAPRON_FLUID_FILES} DESTINATION ${VAPRON_INSTALL_FLUIDDIR})
 
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/vapronConfig.cmake.in
