@@ -240,6 +240,26 @@ void PHASE_STATE_FUGACITY(int mode, int& hint, double t, double& d, double& p, c
                           double* lnf, double& dpdt, double& dpdd, double& dddt, double& cp,
                           int& ierr, ErrorText& herr);
 
+// The true critical point of the mixture x: T, P and D in, the guess (D starts the first
+// density solution); out, the point where the smallest eigenvalue of the stability matrix at
+// constant T and P and the cubic term along its eigenvector vanish. Newton steps in T and P of
+// at most 2 K and 1000 kPa, restarted up to three times from the critical-point estimate with
+// a larger difference step; a pure x returns its stored critical constants. T, P and D change
+// only on success. Errors: 1 "No convergence. Provide better p, t guess values" or "dp, dt ->
+// infinity. Provide better p, t guess values", 3 an x that is not mole fractions summing to 1
+// within 1e-8, 4 no physical state; the phase evaluation's when every attempt ends in it.
+void MIXTURE_CRITICAL_POINT(const double* x, double& t, double& p, double& d, int& ierr,
+                            ErrorText& herr);
+// A saturation state read off the stored phase envelope: kph 1 the bubble side (high bulk
+// densities), 2 the dew side; icode names the given one of t (1), p (2), the bulk density d
+// (3), the bulk enthalpy h (4) or entropy s (5), and the others are returned with the
+// incipient-phase density di and composition xi. The envelope must be that of the composition
+// in question. Errors: 2 a kph or icode out of range, 3 no envelope stored, 4 a given value
+// that is not finite (t, p, d not above zero); the envelope's root search and evaluations.
+void ENVELOPE_SATURATION_STATE(int kph, int icode, int spare, double& t, double& p, double& d,
+                               double& h, double& s, double& di, double* xi, int& ierr,
+                               ErrorText& herr);
+
 // ---- saturation at given enthalpy, energy and entropy ----------------------------------------
 // Roots by phase code k: 1 liquid side, 2 vapour side, 3 melting line, 4 sublimation line (3
 // and 4 for a pure fluid only), each with t (K), p (kPa) and the density d (mol/L) of the
