@@ -27,7 +27,10 @@ struct Critical {
 };
 
 Critical critical_point(const Composition& x, double t, double p, double d) {
-  Critical c{t, p, d};
+  Critical c;
+  c.t = t;
+  c.p = p;
+  c.d = d;
   ErrorText herr;
   MIXTURE_CRITICAL_POINT(x.data(), c.t, c.p, c.d, c.ierr, herr);
   c.herr = std::string(herr.message());
@@ -154,8 +157,11 @@ TEST_F(CriticalPoint, GuessesAndErrors) {
   const Composition x = {0.6976146994, 0.3023853006};
   const Critical reference = from_estimate(x);
   ASSERT_EQ(reference.ierr, 0) << reference.herr;
-  for (const Critical& guess : {Critical{300.0, 3000.0, 5.0}, Critical{kNaN, kNaN, kNaN},
-                                Critical{-1.0, 0.0, 0.0}, Critical{900.0, 90000.0, 30.0}}) {
+  struct Guess {
+    double t, p, d;
+  };
+  for (const Guess& guess : {Guess{300.0, 3000.0, 5.0}, Guess{kNaN, kNaN, kNaN},
+                             Guess{-1.0, 0.0, 0.0}, Guess{900.0, 90000.0, 30.0}}) {
     SCOPED_TRACE(guess.t);
     const Critical c = critical_point(x, guess.t, guess.p, guess.d);
     ASSERT_EQ(c.ierr, 0) << c.herr;
