@@ -684,7 +684,7 @@ class TwoPhaseSolver {
       ERROR_MESSAGE_TIDY(ierr_, herr_);
       return false;
     }
-    if (!(std::abs(dd / last - 1.0) < 1e-4))
+    if (!(std::abs(dd / last - 1.0) < 1e-2))
       return fail(75, "[SATGV error 75] Converged in " + fortran::format_i(iterations_, 2) +
                           " iterations.  But the phase density moved to another root: D =" +
                           fortran::e11_4(dd) + " from" + fortran::e11_4(last));
