@@ -1,7 +1,8 @@
 // The true critical point of a mixture: R410A against its published value, a composition close
 // to pure R32, both checked against the criticality conditions at constant T and V formed here
-// from numerical derivatives of the fugacities; the pure fluid; the errors. The envelope state
-// routine's refusals (the stored envelope itself comes from the tracer).
+// from numerical derivatives of the fugacities, and where the bubble and dew lines meet; the
+// pure fluid; the errors. The envelope state routine's refusals (the stored envelope itself
+// comes from the tracer).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,6 +14,7 @@
 #include "properties/saturation/phase_envelope.h"
 #include "properties/storage.h"
 #include "tests/properties/mixtures/mixture_support.h"
+#include "tests/properties/saturation/mixture_two_phase_support.h"
 
 namespace vapron {
 namespace {
@@ -121,6 +123,32 @@ TEST_F(CriticalPoint, R410aAgainstThePublishedValue) {
   ASSERT_EQ(near.ierr, 0) << near.herr;
   EXPECT_NEAR(near.t, c.t, 1e-4);
   EXPECT_NEAR(near.p, c.p, 0.01);
+}
+
+// The bubble and dew lines of R410A, followed with the density formulation of the two-phase
+// solver from 330 K up to 0.005 K below the critical temperature, meet at the critical
+// pressure: both pressures within 1 kPa of it, with equal fugacities all along.
+TEST_F(CriticalPoint, BubbleAndDewLinesMeetThere) {
+  const Composition x = {0.6976146994, 0.3023853006};
+  const Critical c = from_estimate(x);
+  ASSERT_EQ(c.ierr, 0) << c.herr;
+  for (const double vf : {0.0, 1.0}) {
+    SCOPED_TRACE(vf);
+    two_phase_test::TwoPhase s = two_phase_test::solve(x, vf, 1, 330.0, 0.0, 2);
+    ASSERT_EQ(s.ierr, 0) << s.herr;
+    for (const double below : {10.0, 5.0, 2.0, 1.0, 0.5, 0.2, 0.05, 0.005}) {
+      SCOPED_TRACE(below);
+      two_phase_test::TwoPhase start = s;
+      start.t = c.t - below;
+      s = two_phase_test::satgv(x, vf, 0.0, 2, 1, 0, start);
+      ASSERT_EQ(s.ierr, 0) << s.herr;
+      EXPECT_LT(two_phase_test::fugacity_mismatch(s), 1e-9);
+      EXPECT_LT(two_phase_test::mass_balance(x, vf, s), 1e-12);
+      EXPECT_GT(s.dl, s.dv);
+      EXPECT_LT(s.p, c.p);
+    }
+    EXPECT_NEAR(s.p, c.p, 1.0);
+  }
 }
 
 // Close to pure R32 (351.255 K, 5782 kPa in our file) and to pure R125 (339.173 K, 3617.7 kPa)
