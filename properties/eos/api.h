@@ -323,7 +323,8 @@ void ACTIVITY_TDX(double t, double d, const double* x, double* a, double* gamma,
 // TPFLSH; else the density of phase kph (1 liquid, 2 vapour) from TPRHO, started from -d when
 // d < 0 on entry. d returns the mixture's density. Zeros for nc = 1 or a pure composition. A
 // failed mixture state returns its error with d = vE = 0 and the mixture's own e, h, s, A, G;
-// a failed pure-component flash returns its error (the first one) with the excess values.
+// a failed pure-component flash returns its error (the first one) with the excess values. A
+// warning of the mixture's state or of a flash comes back with the excess values.
 void EXCESS_PROPERTIES_TPX(double t, double p, const double* x, int kph, double& d, double& ve,
                            double& ee, double& he, double& se, double& ae, double& ge,
                            int& ierr, ErrorText& herr);

@@ -70,7 +70,8 @@ void EXCESS_PROPERTIES_TPX(double t, double p, const double* x, int kph, double&
     PROPERTIES_TDX(t, dm, x, pm, ee, he, se, cv, cp, w, hjt);
   }
   HELMHOLTZ_GIBBS_TDX(t, dm, x, ae, ge);
-  if (ierr != 0) return;
+  // A warning (outside the range) still has a state, and the excess values go with it.
+  if (ierr > 0) return;
   d = dm;
   if (d > 0.0) ve = 1.0 / d;
 
