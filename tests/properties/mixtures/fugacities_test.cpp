@@ -28,10 +28,10 @@ struct Blend {
 // 50/50, 23/25/52 and 50/50 by mass. R32 has R = 8.314471, R125 8.314472; R125 and R143a share
 // 8.314472, so R507A alone has a gas constant that does not vary with the composition.
 const Blend kR410a{"R410A", {"r32", "r125"}, {0.697614, 0.302386}};
-const Blend kR407c{"R407C",
-                   {"r32", "r125", "r134a"},
-                   {0.38110942 / 1.0000000001, 0.1795588887 / 1.0000000001,
-                    0.4393316914 / 1.0000000001}};
+const Blend kR407c{
+    "R407C",
+    {"r32", "r125", "r134a"},
+    {0.38110942 / 1.0000000001, 0.1795588887 / 1.0000000001, 0.4393316914 / 1.0000000001}};
 const Blend kR507a{"R507A", {"r125", "r143a"}, {0.41185, 0.58815}};
 
 std::string library_pairs() { return std::string(VAPRON_FLUIDS) + "/HMX.bnc"; }
@@ -90,7 +90,7 @@ Out fugacity(double t, double d, const Composition& x) {
   Out o = prefilled();
   ErrorText herr;
   FUGACITY_TDX(t, d, x.data(), o.a.data(), o.ierr, herr);
-  o.herr = std::string(herr.view());
+  o.herr = std::string(herr.message());
   return o;
 }
 Out numerical_fugacity(double t, double d, const Composition& x) {
@@ -103,21 +103,21 @@ Out fugacity_coefficient(double t, double d, const Composition& x) {
   Out o = prefilled();
   ErrorText herr;
   FUGACITY_COEFFICIENT_TDX(t, d, x.data(), o.a.data(), o.ierr, herr);
-  o.herr = std::string(herr.view());
+  o.herr = std::string(herr.message());
   return o;
 }
 Out chemical_potential(double t, double d, const Composition& x) {
   Out o = prefilled();
   ErrorText herr;
   CHEMICAL_POTENTIAL_TDX(t, d, x.data(), o.a.data(), o.ierr, herr);
-  o.herr = std::string(herr.view());
+  o.herr = std::string(herr.message());
   return o;
 }
 Out activity(double t, double d, const Composition& x) {
   Out o = prefilled();
   ErrorText herr;
   ACTIVITY_TDX(t, d, x.data(), o.a.data(), o.b.data(), o.ierr, herr);
-  o.herr = std::string(herr.view());
+  o.herr = std::string(herr.message());
   return o;
 }
 
@@ -130,9 +130,8 @@ Excess excess(double t, double p, const Composition& x, int kph, double d_in = 0
   Excess e;
   e.d = d_in;
   ErrorText herr;
-  EXCESS_PROPERTIES_TPX(t, p, x.data(), kph, e.d, e.ve, e.ee, e.he, e.se, e.ae, e.ge, e.ierr,
-                        herr);
-  e.herr = std::string(herr.view());
+  EXCESS_PROPERTIES_TPX(t, p, x.data(), kph, e.d, e.ve, e.ee, e.he, e.se, e.ae, e.ge, e.ierr, herr);
+  e.herr = std::string(herr.message());
   return e;
 }
 
@@ -236,8 +235,9 @@ TEST(Fugacity, PureCompositionsTakeThePureFluidsFugacity) {
     EXPECT_NEAR(liquid.a[k] / vapour.a[k], 1.0, 1e-8);
     for (double d : {dl, dv}) {
       const Out f = fugacity(t, d, c.x);
-      EXPECT_NEAR(f.a[k] / (d * r * t * std::exp(reduced(0, 0, t, d, c.x) + reduced(0, 1, t, d, c.x))),
-                  1.0, 1e-13);
+      EXPECT_NEAR(
+          f.a[k] / (d * r * t * std::exp(reduced(0, 0, t, d, c.x) + reduced(0, 1, t, d, c.x))), 1.0,
+          1e-13);
       for (int i = 0; i < components(); ++i) {
         if (i != k) {
           EXPECT_EQ(f.a[i], 0.0) << i;
@@ -247,23 +247,25 @@ TEST(Fugacity, PureCompositionsTakeThePureFluidsFugacity) {
   }
 }
 
+// The five routines of (T, D, x), for the tests that hold for all of them.
+using Routine = Out (*)(double, double, const Composition&);
+const struct {
+  const char* name;
+  Routine routine;
+  bool two_outputs, error_pair;
+} kRoutines[] = {{"FUGACITY_TDX", fugacity, false, true},
+                 {"NUMERICAL_FUGACITY_TDX", numerical_fugacity, false, false},
+                 {"FUGACITY_COEFFICIENT_TDX", fugacity_coefficient, false, true},
+                 {"CHEMICAL_POTENTIAL_TDX", chemical_potential, false, true},
+                 {"ACTIVITY_TDX", activity, true, true}};
+
 // No state (T <= 0, D below 1e-40): every routine writes zeros into entries 1..nc and succeeds.
 TEST(Fugacity, NoStateGivesZerosInEveryRoutine) {
   set_up(kR410a.fluids);
-  using Routine = Out (*)(double, double, const Composition&);
-  const struct {
-    const char* name;
-    Routine routine;
-    bool two_outputs;
-  } routines[] = {{"FUGACITY_TDX", fugacity, false},
-                  {"NUMERICAL_FUGACITY_TDX", numerical_fugacity, false},
-                  {"FUGACITY_COEFFICIENT_TDX", fugacity_coefficient, false},
-                  {"CHEMICAL_POTENTIAL_TDX", chemical_potential, false},
-                  {"ACTIVITY_TDX", activity, true}};
   const struct {
     double t, d;
   } states[] = {{0.0, 10.0}, {-250.0, 10.0}, {250.0, 0.0}, {250.0, 1e-41}, {250.0, -5.0}};
-  for (const auto& r : routines) {
+  for (const auto& r : kRoutines) {
     for (const auto& s : states) {
       SCOPED_TRACE(std::string(r.name) + " T = " + std::to_string(s.t) +
                    " D = " + std::to_string(s.d));
@@ -275,6 +277,96 @@ TEST(Fugacity, NoStateGivesZerosInEveryRoutine) {
         EXPECT_EQ(o.b[i], r.two_outputs ? 0.0 : kUnset) << i;
       }
       EXPECT_EQ(o.a[2], kUnset);
+    }
+  }
+}
+
+// Numbers that describe no state: the routines with an error pair refuse them with error 1 and
+// zeros, the differences give zeros. A pure fluid reads no fraction.
+TEST(Fugacity, NumbersThatAreNoStateAreRefused) {
+  set_up(kR410a.fluids);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const Composition& x = kR410a.x;
+  const struct {
+    const char* name;
+    double t, d;
+    Composition x;
+    const char* message;
+  } cases[] = {
+      {"T not a number", nan, 17.0, x, "temperature must be a finite number; T =         NaN K"},
+      {"T infinite", inf, 17.0, x, "temperature must be a finite number; T =    Infinity K"},
+      {"D not a number", 250.0, nan, x, "density must be a finite number; D =         NaN mol/L"},
+      {"D infinite", 250.0, inf, x, "density must be a finite number; D =    Infinity mol/L"},
+      {"x not a number",
+       250.0,
+       17.0,
+       {nan, 0.3},
+       "composition must be finite mole fractions; x(  1) =         NaN"},
+      {"x infinite",
+       250.0,
+       17.0,
+       {0.7, inf},
+       "composition must be finite mole fractions; x(  2) =    Infinity"},
+      {"x below zero",
+       250.0,
+       17.0,
+       {1.2, -0.2},
+       "composition must be finite mole fractions; x(  2) =-0.20000"},
+  };
+  for (const auto& r : kRoutines) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(r.name) + " with " + c.name);
+      const Out o = r.routine(c.t, c.d, c.x);
+      EXPECT_EQ(o.ierr, r.error_pair ? 1 : 0);
+      EXPECT_EQ(o.herr, r.error_pair ? "[" + std::string(r.name) + " error   1] " + c.message : "");
+      for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(o.a[i], 0.0) << i;
+        EXPECT_EQ(o.b[i], r.two_outputs ? 0.0 : kUnset) << i;
+      }
+    }
+  }
+  set_up({"r32"});
+  const Out f = fugacity(250.0, 17.0, {nan});
+  EXPECT_EQ(f.ierr, 0) << f.herr;
+  EXPECT_EQ(f.a[0], fugacity(250.0, 17.0, {1.0}).a[0]);
+}
+
+// Far outside any range R T D exp(g) overflows, or the terms do: the fugacity is too large to
+// evaluate (error 2) and the chemical potential cannot be evaluated (error 2, that entry 0),
+// never an infinite value or one that is not a number.
+TEST(Fugacity, OverflowIsErrorTwo) {
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> fluids;
+    Composition x;
+    double t, d;
+  } cases[] = {{"R410A at 1e308 K", kR410a.fluids, {5e-5, 0.99995}, 1e308, 1e-14},
+               {"R407C at 7.6e227 mol/L", kR407c.fluids, kR407c.x, 330.0, 7.58e227},
+               {"R32 alone at the largest double",
+                {"r32"},
+                {1.0},
+                std::numeric_limits<double>::max(),
+                28.34}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_up(c.fluids);
+    const Out f = fugacity(c.t, c.d, c.x);
+    EXPECT_EQ(f.ierr, 2);
+    EXPECT_EQ(f.herr.rfind("[FUGACITY_TDX error 2] the fugacity of component #", 0), 0u) << f.herr;
+    const Out numeric = numerical_fugacity(c.t, c.d, c.x);
+    const Out phi = fugacity_coefficient(c.t, c.d, c.x);
+    EXPECT_EQ(phi.ierr, 2);
+    const Out mu = chemical_potential(c.t, c.d, c.x);
+    EXPECT_EQ(mu.ierr, 2);
+    EXPECT_EQ(mu.herr.rfind("[CHEMICAL_POTENTIAL_TDX error 2] the chemical potential of "
+                            "component #",
+                            0),
+              0u)
+        << mu.herr;
+    for (int i = 0; i < components(); ++i) {
+      for (const Out* o : {&f, &numeric, &phi, &mu}) EXPECT_TRUE(std::isfinite(o->a[i])) << i;
+      EXPECT_TRUE(f.a[i] == -9999970.0 || f.a[i] == 1e100) << f.a[i];
     }
   }
 }
@@ -756,6 +848,28 @@ TEST(Excess, WarningsKeepTheExcessValues) {
     same(by_flash.he, by_density.he);
     same(by_flash.se, by_density.se);
     same(by_flash.ge, by_density.ge);
+  }
+}
+
+// At pressures near the smallest doubles a pure component's vapour volume overflows, and the
+// excess volume with it: error 2 with vE = 0, the other values stand.
+TEST(Excess, VolumeTooLargeToEvaluateIsErrorTwo) {
+  set_up(kR410a.fluids);
+  const struct {
+    double t, p;
+    int kph;
+    double d_in;
+  } cases[] = {{250.0, 9.726373930289116e-319, 1, -320.0}, {552.08, 2.5565282720165754e-313, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kph);
+    const Excess e = excess(c.t, c.p, kR410a.x, c.kph, c.d_in);
+    EXPECT_EQ(e.ierr, 2);
+    EXPECT_EQ(e.herr,
+              "[EXCESS_PROPERTIES_TPX error 2] the excess properties are too large to evaluate at "
+              "this state");
+    EXPECT_EQ(e.ve, 0.0);
+    EXPECT_GT(e.d, 0.0);
+    for (double v : {e.ee, e.he, e.se, e.ae, e.ge}) EXPECT_TRUE(std::isfinite(v));
   }
 }
 
