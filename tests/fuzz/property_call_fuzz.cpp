@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <span>
 #include <string_view>
 
 #include "tests/fuzz/fuzz_support.h"
@@ -267,9 +268,7 @@ struct Engine {
       return;
     }
     const Blend& b = kBlends[k - kFluids.size()];
-    if (b.nc == 1) fluids.setup({b.files[0]});
-    if (b.nc == 2) fluids.setup({b.files[0], b.files[1]});
-    if (b.nc == 3) fluids.setup({b.files[0], b.files[1], b.files[2]});
+    fluids.setup(std::span(b.files.data(), static_cast<std::size_t>(b.nc)));
   }
 
   // The fluid or blend set up afresh; its facts come from a setup of their own, so that the

@@ -216,7 +216,7 @@ void setup_file(const std::filesystem::path& file, int& ierr, ErrorText& herr) {
   SETUP(1, names, PathText((file.parent_path() / "HMX.bnc").string()), reference, ierr, herr);
 }
 
-void LibraryFluids::setup(std::initializer_list<std::string_view> names) {
+void LibraryFluids::setup(std::span<const std::string_view> names) {
   turn_ = 1 - turn_;
   const std::filesystem::path folder = scratch_.path() / std::to_string(turn_);
   std::array<PathText, kMaxComponents> files;

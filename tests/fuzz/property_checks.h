@@ -6,7 +6,7 @@
 
 #include <array>
 #include <filesystem>
-#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,7 +25,7 @@ class LibraryFluids {
   // process (the harness is broken, not the engine).
   void setup(std::string_view name);
   // The same for a blend of the library's files, with the library's mixing-parameter file.
-  void setup(std::initializer_list<std::string_view> names);
+  void setup(std::span<const std::string_view> names);
 
  private:
   ScratchFolder scratch_;

@@ -200,6 +200,7 @@ TEST(Fugacity, AnalyticAgreesWithDifferencesOfTheHelmholtzEnergy) {
       const double from_helmholtz = x[i] * rt * d0 * std::exp(dmu / rt);
       // The gas constants of R32 and R125 differ by 1.2e-7: 3e-6 in the energies' ln D terms.
       EXPECT_NEAR(from_helmholtz / f.a[i], 1.0, 1e-5);
+      // Steps of 1e-5 mol: 5e-9 in the liquid.
       EXPECT_NEAR(std::log(f.a[i] / (x[i] * rt * d)), ln_f_by_differences(s.t, d, x, i), 2e-8);
     }
     for (int i = components(); i < kMaxComponents; ++i) EXPECT_EQ(f.a[i], kUnset) << i;
