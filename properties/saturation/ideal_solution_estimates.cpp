@@ -187,10 +187,11 @@ void WILSON_RAOULT_FUNCTIONS(int mode, double t, double p, double beta, const do
   ierr = 0;
   herr.blank();
   using checks::Need;
-  if (!checks::accept("WILSON_RAOULT_FUNCTIONS",
-                      {checks::temperature(t, 2, Need::finite), checks::pressure(p, 2, Need::finite),
-                       checks::number("vapour fraction", "beta", beta, 2)},
-                      z, 2, ierr, herr))
+  if (!checks::accept(
+          "WILSON_RAOULT_FUNCTIONS",
+          {checks::temperature(t, 2, Need::finite), checks::pressure(p, 2, Need::finite),
+           checks::number("vapour fraction", "beta", beta, 2)},
+          z, 2, ierr, herr))
     return;
   if (!(t > 0.0)) return;
   const int n = component_count();

@@ -71,8 +71,20 @@ class BubbleDewPoint {
   BubbleDewPoint(double& t, double& p, const double* x, int kph, int guess_flag, double& d,
                  double& dl, double& dv, double* xl, double* xv, double& q, int& ierr,
                  ErrorText& herr)
-      : t_(t), p_(p), x_(x), signed_kph_(kph), kph_(std::abs(kph)), guess_(guess_flag != 0),
-        d_(d), dl_(dl), dv_(dv), xl_(xl), xv_(xv), q_(q), ierr_(ierr), herr_(herr) {}
+      : t_(t),
+        p_(p),
+        x_(x),
+        signed_kph_(kph),
+        kph_(kph < -4 ? 5 : std::abs(kph)),
+        guess_(guess_flag != 0),
+        d_(d),
+        dl_(dl),
+        dv_(dv),
+        xl_(xl),
+        xv_(xv),
+        q_(q),
+        ierr_(ierr),
+        herr_(herr) {}
 
   void run() {
     ierr_ = 0;
@@ -106,17 +118,16 @@ class BubbleDewPoint {
 
   bool accepted_input() {
     if (kph_ > 4) {
-      saturation::report(5,
-                         "[SATTP error   5] phase flag out of range (-4 to 4); kph =" +
-                             fortran::i3(signed_kph_),
-                         ierr_, herr_);
+      saturation::report(
+          5,
+          "[SATTP error   5] phase flag out of range (-4 to 4); kph =" + fortran::i3(signed_kph_),
+          ierr_, herr_);
       return false;
     }
     const bool t_given = kph_ <= 2, p_given = kph_ == 0 || kph_ >= 3;
     if (t_given && !checks::accept("SATTP", {checks::temperature(t_, 6)}, ierr_, herr_))
       return false;
-    if (p_given && !checks::accept("SATTP", {checks::pressure(p_, 7)}, ierr_, herr_))
-      return false;
+    if (p_given && !checks::accept("SATTP", {checks::pressure(p_, 7)}, ierr_, herr_)) return false;
     if (!checks::accept("SATTP", {}, x_, 8, ierr_, herr_)) return false;
     const int n = saturation::component_count();
     bool present = false;
@@ -179,15 +190,15 @@ class BubbleDewPoint {
     if (kph_ <= 2 && maxt_.known && t_ > maxt_.t + 1.0) {
       saturation::report(125,
                          "[SATTP error 125] temperature greater than maxcondentherm temperature; "
-                         "T =" + g12_5(t_) + " K, Tmax =" + g12_5(maxt_.t) + " K",
+                         "T =" +
+                             g12_5(t_) + " K, Tmax =" + g12_5(maxt_.t) + " K",
                          ierr_, herr_);
       return false;
     }
     if (kph_ >= 3 && maxp.known && p_ > maxp.p + 10.0) {
       saturation::report(145,
                          "[SATTP error 145] pressure greater than maxcondenbar pressure; P =" +
-                             g12_5(p_ / 1000.0) + " MPa, Pmax =" + g12_5(maxp.p / 1000.0) +
-                             " MPa",
+                             g12_5(p_ / 1000.0) + " MPa, Pmax =" + g12_5(maxp.p / 1000.0) + " MPa",
                          ierr_, herr_);
       return false;
     }
@@ -285,7 +296,8 @@ class BubbleDewPoint {
         return End::converged;
       }
       jacobian();
-      for (int i = 0; i < n; ++i) step_[static_cast<std::size_t>(i)] = -residual_[static_cast<std::size_t>(i)];
+      for (int i = 0; i < n; ++i)
+        step_[static_cast<std::size_t>(i)] = -residual_[static_cast<std::size_t>(i)];
       // A failed solve leaves the negated residuals as the step; the next density call
       // clears its error unless the step test below ends the iteration first.
       ierr_ = 0;
@@ -368,8 +380,8 @@ class BubbleDewPoint {
       v.dlnf_dt[s] = w.dln_phi_dt[o];
       for (int j = 0; j < m_; ++j) {
         const auto u = static_cast<std::size_t>(j);
-        v.dlnf_dn[s][u] = w.n_dln_phi_dn[o][static_cast<std::size_t>(order_[u])] +
-                          (i == j ? 1.0 / c[o] : 0.0);
+        v.dlnf_dn[s][u] =
+            w.n_dln_phi_dn[o][static_cast<std::size_t>(order_[u])] + (i == j ? 1.0 / c[o] : 0.0);
       }
     }
     return true;
@@ -475,8 +487,8 @@ class BubbleDewPoint {
         else if (kph_ == 2 || kph_ == 4)
           rejected = !inside(l);
         else
-          rejected = !inside(v) || !inside(l) ||
-                     ((v - x_[o]) * (l - x_[o]) > 0.0 && biggest > 0.01);
+          rejected =
+              !inside(v) || !inside(l) || ((v - x_[o]) * (l - x_[o]) > 0.0 && biggest > 0.01);
         if (!rejected && a == m_ - 1 && kph_ != 0) {
           const double unknown = (kph_ <= 2 ? p_ : t_) + step_[static_cast<std::size_t>(m_ - 1)];
           rejected = !(unknown > 0.0);
@@ -656,10 +668,10 @@ void SATTP(double& t, double& p, const double* x, int kph, int guess_flag, doubl
   BubbleDewPoint(t, p, x, kph, guess_flag, d, dl, dv, xl, xv, q, ierr, herr).run();
   if (kph == 0)
     checks::physical("SATTP", 1, {checks::number("vapour fraction", "q", q)}, ierr, herr);
-  checks::physical("SATTP", 1,
-                   {checks::temperature(t), checks::pressure(p), checks::density(dl),
-                    checks::density(dv)},
-                   ierr, herr);
+  checks::physical(
+      "SATTP", 1,
+      {checks::temperature(t), checks::pressure(p), checks::density(dl), checks::density(dv)}, ierr,
+      herr);
 }
 
 void install_mixture_bubble_dew() {

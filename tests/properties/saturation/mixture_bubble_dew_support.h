@@ -178,8 +178,8 @@ inline Point sattp(double t, double p, const Composition& x, int kph, int guess_
   s.t = t;
   s.p = p;
   ErrorText herr;
-  SATTP(s.t, s.p, x.data(), kph, guess_flag, s.d, s.dl, s.dv, s.xl.data(), s.xv.data(), s.q,
-        s.ierr, herr);
+  SATTP(s.t, s.p, x.data(), kph, guess_flag, s.d, s.dl, s.dv, s.xl.data(), s.xv.data(), s.q, s.ierr,
+        herr);
   s.herr = std::string(herr.message());
   return s;
 }

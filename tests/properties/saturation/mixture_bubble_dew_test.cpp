@@ -327,8 +327,7 @@ TEST(MixtureBubbleDew, DewPointFromFarAboveItsPressure) {
   ErrorText herr;
   // During a trace there is no hand-over: the result is the iteration's own.
   special_mixture_flags->envelope_trace_flag = 1;
-  SATTP(s.t, s.p, b.x.data(), 2, 1, s.d, s.dl, s.dv, s.xl.data(), s.xv.data(), s.q, s.ierr,
-        herr);
+  SATTP(s.t, s.p, b.x.data(), 2, 1, s.d, s.dl, s.dv, s.xl.data(), s.xv.data(), s.q, s.ierr, herr);
   special_mixture_flags->envelope_trace_flag = 0;
   ASSERT_EQ(s.ierr, 0) << herr.message();
   EXPECT_LT(relative(s.p, row.p_dew), kTableTolerance);
@@ -366,7 +365,7 @@ TEST(MixtureBubbleDew, DewPointWhoseStartHasNoIncipientLiquid) {
 // calls. Installed with an envelope marked as stored for `z` while it lives.
 struct StandInEnvelope {
   static inline int calls = 0;
-  static inline double slope = -1.0;   // dT/dD (dP/dD) at the root
+  static inline double slope = -1.0;  // dT/dD (dP/dD) at the root
   static inline Composition incipient{};
   static inline double t = 0.0, p = 0.0, d_incipient = 0.0, d_bulk = 0.0;
   // The bubble-branch extremum: its density, temperature and curvature.
@@ -377,13 +376,20 @@ struct StandInEnvelope {
     ierr = 0;
     herr.blank();
     const int nc = component_selection.nc;
-    if (mode == -2) v = 2.0 * d_extremum;
-    else if (mode == 1) v = slope;
-    else if (mode == 2) v = curvature;
-    else if (icol <= nc) v = incipient[static_cast<std::size_t>(icol - 1)];
-    else if (icol == nc + 1) v = d_extremum > 0.0 ? t_extremum : t;
-    else if (icol == nc + 2) v = p;
-    else v = d_incipient;
+    if (mode == -2)
+      v = 2.0 * d_extremum;
+    else if (mode == 1)
+      v = slope;
+    else if (mode == 2)
+      v = curvature;
+    else if (icol <= nc)
+      v = incipient[static_cast<std::size_t>(icol - 1)];
+    else if (icol == nc + 1)
+      v = d_extremum > 0.0 ? t_extremum : t;
+    else if (icol == nc + 2)
+      v = p;
+    else
+      v = d_incipient;
   }
   static void root(int, int mode, double, double& d, int& ierr, ErrorText& herr) {
     ++calls;
@@ -510,15 +516,17 @@ TEST(MixtureBubbleDew, AboveTheEnvelopeExtremesOfTheComposition) {
   untouched.dl = untouched.dv = untouched.d = untouched.q = -1.0;
   const Point above_t = sattp(at_t.t, 123.0, b.x, 2, 0, &untouched);
   EXPECT_EQ(above_t.ierr, 125);
-  EXPECT_EQ(above_t.herr, "[SATTP error 125] temperature greater than maxcondentherm "
-                         "temperature; T =  287.34 K, Tmax =  285.84 K");
+  EXPECT_EQ(above_t.herr,
+            "[SATTP error 125] temperature greater than maxcondentherm "
+            "temperature; T =  287.34 K, Tmax =  285.84 K");
   EXPECT_EQ(above_t.p, 123.0);
   EXPECT_EQ(above_t.dl, -1.0);
   EXPECT_EQ(above_t.xl, Composition{});
   const Point above_p = sattp(0.0, at_p.p, b.x, 4, 0, &untouched);
   EXPECT_EQ(above_p.ierr, 145);
-  EXPECT_EQ(above_p.herr, "[SATTP error 145] pressure greater than maxcondenbar pressure; P =  "
-                          "1.3911 MPa, Pmax =  1.3761 MPa");
+  EXPECT_EQ(above_p.herr,
+            "[SATTP error 145] pressure greater than maxcondenbar pressure; P =  "
+            "1.3911 MPa, Pmax =  1.3761 MPa");
   EXPECT_EQ(above_p.dv, -1.0);
   // The extremes of another composition bound nothing.
   Composition other = b.x;
@@ -549,15 +557,26 @@ TEST(MixtureBubbleDew, BadInputIsRefusedBeforeAnyWork) {
     std::string herr;
   };
   const Case cases[] = {
-      {"kph 5", 250.0, 500.0, b.x, 5, 5, "[SATTP error   5] phase flag out of range (-4 to 4); kph =  5"},
-      {"kph -7", 250.0, 500.0, b.x, -7, 5, "[SATTP error   5] phase flag out of range (-4 to 4); kph = -7"},
-      {"T not a number", nan, 500.0, b.x, 1, 6, "[SATTP error   6] temperature must be a finite number above zero; T ="},
-      {"T zero", 0.0, 500.0, b.x, 2, 6, "[SATTP error   6] temperature must be a finite number above zero; T ="},
-      {"split at no pressure", 250.0, 0.0, b.x, 0, 7, "[SATTP error   7] pressure must be a finite number above zero; P ="},
-      {"p negative", 250.0, -1.0, b.x, 3, 7, "[SATTP error   7] pressure must be a finite number above zero; P ="},
-      {"x not a number", 250.0, 500.0, with_nan, 1, 8, "[SATTP error   8] composition must be finite mole fractions; x(  2) ="},
-      {"x negative", 250.0, 500.0, negative, 4, 8, "[SATTP error   8] mole fractions must not be negative; x(  2) ="},
-      {"x empty", 250.0, 500.0, none, 1, 8, "[SATTP error   8] the composition has no positive mole fraction"},
+      {"kph 5", 250.0, 500.0, b.x, 5, 5,
+       "[SATTP error   5] phase flag out of range (-4 to 4); kph =  5"},
+      {"kph -7", 250.0, 500.0, b.x, -7, 5,
+       "[SATTP error   5] phase flag out of range (-4 to 4); kph = -7"},
+      {"kph lowest", 250.0, 500.0, b.x, std::numeric_limits<int>::min(), 5,
+       "[SATTP error   5] phase flag out of range (-4 to 4); kph =***"},
+      {"T not a number", nan, 500.0, b.x, 1, 6,
+       "[SATTP error   6] temperature must be a finite number above zero; T ="},
+      {"T zero", 0.0, 500.0, b.x, 2, 6,
+       "[SATTP error   6] temperature must be a finite number above zero; T ="},
+      {"split at no pressure", 250.0, 0.0, b.x, 0, 7,
+       "[SATTP error   7] pressure must be a finite number above zero; P ="},
+      {"p negative", 250.0, -1.0, b.x, 3, 7,
+       "[SATTP error   7] pressure must be a finite number above zero; P ="},
+      {"x not a number", 250.0, 500.0, with_nan, 1, 8,
+       "[SATTP error   8] composition must be finite mole fractions; x(  2) ="},
+      {"x negative", 250.0, 500.0, negative, 4, 8,
+       "[SATTP error   8] mole fractions must not be negative; x(  2) ="},
+      {"x empty", 250.0, 500.0, none, 1, 8,
+       "[SATTP error   8] the composition has no positive mole fraction"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -611,7 +630,7 @@ TEST(MixtureBubbleDew, BelowTheBubbleBranchOfTheEnvelope) {
   int ierr = 0;
   ErrorText herr;
   CRITICAL_PARAMETERS(b.x.data(), tc, pc, dc, ierr, herr);
-  const double t = 360.0;  // no point: the Newton steps fail and hand over
+  const double t = 360.0;        // no point: the Newton steps fail and hand over
   StandInEnvelope::slope = 1.0;  // no start from the envelope
   StandInEnvelope::d_extremum = 2.0 * dc;
   StandInEnvelope::t_extremum = t + 10.0;
