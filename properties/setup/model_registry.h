@@ -50,5 +50,6 @@ void install_dielectric_constant();
 void install_mixture_setup();
 void install_mixture_functions();
 void install_mixture_bubble_dew();
+void install_mixture_two_phase();
 
 }  // namespace vapron
