@@ -49,5 +49,6 @@ void install_surface_tension();
 void install_dielectric_constant();
 void install_mixture_setup();
 void install_mixture_functions();
+void install_phase_envelope();
 
 }  // namespace vapron
