@@ -252,8 +252,9 @@ void SATURATION_ENTROPY_EXTREMA(const double* x, double& smax, double& tsmax, do
 // highest-pressure and critical points (MAXT, MAXP and CRTHMX return them for z). ierr 0 also
 // for a pure fluid (nothing stored) and whatever became of the three points; 1 no start dew
 // point below the model's maximum pressure, 2 fewer than 20 points traced, 3 mole fractions not
-// finite, negative or not summing to 1 (within 1e-8), or the error of RDXHMX when the mixing
-// rules give no composition derivatives. No envelope is stored after an error.
+// finite, negative or not summing to 1 (within 1e-8), 4 no memory for the table, or the error
+// of RDXHMX when the mixing rules give no composition derivatives. No envelope is stored after
+// an error.
 void SATSPLN(const double* z, int& ierr, ErrorText& herr);
 // Column icol (1..nc+5) of the stored envelope at bulk density d: mode 0 the value, 1 and 2 its
 // first and second derivative with respect to d (differences over 0.001 mol/L); mode -1 and -2
@@ -263,8 +264,9 @@ void SATSPLN(const double* z, int& ierr, ErrorText& herr);
 void SPLNVAL(int icol, int mode, double d, double& value, int& ierr, ErrorText& herr);
 // The bulk density d (start value on entry) at which SPLNVAL(icol, mode, d) equals target, for
 // mode 0 (a value) or 1 (a slope; 0 for an extremum), to 1e-7 in the value. ierr 1 when it does
-// not converge (d becomes the nearer end of the table), 2 column, mode or target out of range,
-// and the error of SPLNVAL when fewer than two points are stored (d unchanged).
+// not converge (d becomes the table's highest density when the search ran past it, else its
+// lowest), 2 column, mode or target out of range, and the error of SPLNVAL when fewer than two
+// points are stored (d unchanged).
 void SPLNROOT(int icol, int mode, double target, double& d, int& ierr, ErrorText& herr);
 
 }  // namespace vapron

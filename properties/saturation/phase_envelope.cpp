@@ -75,8 +75,8 @@ double spline_at(int icol, double u, int& ierr, ErrorText& herr) {
   const std::size_t end = std::min(k, n - 2);
   const std::size_t j = std::min<std::size_t>(std::max<std::size_t>(end, 2) - 1, n - 2);
   const auto col = static_cast<std::size_t>(icol);
-  return numerics::spline_cubic(x, e.column(icol), {e.envelope_second_derivatives[col].data(), n},
-                                j, u);
+  return numerics::spline_cubic(x, e.column(icol),
+                                {e.columns->envelope_second_derivatives[col].data(), n}, j, u);
 }
 
 // The quantity of column icol at u: the exponential for the columns of logarithms.
@@ -364,7 +364,7 @@ class EnvelopeTrace {
 // Stores s as the next point; below the first real dew density up to five ideal-gas points at
 // densities 1e-10, 1e-8, ... mol/L come first, each at the state's temperature and composition.
 void EnvelopeTrace::store(const TraceState& s) {
-  PhaseEnvelopeTable& e = phase_envelope_table;
+  EnvelopeColumns& e = *phase_envelope_table.columns;
   const int nc = component_count();
   while (n_ < kEnvelopeMaxPoints) {
     double p = 0.0, en = 0.0, h = 0.0, sv = 0.0, cv = 0.0, cp = 0.0, w = 0.0, hjt = 0.0;
@@ -404,7 +404,7 @@ void EnvelopeTrace::extrapolate(double dg, const TraceState& last, TraceState& s
   s.db = dg;
   std::copy(z_, z_ + kMaxComponents, s.y.begin());
   if (n_ <= 3) return;
-  const PhaseEnvelopeTable& e = phase_envelope_table;
+  const EnvelopeColumns& e = *phase_envelope_table.columns;
   const int nc = component_count();
   const auto first = static_cast<std::size_t>(n_ - back_ - 3);
   const std::span<const double> u{e.envelope_points[0].data() + first, 3};
@@ -511,11 +511,13 @@ bool composition_valid(const double* z) {
 bool finish_envelope(const double* z, int count, double tc, double pc, double dc) {
   if (count < 3 || count > kEnvelopeMaxPoints) return false;
   PhaseEnvelopeTable& e = phase_envelope_table;
+  if (!e.columns) return false;
   e.envelope_point_count = count;
+  EnvelopeColumns& c = *e.columns;
   for (int j = 1; j <= last_column(); ++j) {
     const auto col = static_cast<std::size_t>(j);
-    CUBIC_SPLINE_SETUP(count - 1, e.envelope_points[0], e.envelope_points[col],
-                       e.envelope_second_derivatives[col]);
+    CUBIC_SPLINE_SETUP(count - 1, c.envelope_points[0], c.envelope_points[col],
+                       c.envelope_second_derivatives[col]);
   }
   e.envelope_ready = 1;
   std::copy(z, z + kMaxComponents, e.envelope_z.begin());
@@ -532,6 +534,8 @@ void SATSPLN(const double* z, int& ierr, ErrorText& herr) {
     return fail(3, "[SATSPLN error 3] mole fractions not finite, negative or not summing to 1"sv,
                 ierr, herr);
   if (component_count() < 2 || PURE_COMPONENT_INDEX(z) != 0) return;
+  if (phase_envelope_table.storage() == nullptr)
+    return fail(4, "[SATSPLN error 4] no memory for the envelope table"sv, ierr, herr);
 
   double tc = 0.0, pc = 0.0, dc = 0.0;
   CRITICAL_PARAMETERS(z, tc, pc, dc, ierr, herr);

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
+#include <new>
 #include <span>
 
 #include "platform/saved_state.h"
@@ -21,20 +23,32 @@ inline constexpr int kEnvelopeMaxPoints = 1000;
 inline constexpr int kEnvelopeColumns = 26;
 inline constexpr double kEnvelopeNoFraction = -500.0;
 
-struct PhaseEnvelopeTable {
+// The traced points by column, point k (0-based) of column j at [j][k], so that each spline
+// reads its abscissas and ordinates as one run. Points beyond the count are stale.
+struct EnvelopeColumns {
   using Column = std::array<double, kEnvelopeMaxPoints>;
-
-  int envelope_ready = 0;  // non-zero once an envelope with its splines is stored
-  std::array<double, kMaxComponents> envelope_z{};  // the composition it belongs to
-  int envelope_point_count = 0;
-  // Stored by column, point k (0-based) of column j at [j][k], so that each spline reads its
-  // abscissas and ordinates as one run. Points beyond the count are stale.
   std::array<Column, kEnvelopeColumns> envelope_points{};
   // The spline second derivatives of columns 1..25 against column 0 ([0] is not used).
   std::array<Column, kEnvelopeColumns> envelope_second_derivatives{};
+};
 
+struct PhaseEnvelopeTable {
+  int envelope_ready = 0;  // non-zero once an envelope with its splines is stored
+  std::array<double, kMaxComponents> envelope_z{};  // the composition it belongs to
+  int envelope_point_count = 0;
+  // The columns (400 kB) are taken from the heap by the thread's first trace rather than
+  // being thread-local storage, which glibc takes from every thread's stack.
+  std::unique_ptr<EnvelopeColumns> columns;
+
+  // The columns, allocated on first use; nullptr when no memory is left.
+  EnvelopeColumns* storage() {
+    if (!columns) columns.reset(new (std::nothrow) EnvelopeColumns);
+    return columns.get();
+  }
+  // The stored points of column j (none before the first trace).
   std::span<const double> column(int j) const {
-    return {envelope_points[static_cast<std::size_t>(j)].data(),
+    if (!columns) return {};
+    return {columns->envelope_points[static_cast<std::size_t>(j)].data(),
             static_cast<std::size_t>(envelope_point_count)};
   }
 };
@@ -79,7 +93,7 @@ inline bool envelope_matches(const double* x) {
 // The last steps of a trace on the first `count` points already in the table (count >= 3):
 // fits the splines, marks the envelope stored for z and searches its extremes; tc, pc and dc
 // are the critical estimate of z, the critical point's fallback and the start of the
-// searches. Returns false (nothing stored) for a count outside 3..1000.
+// searches. Returns false (nothing stored) for a count outside 3..1000 or without columns.
 bool finish_envelope(const double* z, int count, double tc, double pc, double dc);
 
 }  // namespace vapron

@@ -122,7 +122,7 @@ class EnvelopeTrace : public ::testing::Test {
     std::vector<double> d;
     const PhaseEnvelopeTable& e = phase_envelope_table;
     for (int k = 0; k < e.envelope_point_count; ++k)
-      d.push_back(std::exp(e.envelope_points[0][static_cast<std::size_t>(k)]));
+      d.push_back(std::exp(e.columns->envelope_points[0][static_cast<std::size_t>(k)]));
     return d;
   }
   static bool stored_between(double from, double to) {
@@ -155,7 +155,7 @@ TEST_F(EnvelopeTrace, StoresTheSolversStatesAlongRisingDensities) {
   EXPECT_LT(s_.bulk_densities.back(), 4.0 * dc_ + 0.2);
 
   const PhaseEnvelopeTable& e = phase_envelope_table;
-  auto at = [&](int col, std::size_t k) { return e.envelope_points[col][k]; };
+  auto at = [&](int col, std::size_t k) { return e.columns->envelope_points[col][k]; };
   double r = 0.0;
   MIXTURE_GAS_CONSTANT(kZ.data(), r);
   const double t0 = s_.f.t(4e-7);
@@ -198,7 +198,7 @@ TEST_F(EnvelopeTrace, StartPressureRisesUntilTheDewPointIsInRange) {
   ASSERT_GE(s_.dew_pressures.size(), tries.size());
   for (std::size_t k = 0; k < tries.size(); ++k)
     EXPECT_NEAR(s_.dew_pressures[k], tries[k], 1e-12 * tries[k]);
-  EXPECT_NEAR(phase_envelope_table.envelope_points[kP][2], std::log(1.0), 1e-12);
+  EXPECT_NEAR(phase_envelope_table.columns->envelope_points[kP][2], std::log(1.0), 1e-12);
 
   s_ = Scenario{};
   s_.dew_fails = true;
@@ -252,7 +252,8 @@ TEST_F(EnvelopeTrace, RejectsStatesOffTheEnvelope) {
   const PhaseEnvelopeTable& e = phase_envelope_table;
   for (int j = 0; j <= kS; ++j)
     for (int k = 0; k < e.envelope_point_count; ++k)
-      ASSERT_TRUE(std::isfinite(e.envelope_points[j][static_cast<std::size_t>(k)])) << j << k;
+      ASSERT_TRUE(std::isfinite(e.columns->envelope_points[j][static_cast<std::size_t>(k)]))
+          << j << k;
   const std::vector<double> d = stored_densities();
   for (std::size_t k = 1; k < d.size(); ++k) ASSERT_GT(d[k], d[k - 1]);
   EXPECT_FALSE(stored_between(1.0, 1.3));

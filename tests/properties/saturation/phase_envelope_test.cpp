@@ -27,6 +27,7 @@ class PhaseEnvelope : public ::testing::Test {
   // Fills the table from f at the densities and stores it as the envelope of z.
   void fill(const Envelope& f, const std::vector<double>& d, const Composition& z = kZ) {
     PhaseEnvelopeTable& e = phase_envelope_table;
+    ASSERT_NE(e.storage(), nullptr);
     for (std::size_t k = 0; k < d.size(); ++k) {
       const double v = d[k];
       const double row[] = {std::log(v),
@@ -37,7 +38,7 @@ class PhaseEnvelope : public ::testing::Test {
                             std::log(f.di(v)),
                             f.h(v),
                             f.s(v)};
-      for (std::size_t j = 0; j < 8; ++j) e.envelope_points[j][k] = row[j];
+      for (std::size_t j = 0; j < 8; ++j) e.columns->envelope_points[j][k] = row[j];
     }
     ASSERT_TRUE(finish_envelope(z.data(), static_cast<int>(d.size()), kTc, kPc, kDc));
   }
