@@ -258,9 +258,10 @@ void SATURATION_ENTROPY_EXTREMA(const double* x, double& smax, double& tsmax, do
 void SATSPLN(const double* z, int& ierr, ErrorText& herr);
 // Column icol (1..nc+5) of the stored envelope at bulk density d: mode 0 the value, 1 and 2 its
 // first and second derivative with respect to d (differences over 0.001 mol/L); mode -1 and -2
-// the lowest and highest bulk density of the table (icol and d not read). ierr 1 fewer than two
-// points stored, 2 column or mode out of range, 3 d not positive (value 300 for these), 192 d
-// outside the table (mode 0: 1 for the columns of T, P, densities and fractions, 0 for h, s).
+// the lowest and highest bulk density of the table (icol and d not read). ierr 1 no envelope
+// stored (or fewer than two points), 2 column or mode out of range, 3 d not positive (value 300
+// for these), 192 d outside the table (mode 0: 1 for the columns of T, P, densities and
+// fractions, 0 for h, s).
 void SPLNVAL(int icol, int mode, double d, double& value, int& ierr, ErrorText& herr);
 // The bulk density d (start value on entry) at which SPLNVAL(icol, mode, d) equals target, for
 // mode 0 (a value) or 1 (a slope; 0 for an extremum), to 1e-7 in the value. ierr 1 when it does

@@ -585,6 +585,9 @@ void SPLNVAL(int icol, int mode, double d, double& value, int& ierr, ErrorText& 
   value = 300.0;
   const std::span<const double> x = abscissas();
   if (x.size() < 2) return fail(1, "[SPLNVAL error 1] number of points set to zero"sv, ierr, herr);
+  // A table left from an earlier fluid or a failed trace is no envelope.
+  if (phase_envelope_table.envelope_ready == 0)
+    return fail(1, "[SPLNVAL error 1] no phase envelope stored"sv, ierr, herr);
   if (mode == -1 || mode == -2) {
     const double u = mode == -1 ? x.front() : x.back();
     if (u < kMaxExponent) value = std::exp(u);

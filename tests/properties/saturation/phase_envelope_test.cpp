@@ -136,7 +136,13 @@ TEST_F(PhaseEnvelope, TableRangeAndBadArguments) {
     }
     EXPECT_EQ(r.herr.rfind(c.herr, 0), 0u) << r.herr;
   }
-  // No table: both routines say so, and the root search leaves the density alone.
+  // No envelope (a setup since the trace) or no table: both routines say so, and the root
+  // search leaves the density alone.
+  phase_envelope_table.envelope_ready = 0;
+  const Value not_ready = splnval(kT, 0, 1.0);
+  EXPECT_EQ(not_ready.ierr, 1);
+  EXPECT_EQ(not_ready.herr, "[SPLNVAL error 1] no phase envelope stored");
+  phase_envelope_table.envelope_ready = 1;
   phase_envelope_table.envelope_point_count = 1;
   const Value none = splnval(kT, 0, 1.0);
   EXPECT_EQ(none.ierr, 1);
