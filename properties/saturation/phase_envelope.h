@@ -32,22 +32,28 @@ struct EnvelopeColumns {
   std::array<Column, kEnvelopeColumns> envelope_second_derivatives{};
 };
 
+// The thread's columns (400 kB), taken from the heap by its first trace rather than being
+// thread-local storage, which glibc takes from every thread's stack.
+VAPRON_LOCAL_TLS inline constinit thread_local std::unique_ptr<EnvelopeColumns>
+    envelope_columns_block;
+
 struct PhaseEnvelopeTable {
   int envelope_ready = 0;  // non-zero once an envelope with its splines is stored
   std::array<double, kMaxComponents> envelope_z{};  // the composition it belongs to
   int envelope_point_count = 0;
-  // The columns (400 kB) are taken from the heap by the thread's first trace rather than
-  // being thread-local storage, which glibc takes from every thread's stack.
-  std::unique_ptr<EnvelopeColumns> columns;
+  EnvelopeColumns* columns = nullptr;  // the thread's block once a trace has taken it
 
-  // The columns, allocated on first use; nullptr when no memory is left.
+  // The columns, taken on first use; nullptr when no memory is left.
   EnvelopeColumns* storage() {
-    if (!columns) columns.reset(new (std::nothrow) EnvelopeColumns);
-    return columns.get();
+    if (columns == nullptr) {
+      if (!envelope_columns_block) envelope_columns_block.reset(new (std::nothrow) EnvelopeColumns);
+      columns = envelope_columns_block.get();
+    }
+    return columns;
   }
   // The stored points of column j (none before the first trace).
   std::span<const double> column(int j) const {
-    if (!columns) return {};
+    if (columns == nullptr) return {};
     return {columns->envelope_points[static_cast<std::size_t>(j)].data(),
             static_cast<std::size_t>(envelope_point_count)};
   }
