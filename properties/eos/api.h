@@ -285,16 +285,19 @@ void ENTHALPY_DERIVATIVES_TDX(double t, double d, const double* x, double& dhdt_
 // ---- composition derivatives, fugacities and excess properties ------------------------------
 // Mixtures take the analytic composition derivatives of the multi-fluid model (heos "HMX"), or
 // those of the Peng-Robinson model where the build has them; any other mixture model has none
-// and gets ierr 191. Components with x_i = 0 get 0 and take no part in any sum. Arrays of 20,
-// entries 1..nc written.
+// and gets ierr 191 (a pure composition needs none). Components with x_i = 0 get 0 and take no
+// part in any sum. Arrays of 20, entries 1..nc written.
 
 // n d(alphar)/dn_i and d(n alphar)/dn_i = ln phi_i + ln Z at constant T and V; fills fields 8
 // to 10 of composition_derivative_work (composition_derivatives.h). flag is not read. ierr 191
-// from the reducing functions of a pair without derivatives, or a model without them.
+// from the reducing functions of a pair without derivatives, or a model without them; 193 for
+// T or D not above 0 or not finite, or a fraction of 1..nc negative or not finite (or none
+// above 0). A fluid of one component, or with a preset pure one, is that component whatever x
+// holds.
 void PARTIAL_RESIDUAL_HELMHOLTZ_TDX(int flag, double t, double d, const double* x,
                                     double* dalphar_dn, double* dnalphar_dn, int& ierr,
                                     ErrorText& herr);
-// The same outputs; mode 1 only the first-order terms, any other mode every field of
+// The same outputs and errors; mode 1 only the first-order terms, any other mode every field of
 // composition_derivative_work. ierr 1 (blank message) when Z = 1 + delta alphar_delta <= 0.
 void LN_FUGACITY_DERIVATIVES_TDX(int mode, double t, double d, const double* x,
                                  double* dalphar_dn, double* dnalphar_dn, int& ierr,

@@ -47,12 +47,13 @@ void clear_entry_fields(CompositionDerivativeWork& w, int nc) {
 
 // The values of the first stage, shared by the first-order and the full computation.
 struct Stage {
+  Vector x{};  // the composition computed: the caller's, or the one component it stands for
   double t = 0.0, d = 0.0, r = 0.0;
   double tr = 0.0, dr = 0.0, tau = 0.0, delta = 0.0;
   double a00 = 0.0, a01 = 0.0, a10 = 0.0;
   Present present;
   Vector a{}, dtr{}, dvr{};  // component terms and first reducing-function derivatives
-  Matrix f{};                // pair terms F_ij = F_ji, 0 on the diagonal
+  Matrix f{};                // pair terms F_ij / (x_i x_j), symmetric, 0 on the diagonal
   // First-order results: t_i, r_i, g_i and S.
   Vector t_rel{}, r_rel{}, g{};
   double s = 0.0;
@@ -67,6 +68,38 @@ Model composition_model() {
   return Model::pure_only;
 }
 
+// A fluid set up as one component, or with a preset pure component, is that component
+// whatever x holds; the mixture model evaluates it so.
+Vector computed_composition(int nc, const double* x) {
+  Vector c{};
+  const int pure = pure_component_index(component_selection, x);
+  if (pure >= 1 && pure <= nc && (nc == 1 || component_selection.preset_pure_index > 0))
+    c[static_cast<std::size_t>(pure - 1)] = 1.0;
+  else
+    std::copy_n(x, nc, c.begin());
+  return c;
+}
+
+// T and D above 0 and finite; the fractions of components 1..nc finite, none below 0, and
+// one above 0 unless the fluid is one component.
+bool state_valid(double t, double d, int nc, const double* x) {
+  if (!(t > 0.0) || !std::isfinite(t) || !(d > 0.0) || !std::isfinite(d)) return false;
+  bool some = pure_component_index(component_selection, x) != 0;
+  for (int i = 0; i < nc; ++i) {
+    if (!std::isfinite(x[i]) || x[i] < 0.0) return false;
+    some = some || x[i] > 0.0;
+  }
+  return some;
+}
+
+void refuse_input(std::string_view routine, double t, double d, int& ierr, ErrorText& herr) {
+  ierr = 193;
+  herr.assign("[" + std::string(routine) + " error 193] illegal input: T =" + fortran::g12_5(t) +
+              " K, D =" + fortran::g12_5(d) +
+              " mol/L; both must be above 0 and the mole fractions finite and not negative");
+  ERROR_MESSAGE_TIDY(ierr, herr);
+}
+
 void refuse(std::string_view routine, std::string_view what, int& ierr, ErrorText& herr) {
   ierr = 191;
   herr.assign("[" + std::string(routine) +
@@ -76,13 +109,34 @@ void refuse(std::string_view routine, std::string_view what, int& ierr, ErrorTex
   ERROR_MESSAGE_TIDY(ierr, herr);
 }
 
+// The departure term of pair (i, j) (0-based) per unit of x_i x_j. Every rule with
+// reducing-function derivatives weights its departure function by x_i x_j alone; taking the
+// pair at unit fractions keeps the digits that dividing x_i x_j out again loses for trace
+// components (the product may even be subnormal).
+double pair_per_fractions(std::size_t i, std::size_t j, int itau, int idel, double tau,
+                          double delta) {
+  Vector unit{};
+  unit[i] = unit[j] = 1.0;
+  return HMX_DEPARTURE_FUNCTION_PAIR(static_cast<int>(i) + 1, static_cast<int>(j) + 1, itau, idel,
+                                     tau, delta, unit.data());
+}
+
 // Steps common to both routines up to the first-order sums. False when the call is over: the
 // Peng-Robinson routine answered, or an error is set.
-bool first_stage(std::string_view routine, bool full, double t, double d, const double* x,
-                 double* dadn, double* dnadn, Stage& s, int& ierr, ErrorText& herr) {
+bool first_stage(std::string_view routine, double t, double d, const double* x_in, double* dadn,
+                 double* dnadn, Stage& s, int& ierr, ErrorText& herr) {
   ierr = 0;
   herr.blank();
   const int nc = std::clamp(component_selection.nc, 0, kMaxComponents);
+  std::fill_n(dadn, nc, 0.0);
+  std::fill_n(dnadn, nc, 0.0);
+  clear_entry_fields(composition_derivative_work, nc);
+  if (!state_valid(t, d, nc, x_in)) {
+    refuse_input(routine, t, d, ierr, herr);
+    return false;
+  }
+  s.x = computed_composition(nc, x_in);
+  const double* x = s.x.data();
   s.t = t;
   s.d = d;
   s.r = mixture_gas_constant(component_selection, component_constants, x);
@@ -90,24 +144,22 @@ bool first_stage(std::string_view routine, bool full, double t, double d, const 
   REDUCING_PARAMETERS_MIXTURE(x, s.tr, s.dr);
   s.tau = s.tr / t;
   s.delta = d / s.dr;
-  std::fill_n(dadn, nc, 0.0);
-  std::fill_n(dnadn, nc, 0.0);
-  clear_entry_fields(composition_derivative_work, nc);
 
+  const bool pure = pure_component_index(component_selection, x) != 0;
   switch (composition_model()) {
     case Model::peng_robinson: {
       const auto pr = mixture_models().pr_composition_derivatives;
       if (pr == nullptr) {
         refuse(routine, "the Peng-Robinson model in this build of the library", ierr, herr);
       } else {
-        pr(-1, t, d, x, dadn, dnadn, ierr, herr);
+        pr(-1, t, d, x_in, dadn, dnadn, ierr, herr);
       }
       return false;
     }
     case Model::pure_only:
-      // Another model has no composition derivatives; the first-order terms of a pure
-      // composition need none (they reduce to the pure fluid's).
-      if (full || pure_component_index(component_selection, x) == 0) {
+      // Another model has no composition derivatives; a pure composition needs none (its
+      // terms reduce to the pure fluid's, in every mode).
+      if (!pure) {
         refuse(routine, "the mixture model " + std::string(eos_model_codes.heos.view()), ierr,
                herr);
         return false;
@@ -131,8 +183,7 @@ bool first_stage(std::string_view routine, bool full, double t, double d, const 
     s.a[i] = RESIDUAL_HELMHOLTZ_COMPONENT(static_cast<int>(i) + 1, 0, 0, s.tau, s.delta);
     for (int m = n + 1; m < s.present.count; ++m) {
       const auto j = static_cast<std::size_t>(s.present.index[static_cast<std::size_t>(m)]);
-      s.f[i][j] = s.f[j][i] = HMX_DEPARTURE_FUNCTION_PAIR(
-          static_cast<int>(i) + 1, static_cast<int>(j) + 1, 0, 0, s.tau, s.delta, x);
+      s.f[i][j] = s.f[j][i] = pair_per_fractions(i, j, 0, 0, s.tau, s.delta);
     }
   }
   return true;
@@ -148,29 +199,28 @@ double weighted_sum(const Present& p, const double* x, const Vector& v) {
   return sum;
 }
 
-// Sum over the present pairs k < l of m_kl.
-double pair_sum(const Present& p, const Matrix& m) {
+// Sum over the present pairs k < l of x_k x_l m_kl.
+double pair_sum(const Present& p, const double* x, const Matrix& m) {
   double sum = 0.0;
   for (int a = 0; a < p.count; ++a)
-    for (int b = a + 1; b < p.count; ++b)
-      sum += m[static_cast<std::size_t>(p.index[static_cast<std::size_t>(a)])]
-              [static_cast<std::size_t>(p.index[static_cast<std::size_t>(b)])];
+    for (int b = a + 1; b < p.count; ++b) {
+      const auto k = static_cast<std::size_t>(p.index[static_cast<std::size_t>(a)]);
+      const auto l = static_cast<std::size_t>(p.index[static_cast<std::size_t>(b)]);
+      sum += x[k] * x[l] * m[k][l];
+    }
   return sum;
 }
 
-// Sum over j of m_ij, divided by x_i: the pair terms' derivative in x_i.
+// Sum over the present j of x_j m_ij: the pair terms' derivative in x_i.
 double pair_row(const Present& p, const Matrix& m, std::size_t i, const double* x) {
-  double sum = 0.0;
-  for (int n = 0; n < p.count; ++n)
-    sum += m[i][static_cast<std::size_t>(p.index[static_cast<std::size_t>(n)])];
-  return sum / x[i];
+  return weighted_sum(p, x, m[i]);
 }
 
 // The first-order terms t_i, r_i, g_i, S and both outputs; fields 8, 9 and 10.
 void first_order(Stage& s, const double* x, double* dadn, double* dnadn) {
   CompositionDerivativeWork& w = composition_derivative_work;
   const Present& p = s.present;
-  s.s = weighted_sum(p, x, s.a) + 2.0 * pair_sum(p, s.f);
+  s.s = weighted_sum(p, x, s.a) + 2.0 * pair_sum(p, x, s.f);
   const double dtr_mean = weighted_sum(p, x, s.dtr);
   const double dvr_mean = weighted_sum(p, x, s.dvr);
   for (int n = 0; n < p.count; ++n) {
@@ -232,9 +282,8 @@ bool full_set(Stage& s, const double* x, double* dadn, double* dnadn, int& ierr,
     c[i] = RESIDUAL_HELMHOLTZ_COMPONENT(ci, 1, 0, s.tau, s.delta);
     for (int m = n + 1; m < p.count; ++m) {
       const auto j = static_cast<std::size_t>(p.index[static_cast<std::size_t>(m)]);
-      const int cj = static_cast<int>(j) + 1;
-      f01[i][j] = f01[j][i] = HMX_DEPARTURE_FUNCTION_PAIR(ci, cj, 0, 1, s.tau, s.delta, x);
-      f10[i][j] = f10[j][i] = HMX_DEPARTURE_FUNCTION_PAIR(ci, cj, 1, 0, s.tau, s.delta, x);
+      f01[i][j] = f01[j][i] = pair_per_fractions(i, j, 0, 1, s.tau, s.delta);
+      f10[i][j] = f10[j][i] = pair_per_fractions(i, j, 1, 0, s.tau, s.delta);
     }
     if (!reducing_derivatives) continue;
     for (int m = 0; m < p.count; ++m) {
@@ -263,8 +312,8 @@ bool full_set(Stage& s, const double* x, double* dadn, double* dnadn, int& ierr,
   }
 
   first_order(s, x, dadn, dnadn);
-  const double s01 = weighted_sum(p, x, b) + 2.0 * pair_sum(p, f01);
-  const double s10 = weighted_sum(p, x, c) + 2.0 * pair_sum(p, f10);
+  const double s01 = weighted_sum(p, x, b) + 2.0 * pair_sum(p, x, f01);
+  const double s10 = weighted_sum(p, x, c) + 2.0 * pair_sum(p, x, f10);
   const double z = 1.0 + s.a01;
   Vector x_term{}, y_term{}, n_dp{};
   for (int n = 0; n < p.count; ++n) {
@@ -303,7 +352,7 @@ bool full_set(Stage& s, const double* x, double* dadn, double* dnadn, int& ierr,
     const auto i = static_cast<std::size_t>(p.index[static_cast<std::size_t>(n)]);
     for (int m = 0; m < p.count; ++m) {
       const auto j = static_cast<std::size_t>(p.index[static_cast<std::size_t>(m)]);
-      w.d2alphar_dx2[i][j] = i == j ? 0.0 : s.f[i][j] / (x[i] * x[j]);
+      w.d2alphar_dx2[i][j] = s.f[i][j];
       l_sum[i] += x[j] * w.d2alphar_dx2[i][j];
     }
   }
@@ -351,23 +400,22 @@ void PARTIAL_RESIDUAL_HELMHOLTZ_TDX(int /*flag*/, double t, double d, const doub
                                     double* dalphar_dn, double* dnalphar_dn, int& ierr,
                                     ErrorText& herr) {
   Stage s;
-  if (!first_stage("PARTIAL_RESIDUAL_HELMHOLTZ_TDX", false, t, d, x, dalphar_dn, dnalphar_dn, s,
-                   ierr, herr))
+  if (!first_stage("PARTIAL_RESIDUAL_HELMHOLTZ_TDX", t, d, x, dalphar_dn, dnalphar_dn, s, ierr,
+                   herr))
     return;
-  first_order(s, x, dalphar_dn, dnalphar_dn);
+  first_order(s, s.x.data(), dalphar_dn, dnalphar_dn);
 }
 
 void LN_FUGACITY_DERIVATIVES_TDX(int mode, double t, double d, const double* x, double* dalphar_dn,
                                  double* dnalphar_dn, int& ierr, ErrorText& herr) {
   Stage s;
-  if (!first_stage("LN_FUGACITY_DERIVATIVES_TDX", mode != 1, t, d, x, dalphar_dn, dnalphar_dn, s,
-                   ierr, herr))
+  if (!first_stage("LN_FUGACITY_DERIVATIVES_TDX", t, d, x, dalphar_dn, dnalphar_dn, s, ierr, herr))
     return;
   if (mode == 1) {
-    first_order(s, x, dalphar_dn, dnalphar_dn);
+    first_order(s, s.x.data(), dalphar_dn, dnalphar_dn);
     return;
   }
-  if (!full_set(s, x, dalphar_dn, dnalphar_dn, ierr, herr)) {
+  if (!full_set(s, s.x.data(), dalphar_dn, dnalphar_dn, ierr, herr)) {
     const int nc = std::clamp(component_selection.nc, 0, kMaxComponents);
     std::fill_n(dalphar_dn, nc, 0.0);
     std::fill_n(dnalphar_dn, nc, 0.0);

@@ -3,6 +3,8 @@
 // thread, overwritten by every call of that routine and of PARTIAL_RESIDUAL_HELMHOLTZ_TDX.
 // Entry i-1 belongs to component i; only components with a positive mole fraction are ever
 // computed. n d/dn_i is at constant T, total volume and the other amounts unless it says T, p.
+// d/dx_i varies x_i alone, with the reducing functions in the quadratic form whose derivatives
+// RDXHMX gives (off the simplex it differs from the form their values come from).
 #pragma once
 
 #include <array>

@@ -176,7 +176,10 @@ double kw_factor(int order, int i, int k, int l, double beta_a, double beta_b, c
       return xi / e * (1.0 - o * s) * (2.0 - 2.0 * o * xk);
     default:  // 11
       if (i != l) return 0.0;
-      return (xk * (1.0 - o * s - (o + m - 2.0 * o * m * s) * xi) + s + xi * (1.0 - m * s)) / e;
+      // o and m grow as 1/e; only the products o s, o xi and m xi stay bounded, so the
+      // bracket is formed from them (o m alone overflows for two tiny fractions).
+      return (xk * (1.0 - o * s - o * xi - m * xi + 2.0 * (o * s) * (m * xi)) + s +
+              xi * (1.0 - m * s)) / e;
   }
 }
 

@@ -202,6 +202,65 @@ void SATURATION_HEAT_CAPACITY_SLOPE(int icomp, double t, int kph, double& p, dou
 void TWO_PHASE_HEAT_CAPACITY(int icomp, double t, double& d, double& cv2, double& csat_l,
                              int& ierr, ErrorText& herr);
 
+// ---- mixture two-phase equilibrium ---------------------------------------------------------
+// z, x, y: 20 mole fractions (the overall, liquid and vapour compositions). T in K, P in kPa,
+// densities in mol/L.
+
+// The two-phase state of z at the molar vapour fraction vf (1 the dew point, 0 the bubble
+// point) and one more given property, by ityp: 0 the pressure p, 1 the temperature t, 5 the
+// entropy value (J/(mol K), iform 1 only), 6 the bulk-phase density value (vf 0 or 1 unless
+// iform is 2). iform 2 iterates on ln T and the two ln densities, any other value on ln T and
+// ln P. t, p, dl, dv, x and y are the start values (dl, dv above zero) and, on success, the
+// state; ispline non-zero takes the start from the stored phase envelope when it belongs to z
+// (within 1e-6). Every output keeps its entry value when the call fails. Errors: 71 no
+// convergence in 20 iterations, 72 a ln K out of -200..100, 73 T out of 2..2000 K or P out of
+// (0, 500000] kPa, 74 the trivial solution (every |ln K| <= 1e-6), 75 converged without an
+// acceptable last step or state, 76 both phases vapour-like, 77 a density above 100 mol/L, 78
+// an ityp that is not set up (or 5 with iform 2) or an entropy that is not finite, 80 vf
+// outside 0..1, 81 a feed that is not mole fractions summing to 1 within 1e-8 (or ityp 6 with
+// 0 < vf < 1 in iform 1), 82 a start density (or given density) not above zero, 99 iform 2
+// with the Peng-Robinson model; and those of the density solver, the linear solve, the
+// critical-point estimate and the envelope.
+void SATGV(double& t, double& p, const double* z, double vf, double value, int iform, int ityp,
+           int ispline, double& dl, double& dv, double* x, double* y, int& ierr,
+           ErrorText& herr);
+// The phase compositions of z at vapour fraction vf and ln K: K_i = exp(lnk_i) (1e10 above
+// 20), x_i = z_i / (vf K_i + 1 - vf), y_i = K_i x_i (both z_i where the divisor vanishes or
+// exceeds 1e10), each normalised when its sum exceeds 1e-10.
+void PHASE_SPLIT(const double* z, double vf, const double* lnk, double* k, double* x, double* y);
+// One phase of composition x at t: mode 1 and 2 solve the density d at the pressure p (d the
+// start; hint 1 the liquid side, 2 the vapour side, 0 the root of lower Gibbs energy), mode 3
+// takes d and returns its pressure p. lnf: mode 1 ln phi_i, modes 2 and 3 ln(f_i / x_i) with
+// f in MPa (1 where the residual term reaches 100). Also dP/dT, dP/dD, dD/dT and cp of the
+// phase, the fugacity derivatives in composition_derivative_work (composition_derivatives.h),
+// and the hint by the phase identification parameter (1 liquid-like, 2 vapour-like). Errors:
+// 1 no fugacities (Z out of 0..100 in magnitude or not above zero), 2 mode outside 1..3, 3 a
+// t, p, d or x that is not finite (t, p or d not above zero); the density solver's, and 191
+// from a mixing rule without composition derivatives.
+void PHASE_STATE_FUGACITY(int mode, int& hint, double t, double& d, double& p, const double* x,
+                          double* lnf, double& dpdt, double& dpdd, double& dddt, double& cp,
+                          int& ierr, ErrorText& herr);
+
+// The true critical point of the mixture x: T, P and D in, the guess (D starts the first
+// density solution); out, the point where the smallest eigenvalue of the stability matrix at
+// constant T and P and the cubic term along its eigenvector vanish. Newton steps in T and P of
+// at most 2 K and 1000 kPa, restarted up to three times from the critical-point estimate with
+// a larger difference step; a pure x returns its stored critical constants. T, P and D change
+// only on success. Errors: 1 "No convergence. Provide better p, t guess values" or "dp, dt ->
+// infinity. Provide better p, t guess values", 3 an x that is not mole fractions summing to 1
+// within 1e-8, 4 no physical state; the phase evaluation's when every attempt ends in it.
+void MIXTURE_CRITICAL_POINT(const double* x, double& t, double& p, double& d, int& ierr,
+                            ErrorText& herr);
+// A saturation state read off the stored phase envelope: kph 1 the bubble side (high bulk
+// densities), 2 the dew side; icode names the given one of t (1), p (2), the bulk density d
+// (3), the bulk enthalpy h (4) or entropy s (5), and the others are returned with the
+// incipient-phase density di and composition xi. The envelope must be that of the composition
+// in question. Errors: 2 a kph or icode out of range, 3 no envelope stored, 4 a given value
+// that is not finite (t, p, d not above zero); the envelope's root search and evaluations.
+void ENVELOPE_SATURATION_STATE(int kph, int icode, int spare, double& t, double& p, double& d,
+                               double& h, double& s, double& di, double* xi, int& ierr,
+                               ErrorText& herr);
+
 // ---- saturation at given enthalpy, energy and entropy ----------------------------------------
 // Roots by phase code k: 1 liquid side, 2 vapour side, 3 melting line, 4 sublimation line (3
 // and 4 for a pure fluid only), each with t (K), p (kPa) and the density d (mol/L) of the

@@ -135,7 +135,7 @@ TEST_F(CompressorMapTest, StepRefusesMapsItWouldDivideByZero) {
 TEST_F(CompressorMapTest, StepOnSaturatedR134aCycle) {
   using setup_test::fluid;
   setup_test::no_pending_requests();
-  const auto r = setup_test::setup({fluid("r134a.fld")}, "DEF", fluid("HMX.bnc"));
+  const auto r = setup_test::setup({fluid("r134a.fld")});
   ASSERT_LE(r.ierr, 0) << r.herr;
   double z[kMaxComponents] = {1.0};
   double wmm = 0, ttrp = 0, tnbp = 0, tc = 0, pc = 0, dc = 0, zc = 0, acf = 0, dip = 0, rgas = 0;

@@ -71,13 +71,14 @@ TEST(Package, InstallsLibrariesPackageFilesHeadersFluidsAndTheHostProgram) {
   for (const fs::path& p : expected) EXPECT_TRUE(fs::is_regular_file(p)) << p;
 }
 
-// The fluid library is installed whole: every fluid file and the mixing-parameter file of
-// the project, as they are.
+// The fluid library is installed whole: every fluid file, blend file and the mixing-parameter
+// file of the project, as they are.
 TEST(Package, InstallsTheFluidLibraryAsItIs) {
   std::set<std::string> project, installed;
   for (const auto& entry : fs::directory_iterator(VAPRON_FLUIDS)) {
     const std::string name = entry.path().filename().string();
-    if (entry.path().extension() == ".fld" || name == "HMX.bnc") project.insert(name);
+    const fs::path ext = entry.path().extension();
+    if (ext == ".fld" || ext == ".mix" || name == "HMX.bnc") project.insert(name);
   }
   for (const auto& entry : fs::directory_iterator(kFluids))
     installed.insert(entry.path().filename().string());

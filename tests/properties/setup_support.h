@@ -25,6 +25,8 @@ inline std::string fixture(std::string_view name) {
 inline std::string fluid(std::string_view name) {
   return std::string(VAPRON_FLUIDS) + "/" + std::string(name);
 }
+// Our library's mixing-parameter file: SETUP reads it for every blend.
+inline std::string mixing_file() { return fluid("HMX.bnc"); }
 
 // The names of every fluid file of our library ("r134a" for r134a.fld), sorted.
 inline std::vector<std::string> library_fluid_names() {
@@ -78,16 +80,6 @@ class OpenLog {
   platform::OpenObserver previous_;
 };
 
-// The tests written before the mixture model set their blends up without mixing rules, some
-// with pairs that fluids/HMX.bnc does not hold (a fluid with itself): in their programs SETUP
-// leaves the mixing rules out, as it did then. The mixture tests (tests/properties/mixtures)
-// put them back for their own setups.
-inline const bool mixing_rules_left_out = [] {
-  install_models();
-  installed::setup_services.mixing_rules = nullptr;
-  return true;
-}();
-
 // Forgets SETMOD requests that an earlier test left for a next setup.
 inline void no_pending_requests() { setup_control.setmod_defaults_pending = kTrue; }
 
@@ -97,7 +89,7 @@ struct Result {
 };
 
 inline Result setup(std::initializer_list<std::string> files, std::string_view hrf = "DEF",
-                    std::string_view hfmix = "HMX.bnc") {
+                    const std::string& hfmix = mixing_file()) {
   std::array<PathText, kMaxComponents> names;
   int nc = 0;
   for (const std::string& f : files) names[static_cast<std::size_t>(nc++)].assign(f);

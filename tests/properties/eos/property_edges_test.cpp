@@ -525,6 +525,7 @@ TEST(PropertyBwr, ZeroDensityFormsOfTheBranch) {
 // A two-component setup with the BWR fluid in slot 1 and heos set to "BWR": the model of slot
 // 1 answers for any composition, even when the preset pure component is slot 2; the offsets are
 // those of slot 1, the ideal-gas part that of the composition and the molar mass that of slot 1.
+// The made-up fluid has no pair in the mixing-parameter file: SETUP estimates it.
 TEST(PropertyBwr, SlotOneAnswersForEveryComposition) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("vapron_bwr_" + std::to_string(::getpid()));
@@ -538,7 +539,10 @@ TEST(PropertyBwr, SlotOneAnswersForEveryComposition) {
   const setup_test::Result r =
       setup_test::setup({(dir / "bwr.fld").string(), (dir / "r134a.fld").string()}, "NA");
   fs::remove_all(dir);
-  ASSERT_EQ(r.ierr, 0) << r.herr;
+  ASSERT_EQ(r.ierr, -117) << r.herr;
+  EXPECT_EQ(r.herr,
+            "[SETUP warning -117] No mixture data are available for one or more binary pairs in "
+            "the specified mixture. The mixing parameters have been estimated.");
   no_reference_offsets();
   eos_model_codes.heos.assign("BWR");
   component_selection.preset_pure_index = 2;
@@ -564,17 +568,26 @@ TEST(PropertyBwr, SlotOneAnswersForEveryComposition) {
 
 // ---- mixtures and reference offsets ---------------------------------------------------------
 
-// A stand-in mixture model for two copies of R134a: the reducing values of slot 1 and the
-// mole-fraction sum of the component residuals, so that any composition is R134a itself.
+// A stand-in mixture model for R32/R134a: each component's residual at its own reduced state
+// of the mixture's (T, D), summed by mole fraction (A(itau, idel) keeps its value when tau and
+// delta are scaled). The blend is then the ideal solution of its components at equal T and D:
+// its Helmholtz energy is their mole-fraction sum plus r T sum x ln x, with the one gas
+// constant of both fluid files.
 int mixture_calls = 0;
-double same_fluid_residual(int itau, int idel, double tau, double delta, const double* x) {
+double ideal_solution_residual(int itau, int idel, double tau, double delta, const double* x) {
   ++mixture_calls;
-  return x[0] * RESIDUAL_HELMHOLTZ_COMPONENT(1, itau, idel, tau, delta) +
-         x[1] * RESIDUAL_HELMHOLTZ_COMPONENT(2, itau, idel, tau, delta);
+  double t1 = 0.0, d1 = 0.0;
+  REDUCING_PARAMETERS_COMPONENT(1, t1, d1);
+  double a = 0.0;
+  for (int i = 1; i <= 2; ++i) {
+    double ti = 0.0, di = 0.0;
+    REDUCING_PARAMETERS_COMPONENT(i, ti, di);
+    a += x[i - 1] * RESIDUAL_HELMHOLTZ_COMPONENT(i, itau, idel, tau * ti / t1, delta * d1 / di);
+  }
+  return a;
 }
-void same_fluid_reducing(const double*, double& tred, double& dred) {
-  tred = reducing_parameters.tz[1];
-  dred = reducing_parameters.rhoz[1];
+void slot_one_reducing(const double*, double& tred, double& dred) {
+  REDUCING_PARAMETERS_COMPONENT(1, tred, dred);
 }
 
 class PropertyMixture : public testing::Test {
@@ -582,38 +595,61 @@ class PropertyMixture : public testing::Test {
   void SetUp() override {
     setup_cache.saved_file_names.fill(PathText("NUL"));
     setup_test::no_pending_requests();
-    const std::string file = setup_test::fluid("r134a.fld");
-    ASSERT_EQ(setup_test::setup({file, file}, "NA").ierr, 0);
+    ASSERT_EQ(
+        setup_test::setup({setup_test::fluid("r32.fld"), setup_test::fluid("r134a.fld")}, "NA")
+            .ierr,
+        0);
+    ASSERT_EQ(component_constants.gas_constant[1], component_constants.gas_constant[2]);
     no_reference_offsets();
     component_selection.preset_pure_index = 0;
-    mixture_models().hmx_residual = same_fluid_residual;
-    mixture_models().hmx_reducing = same_fluid_reducing;
+    mixture_models().hmx_residual = ideal_solution_residual;
+    mixture_models().hmx_reducing = slot_one_reducing;
     mixture_calls = 0;
   }
   void TearDown() override { mixture_models() = installed_; }
   const MixtureModels installed_ = mixture_models();
-  static constexpr double t = 300.0, d = 8.0;
+  // Above both critical temperatures.
+  static constexpr double t = 400.0, d = 5.0;
 };
 
-TEST_F(PropertyMixture, AMixtureOfOneFluidDiffersOnlyByTheMixingTerm) {
-  const Composition pure = {1.0, 0.0}, half = {0.5, 0.5};
-  const Set p = properties(t, d, pure.data());
-  EXPECT_EQ(mixture_calls, 0);  // (1, 0) is slot 1 by its own model
-  const Set m = properties(t, d, half.data());
-  EXPECT_GT(mixture_calls, 0);
-  const double ln2 = std::log(2.0), r = component_constants.gas_constant[1];
-  const std::vector<double> a = values_of(p), b = values_of(m);
-  for (int k = 0; k < 8; ++k) {
-    if (k == 3) continue;  // entropy
-    EXPECT_NEAR(b[k], a[k], 1e-12 * (std::abs(a[k]) + r * t)) << k;
+// p, e, h, cv, dP/dD and dP/dT are the mole-fraction sums of the components' values at (T, D),
+// s, a and g add the mixing term; cp and w follow from those.
+TEST_F(PropertyMixture, AnIdealSolutionDiffersFromItsComponentsOnlyByTheMixingTerm) {
+  const Composition first = {1.0, 0.0}, second = {0.0, 1.0};
+  const Set p1 = properties(t, d, first.data()), p2 = properties(t, d, second.data());
+  const All a1 = all_properties(t, d, first.data()), a2 = all_properties(t, d, second.data());
+  EXPECT_EQ(mixture_calls, 0);  // (1, 0) and (0, 1) are the slots by their own models
+  const double r = component_constants.gas_constant[1], rt = r * t;
+  for (double x1 : {0.5, 0.2}) {
+    SCOPED_TRACE(x1);
+    const double x2 = 1.0 - x1;
+    const Composition x = {x1, x2};
+    const auto sum = [&](double v1, double v2) { return x1 * v1 + x2 * v2; };
+    const double mixing = x1 * std::log(x1) + x2 * std::log(x2);
+    mixture_calls = 0;
+    const Set m = properties(t, d, x.data());
+    const All am = all_properties(t, d, x.data());
+    EXPECT_GT(mixture_calls, 0);
+    EXPECT_TRUE(close(m.p, sum(p1.p, p2.p), 1e-12));
+    EXPECT_TRUE(close(m.e, sum(p1.e, p2.e), 1e-12, rt));
+    EXPECT_TRUE(close(m.h, sum(p1.h, p2.h), 1e-12, rt));
+    EXPECT_TRUE(close(m.s, sum(p1.s, p2.s) - r * mixing, 1e-12, r));
+    const double cv = sum(p1.cv, p2.cv);
+    EXPECT_TRUE(close(m.cv, cv, 1e-12));
+    const double dpdd = sum(a1.dpdd, a2.dpdd), dpdt = sum(a1.dpdt, a2.dpdt);
+    EXPECT_TRUE(close(am.dpdd, dpdd, 1e-12));
+    EXPECT_TRUE(close(am.dpdt, dpdt, 1e-12));
+    const double cp = cv + t * dpdt * dpdt / (d * d * dpdd);
+    EXPECT_TRUE(close(m.cp, cp, 1e-11));
+    const double molar_mass = sum(component_constants.wmas[1], component_constants.wmas[2]);
+    EXPECT_TRUE(close(m.w, std::sqrt(1000.0 * cp / cv * dpdd / molar_mass), 1e-11));
+    EXPECT_TRUE(close(am.a, sum(a1.a, a2.a) + rt * mixing, 1e-12, rt));
+    EXPECT_TRUE(close(am.g, sum(a1.g, a2.g) + rt * mixing, 1e-12, rt));
+    double a = 0.0, g = 0.0;
+    HELMHOLTZ_GIBBS_TDX(t, d, x.data(), a, g);
+    EXPECT_TRUE(close(a, am.a, 1e-12, rt));
+    EXPECT_TRUE(close(g, am.g, 1e-12, rt));
   }
-  EXPECT_NEAR(m.s, p.s + r * ln2, 1e-12 * std::abs(p.s) + 1e-12);
-  const All ap = all_properties(t, d, pure.data()), am = all_properties(t, d, half.data());
-  EXPECT_NEAR(am.a, ap.a - r * t * ln2, 1e-12 * r * t);
-  EXPECT_NEAR(am.g, ap.g - r * t * ln2, 1e-12 * r * t);
-  double a1, g1;
-  HELMHOLTZ_GIBBS_TDX(t, d, half.data(), a1, g1);
-  EXPECT_NEAR(a1, ap.a - r * t * ln2, 1e-12 * r * t);
   // A fraction 1e-9 from one is a mixture.
   mixture_calls = 0;
   const Composition near_pure = {1.0 - 1e-9, 1e-9};

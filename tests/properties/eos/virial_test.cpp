@@ -333,19 +333,43 @@ TEST(Virials, TemperatureDerivativesOfBMatchFiniteDifferences) {
   }
 }
 
-TEST(Virials, CrossCoefficientOfOneFluidTwiceIsItsOwn) {
-  ASSERT_TRUE(set_up_fluids({"r134a", "r134a"}));
+// B of composition x from the pressure alone: (Z - 1) / D, Richardson-extrapolated to zero
+// density from 1, 2 and 4 mmol/L (error of order D^3).
+double b_from_pressure(double t, const std::array<double, kMaxComponents>& x) {
+  double r = 0.0;
+  MIXTURE_GAS_CONSTANT(x.data(), r);
+  const auto f = [&](double d) {
+    double p = 0.0;
+    PRESSURE_TDX(t, d, x.data(), p);
+    return (p / (d * r * t) - 1.0) / d;
+  };
+  const double h = 1e-3;
+  return (8.0 * f(h) - 6.0 * f(2.0 * h) + f(4.0 * h)) / 3.0;
+}
+
+// R32/R125: B12 from B of the blend and of its components, each from the pressure; with the
+// preset pure component every composition is R32, whose B12 is then its own B.
+TEST(Virials, CrossCoefficientOfAPair) {
+  ASSERT_TRUE(set_up_fluids({"r32", "r125"}));
   const double t = 300.0;
-  const std::array<double, kMaxComponents> x = {0.3, 0.7};
-  double b12 = 0.0, b11 = 0.0;
-  // The preset pure component makes every composition that fluid.
+  const std::array<double, kMaxComponents> x = {0.3, 0.7}, first = {1.0, 0.0},
+                                           second = {0.0, 1.0};
+  const double b11 = b_from_pressure(t, first), b22 = b_from_pressure(t, second);
+  const double expected = (b_from_pressure(t, x) - x[0] * x[0] * b11 - x[1] * x[1] * b22) /
+                          (2.0 * x[0] * x[1]);
+  double b12 = 0.0;
+  CROSS_SECOND_VIRIAL_TX(t, x.data(), b12);
+  EXPECT_NEAR(b12, expected, 1e-8 * std::abs(expected));
+
+  double b1 = 0.0;
   component_selection.preset_pure_index = 1;
-  SECOND_VIRIAL_TX(t, x.data(), b11);
+  SECOND_VIRIAL_TX(t, x.data(), b1);
   CROSS_SECOND_VIRIAL_TX(t, x.data(), b12);
   component_selection.preset_pure_index = 0;
-  EXPECT_NEAR(b12, b11, 1e-14 * std::abs(b11));
-  const std::array<double, kMaxComponents> unit = {1.0, 0.0};
-  CROSS_SECOND_VIRIAL_TX(t, unit.data(), b12);
+  EXPECT_NEAR(b1, b11, 1e-8 * std::abs(b11));
+  EXPECT_NEAR(b12, b1, 1e-14 * std::abs(b1));
+
+  CROSS_SECOND_VIRIAL_TX(t, first.data(), b12);
   EXPECT_EQ(b12, 0.0);
   ASSERT_TRUE(set_up("r134a"));
   CROSS_SECOND_VIRIAL_TX(t, x.data(), b12);  // one component

@@ -17,7 +17,6 @@
 #include "properties/saturation/saturation_cache.h"
 #include "properties/storage.h"
 #include "tests/fluids/check_values.h"
-#include "tests/properties/flash/ideal_mixture_model.h"
 #include "tests/properties/flash/pressure_quality_support.h"
 
 namespace vapron {
@@ -489,7 +488,6 @@ class PressureFlashMixture : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(set_up_mixture("r134a", "propane")); }
   static constexpr Composition kBlend = {0.4, 0.6};
-  IdealMixtureModel model_;
 };
 
 TEST_F(PressureFlashMixture, UnknownCriticalPointIsError240) {
@@ -521,7 +519,7 @@ TEST_F(PressureFlashMixture, FailedDewPointIsError242) {
 TEST_F(PressureFlashMixture, FailedBubblePointIsError241) {
   StandIn solver(mixture_saturation_services().bubble_dew_point, &bubble_fails);
   double h_dew = 0.0;
-  ENTHALPY_TDX(280.0, 0.3, kBlend.data(), h_dew);  // the stand-in's dew point at 700 kPa
+  ENTHALPY_TDX(280.0, 0.3, kBlend.data(), h_dew);  // the stand-in solver's dew point at 700 kPa
   const State r = pressure_flash('H', 700.0, h_dew - 3000.0, kBlend);
   EXPECT_EQ(r.ierr, 241);
   EXPECT_EQ(r.herr,

@@ -15,7 +15,6 @@
 #include "properties/saturation/saturation_cache.h"
 #include "properties/storage.h"
 #include "tests/fluids/check_values.h"
-#include "tests/properties/flash/ideal_mixture_model.h"
 #include "tests/properties/flash/pressure_quality_support.h"
 #include "tests/properties/saturation/saturation_fixture.h"
 
@@ -280,7 +279,6 @@ class QualityFlashMixture : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(set_up_mixture("r134a", "propane")); }
   void TearDown() override { *saturation_call_cache = {}; }
   static constexpr Composition kBlend = {0.4, 0.6};
-  IdealMixtureModel model_;
 };
 
 TEST_F(QualityFlashMixture, UnknownCriticalPointIsError270Or290) {

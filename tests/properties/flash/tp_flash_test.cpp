@@ -1,7 +1,7 @@
 // TPFLSH and TPFL2: the single-phase check rows of six fluids, the phase decision around the
 // saturation line and the critical point, the vacuum, the vapour over the solid, the range
-// check and the density limit with their messages, and the two-phase split of a mixture of
-// the stand-in mixture model.
+// check and the density limit with their messages, and the two-phase split of propane/butane
+// on the multi-fluid model.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +18,6 @@
 #include "properties/saturation/saturation_cache.h"
 #include "properties/storage.h"
 #include "tests/fluids/check_values.h"
-#include "tests/properties/flash/ideal_mixture_model.h"
 #include "tests/properties/setup_support.h"
 
 namespace vapron {
@@ -322,13 +321,17 @@ TEST(TpFl2, NoFugacitiesEndWith219) {
   mixture_models().fugacities = installed_fugacities;
 }
 
-// ---- mixtures of the stand-in model -----------------------------------------------------
+// ---- propane/butane on the multi-fluid model -----------------------------------------------
 
 // A split at (t, p): equal fugacities, both phases at p, and the bulk composition recovered.
 // TPFL2 leaves the phase densities of the compositions of its last-but-one pass, which in the
-// stiff liquid is worth some 1e-7 of the pressure; TPFLSH refines them.
+// stiff liquid is worth some 1e-7 of the pressure; TPFLSH refines them. The iteration stops
+// on the y-weighted sum of its last pass's fugacity ratios (1 within 1e-9), in which
+// deviations of opposite sign cancel: the split it returns has equal fugacities to about 1e-6
+// (measured 1.05e-6 at 280 K and 280 kPa, where that sum was 1 - 7.6e-10).
 constexpr double kSplitPressure = 1e-6;
 constexpr double kRefinedPressure = 1e-9;
+constexpr double kSplitFugacity = 2e-6;
 void expect_equilibrium(double t, double p, const Composition& z, double dl, double dv,
                         const Composition& x, const Composition& y, double q,
                         double pressure_tolerance = kSplitPressure) {
@@ -337,19 +340,22 @@ void expect_equilibrium(double t, double p, const Composition& z, double dl, dou
   EXPECT_LT(relative(pressure(t, dl, x), p), pressure_tolerance);
   EXPECT_LT(relative(pressure(t, dv, y), p), pressure_tolerance);
   Composition fl{}, fv{};
-  int ierr = 0;
+  int lerr = 0, verr = 0;
   ErrorText herr;
-  mixture_models().fugacities(t, dl, x.data(), fl.data(), ierr, herr);
-  mixture_models().fugacities(t, dv, y.data(), fv.data(), ierr, herr);
+  FUGACITY_TDX(t, dl, x.data(), fl.data(), lerr, herr);
+  FUGACITY_TDX(t, dv, y.data(), fv.data(), verr, herr);
+  EXPECT_EQ(lerr, 0);
+  EXPECT_EQ(verr, 0);
   for (std::size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_LT(relative(fl[i], fv[i]), 1e-7);
+    EXPECT_LT(relative(fl[i], fv[i]), kSplitFugacity);
     EXPECT_NEAR((1.0 - q) * x[i] + q * y[i], z[i], 1e-7);
   }
   EXPECT_GT(y[0], x[0]);  // propane, the lighter one, gathers in the vapour
 }
 
-// Propane and butane of the stand-in model, and a recorder in place of the bubble/dew solver.
+// Propane and butane on the model of the mixing-parameter file (its reducing and departure
+// functions, CRTHMX and FUGACITY_TDX), and a recorder in place of the bubble/dew solver.
 class TpFlashMixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -431,7 +437,6 @@ class TpFlashMixture : public ::testing::Test {
     return s;
   }
 
-  flash_test::IdealMixtureModel model_;
   decltype(mixture_saturation_services().bubble_dew_point) saved_solver_ = nullptr;
   MixtureModels saved_models_;
 };
@@ -511,8 +516,11 @@ TEST_F(TpFlashMixture, TwoPhaseStateOfTpflsh) {
 
 TEST_F(TpFlashMixture, SinglePhaseStatesOfTpflsh) {
   mixture_saturation_services().bubble_dew_point = raoult_points;
-  const double tc = 0.5 * (component_constants.tcrit[1] + component_constants.tcrit[2]);
-  const double pc = 0.5 * (component_constants.pcrit[1] + component_constants.pcrit[2]);
+  double tc = 0.0, pc = 0.0, dc = 0.0;
+  int ierr = 0;
+  ErrorText herr;
+  CRITICAL_PARAMETERS(kEqualParts.data(), tc, pc, dc, ierr, herr);
+  ASSERT_EQ(ierr, 0) << herr.message();
   struct Case {
     const char* what;
     double t, p;

@@ -13,6 +13,7 @@
 #include "properties/storage.h"
 #include "tests/properties/mixtures/check_table_convention.h"
 #include "tests/properties/mixtures/mixture_support.h"
+#include "tests/properties/setup_support.h"
 
 namespace vapron::mixture_test {
 namespace {
@@ -148,7 +149,7 @@ const Blend kBlends[] = {
 // differences of h and s between rows (the reference states drop out); measured: at most
 // 1.3e-9 in p, 2.9e-9 in cv and cp, 6.2e-10 in w and 4.6e-9 in the differences.
 TEST(BlendCheckRows, SinglePhaseRowsThroughTheMixingFile) {
-  const std::string hmx = std::string(VAPRON_FLUIDS) + "/HMX.bnc";
+  const std::string hmx = setup_test::mixing_file();
   for (const Blend& b : kBlends) {
     SCOPED_TRACE(b.name);
     const Result set = setup(b.fluids, hmx);

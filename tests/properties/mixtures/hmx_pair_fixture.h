@@ -1,6 +1,6 @@
 // Pure fluids of our library set up as a mixture, with the pair tables written here directly
-// (the mixing-parameter file is not read): KW pairs from betaT, gammaT, betaV, gammaV or from
-// xi/zeta, and departure terms.
+// (what the mixing-parameter file gave is emptied after the setup): KW pairs from betaT,
+// gammaT, betaV, gammaV or from xi/zeta, and departure terms.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,7 +25,8 @@ struct Term {
   double eta = 0, epsilon = 0, beta = 0, gamma = 0;  // special term when eta != 0
 };
 
-// Sets up the fluids (file stems) and empties the pair tables.
+// Sets up the fluids (file stems) with the library's mixing-parameter file and empties the
+// pair tables.
 inline bool set_up(std::initializer_list<const char*> fluids) {
   setup_cache.saved_file_names.fill(PathText("NUL"));
   setup_test::no_pending_requests();
@@ -36,7 +37,7 @@ inline bool set_up(std::initializer_list<const char*> fluids) {
   int ierr = 0;
   ErrorText herr;
   ModelCode reference("DEF");
-  SETUP(count, names, PathText("HMX.bnc"), reference, ierr, herr);
+  SETUP(count, names, PathText(setup_test::mixing_file()), reference, ierr, herr);
   EXPECT_EQ(ierr, 0) << herr.message();
   binary_pair_table = {};
   departure_function_table = {};

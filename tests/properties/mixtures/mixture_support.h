@@ -16,7 +16,6 @@
 
 #include "properties/api.h"
 #include "properties/mixtures/mixture_parameters.h"
-#include "properties/setup/setup_services.h"
 #include "properties/storage.h"
 
 namespace vapron::mixture_test {
@@ -34,8 +33,6 @@ struct Result {
 // Reads the files every time: a setup of the fluid in effect would stand without reading them,
 // and keep what an earlier test changed in the tables.
 inline Result setup(const std::vector<std::string_view>& fluids, const std::string& hfmix) {
-  // Programs that also hold the older setup tests leave the mixing rules out (setup_support.h).
-  setup_services().mixing_rules = SETHMX;
   setup_control.setmod_defaults_pending = kTrue;
   std::array<PathText, kMaxComponents> names;
   {

@@ -24,7 +24,8 @@ struct Mixture {
   ModelCode hrf = "NA";
 };
 
-Mixture setmix(const std::string& file, const std::string& hfmix = fluid("HMX.bnc")) {
+Mixture setmix(const std::string& file,
+               const std::string& hfmix = setup_test::mixing_file()) {
   Mixture m;
   m.x.fill(-1.0);
   ErrorText herr;
@@ -110,8 +111,8 @@ TEST_F(MixtureFile, OurBlendFilesSetUpTheirBlends) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const Mixture m = setmix(fluid(c.file));
-    // A warning of the mixing rules may come back; a refused file or fluid may not.
-    EXPECT_LE(m.ierr, 0) << m.herr;
+    // Every pair of these blends is in the mixing-parameter file: no estimate, no warning.
+    EXPECT_EQ(m.ierr, 0) << m.herr;
     ASSERT_EQ(m.ncc, static_cast<int>(c.components.size()));
     EXPECT_EQ(component_selection.nc, m.ncc);
     for (std::size_t i = 0; i < c.components.size(); ++i) {

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "properties/api.h"
-#include "properties/eos/mixture_models.h"
 #include "properties/setup/reference_state.h"
 #include "properties/storage.h"
 #include "tests/fluids/check_values.h"
@@ -313,37 +312,14 @@ TEST(ReferenceState, SetupWarningsSurviveTheReferenceState) {
 
 // ---- mixture correction ----
 
-// Two copies of R134a as a mixture: the reducing values of slot 1, the mole-fraction sum of
-// the component residuals and slot 1's critical point, so that every composition is R134a.
-double same_fluid_residual(int itau, int idel, double tau, double delta, const double* x) {
-  return x[0] * RESIDUAL_HELMHOLTZ_COMPONENT(1, itau, idel, tau, delta) +
-         x[1] * RESIDUAL_HELMHOLTZ_COMPONENT(2, itau, idel, tau, delta);
-}
-void same_fluid_reducing(const double*, double& tred, double& dred) {
-  REDUCING_PARAMETERS_COMPONENT(1, tred, dred);
-}
-void same_fluid_critical_point(const double*, double& tc, double& pc, double& dc, int& ierr,
-                               ErrorText& herr) {
-  tc = component_constants.tcrit[1];
-  pc = component_constants.pcrit[1];
-  dc = component_constants.dcrit[1];
-  ierr = 0;
-  herr.blank();
-}
-
+// R32/R125 on the multi-fluid model of the mixing-parameter file.
 class MixtureReferenceState : public testing::Test {
  protected:
   void SetUp() override {
     setup_cache.saved_file_names.fill(PathText("NUL"));
     setup_test::no_pending_requests();
-    const std::string file = file_of("r134a");
-    ASSERT_EQ(setup_test::setup({file, file}, "NA").ierr, 0);
-    mixture_models().hmx_residual = same_fluid_residual;
-    mixture_models().hmx_reducing = same_fluid_reducing;
-    mixture_models().critical_point = same_fluid_critical_point;
+    ASSERT_EQ(setup_test::setup({file_of("r32"), file_of("r125")}, "NA").ierr, 0);
   }
-  void TearDown() override { mixture_models() = installed_; }
-  const MixtureModels installed_ = mixture_models();
 };
 
 // "OTH" on the mixture: the mixture of x0 has h0 and s0 at (T0, P0), also after x0 alone
@@ -360,7 +336,7 @@ TEST_F(MixtureReferenceState, OtherStateHoldsForTheMixture) {
     ASSERT_EQ(f.ierr, 0) << f.herr;
     EXPECT_NEAR(f.h, h0, 1e-9 * h0);
     EXPECT_NEAR(f.s, s0, 1e-9 * s0);
-    // One common shift: the two copies keep equal offsets.
+    // One common shift of the targets that both components start from.
     EXPECT_NEAR(reference_states.ref_enthalpy[1], reference_states.ref_enthalpy[2], 1e-9 * h0);
   }
 }

@@ -84,8 +84,8 @@ TEST_F(Setup, RepeatedSetupReadsNoFile) {
     bool reads;
   };
   const Case cases[] = {
-      {"nothing", plain, "DEF", "HMX.bnc", false},
-      {"reference state", plain, "NA", "HMX.bnc", true},
+      {"nothing", plain, "DEF", setup_test::mixing_file(), false},
+      {"reference state", plain, "NA", setup_test::mixing_file(), true},
       {"mixing-parameter file", plain, "NA", "other.bnc", true},
       {"fluid file", fixture("toy.fld"), "NA", "other.bnc", true},
       {"nothing again", fixture("toy.fld"), "NA", "other.bnc", false},
@@ -243,7 +243,7 @@ TEST_F(Setup, OtherReferenceStateFallsBackToTheDefault) {
   ModelCode hrf("OTH");
   int ierr = 0;
   ErrorText herr;
-  SETUP(1, names, PathText("HMX.bnc"), hrf, ierr, herr);
+  SETUP(1, names, PathText(setup_test::mixing_file()), hrf, ierr, herr);
   EXPECT_EQ(ierr, -105);
   EXPECT_EQ(herr.message(),
             "[SETUP warning -105] must use routine SETREF for (OTH) reference state choice; "
@@ -280,7 +280,7 @@ TEST_F(Setup, NamesInOneLine) {
     ModelCode hrf("DEF");
     int ierr = -1;
     ErrorText herr;
-    SETUP0(c.nc, c.line, PathText("HMX.bnc"), hrf, ierr, herr);
+    SETUP0(c.nc, c.line, PathText(setup_test::mixing_file()), hrf, ierr, herr);
     EXPECT_EQ(ierr, c.ierr);
     EXPECT_EQ(herr.view(), c.herr);
     if (c.ierr == 0) {
