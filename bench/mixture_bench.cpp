@@ -78,7 +78,7 @@ void BM_LnFugacityDerivativesR410a(benchmark::State& state) {
 }
 BENCHMARK(BM_LnFugacityDerivativesR410a);
 
-// The whole phase-envelope trace of R410A (the dew point at 0.001 kPa, some 250 saturation
+// The whole phase-envelope trace of R410A (the dew point at 0.001 kPa, some 220 saturation
 // states up the dew and down the bubble branch, the splines and the extreme points): one
 // SATSPLN call per iteration.
 void BM_EnvelopeTraceR410a(benchmark::State& state) {
