@@ -305,15 +305,18 @@ void LN_FUGACITY_DERIVATIVES_TDX(int mode, double t, double d, const double* x,
 // Fugacities (kPa): analytic for a mixture, else central differences of n alphar in the
 // amounts at constant T and V (a pure composition: its own closed form). All 0 for t <= 0 or
 // d < 1e-40. ierr 2 when a fugacity is too large to evaluate; its entry then holds -9999970
-// (or 1e100 for a pure fluid).
+// (or 1e100 for a pure fluid). The four routines with an error pair refuse with ierr 1 (all 0)
+// a t, d or fraction that is not finite and a fraction below zero.
 void FUGACITY_TDX(double t, double d, const double* x, double* f, int& ierr, ErrorText& herr);
-// The differences alone, without error pair (the markers above stay in f).
+// The differences alone, without error pair (the markers above stay in f; the inputs that the
+// others refuse give zeros).
 void NUMERICAL_FUGACITY_TDX(double t, double d, const double* x, double* f);
 // phi_i = f_i / (x_i p); 0 where p <= 0, x_i = 0 or the fugacity has no value (ierr 2).
 void FUGACITY_COEFFICIENT_TDX(double t, double d, const double* x, double* phi, int& ierr,
                               ErrorText& herr);
 // mu_i (J/mol) on the reference states of SETREF; a pure composition gives its Gibbs energy.
 // A mixture without analytic derivatives gets their error and zeros; x_i = 0 gives -infinity.
+// ierr 2 when a potential cannot be evaluated (far outside any range); its entry holds 0.
 void CHEMICAL_POTENTIAL_TDX(double t, double d, const double* x, double* mu, int& ierr,
                             ErrorText& herr);
 // Activities a_i = f_i / f_i(pure at t, p) and coefficients gamma_i = a_i / x_i of a mixture;
@@ -326,7 +329,9 @@ void ACTIVITY_TDX(double t, double d, const double* x, double* a, double* gamma,
 // TPFLSH; else the density of phase kph (1 liquid, 2 vapour) from TPRHO, started from -d when
 // d < 0 on entry. d returns the mixture's density. Zeros for nc = 1 or a pure composition. A
 // failed mixture state returns its error with d = vE = 0 and the mixture's own e, h, s, A, G;
-// a failed pure-component flash returns its error (the first one) with the excess values.
+// a failed pure-component flash returns its error (the first one) with the excess values. A
+// warning of the mixture's state or of a flash comes back with the excess values. ierr 2 (that
+// value 0) when an excess value is too large to evaluate (a molar volume that overflows).
 void EXCESS_PROPERTIES_TPX(double t, double p, const double* x, int kph, double& d, double& ve,
                            double& ee, double& he, double& se, double& ae, double& ge,
                            int& ierr, ErrorText& herr);

@@ -7,6 +7,7 @@
 #include "properties/eos/api.h"
 #include "properties/eos/composition_rules.h"
 #include "properties/flash/api.h"
+#include "properties/setup/api.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -70,7 +71,8 @@ void EXCESS_PROPERTIES_TPX(double t, double p, const double* x, int kph, double&
     PROPERTIES_TDX(t, dm, x, pm, ee, he, se, cv, cp, w, hjt);
   }
   HELMHOLTZ_GIBBS_TDX(t, dm, x, ae, ge);
-  if (ierr != 0) return;
+  // A warning (outside the range) still has a state, and the excess values go with it.
+  if (ierr > 0) return;
   d = dm;
   if (d > 0.0) ve = 1.0 / d;
 
@@ -96,6 +98,21 @@ void EXCESS_PROPERTIES_TPX(double t, double p, const double* x, int kph, double&
     se -= xi * c.s - ri * x_ln_x(xi);
     ae -= xi * ai + ri * t * x_ln_x(xi);
     ge -= xi * gi + ri * t * x_ln_x(xi);
+  }
+  // Near the smallest pressures a molar volume overflows, and with it the difference: such a
+  // value is 0 and error 2 says so (after an error already met).
+  bool evaluated = true;
+  for (double* v : {&ve, &ee, &he, &se, &ae, &ge}) {
+    if (std::isfinite(*v)) continue;
+    *v = 0.0;
+    evaluated = false;
+  }
+  if (!evaluated && ierr <= 0) {
+    ierr = 2;
+    herr.assign(
+        "[EXCESS_PROPERTIES_TPX error 2] the excess properties are too large to evaluate at "
+        "this state");
+    ERROR_MESSAGE_TIDY(ierr, herr);
   }
   current_gas_constant.r = mixture_gas_constant(component_selection, component_constants, x);
 }

@@ -4,13 +4,16 @@
 // the pure fluid's closed form.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
+#include <string_view>
 
 #include "platform/fortran_format.h"
 #include "properties/eos/api.h"
 #include "properties/eos/composition_rules.h"
 #include "properties/flash/api.h"
 #include "properties/setup/api.h"
+#include "properties/setup/input_checks.h"
 #include "properties/storage.h"
 
 namespace vapron {
@@ -33,24 +36,31 @@ double gas_constant_for(const double* x) {
   return r;
 }
 
-// The fugacity of pure component k at (t, d) from its own model.
+// The fugacity of pure component k at (t, d) from its own model; 1e100 where it has no value
+// (the exponent too large, or T and D so large that R T D exp(E) overflows).
 double pure_fugacity(int k, double t, double d, double r) {
   const double rtd = r * t * d;
+  double f = kHugeFugacity;
   if (eos_model_codes.heos == "BWR") {
     const double ar = BWR_HELMHOLTZ_COMPONENT(k, t, d);
     const double p = BWR_PRESSURE_COMPONENT(k, t, d);
-    return rtd * std::exp(ar / (r * t) - 1.0 + p / rtd);
+    f = rtd * std::exp(ar / (r * t) - 1.0 + p / rtd);
+  } else {
+    const double tau = reducing_parameters.tz[k] / t;
+    const double delta = d / reducing_parameters.rhoz[k];
+    const double e = RESIDUAL_HELMHOLTZ_COMPONENT(k, 0, 0, tau, delta) +
+                     RESIDUAL_HELMHOLTZ_COMPONENT(k, 0, 1, tau, delta);
+    if (std::abs(e) < kPureExponentLimit) f = rtd * std::exp(e);
   }
-  const double tau = reducing_parameters.tz[k] / t;
-  const double delta = d / reducing_parameters.rhoz[k];
-  const double e = RESIDUAL_HELMHOLTZ_COMPONENT(k, 0, 0, tau, delta) +
-                   RESIDUAL_HELMHOLTZ_COMPONENT(k, 0, 1, tau, delta);
-  return std::abs(e) < kPureExponentLimit ? rtd * std::exp(e) : kHugeFugacity;
+  return std::isfinite(f) ? f : kHugeFugacity;
 }
 
-// x_i R T D exp(g), or the marker when g is too large (or not a number).
+// x_i R T D exp(g), or the marker when g is too large (or not a number) or the product
+// overflows.
 double mixture_fugacity(double x, double rtd, double g) {
-  return std::abs(g) < kMixtureExponentLimit ? x * rtd * std::exp(g) : kNoFugacity;
+  if (!(std::abs(g) < kMixtureExponentLimit)) return kNoFugacity;
+  const double f = x * rtd * std::exp(g);
+  return std::isfinite(f) ? f : kNoFugacity;
 }
 
 // n alphar of 1 + h moles, h of them component i added, in the volume of one mole of x.
@@ -114,13 +124,34 @@ void fugacities_of(double t, double d, const double* x, double* f, int& ierr, Er
 
 bool no_state(double t, double d) { return !(t > 0.0) || !(d >= kDensityFloor); }
 
+// Numbers that describe no state: T or D not finite, or, for a mixture, a fraction that is not
+// finite or lies below zero (the model drops such a component and ln x has no value). A pure
+// composition reads no fraction. Error 1.
+bool refused(std::string_view routine, double t, double d, const double* x, int& ierr,
+             ErrorText& herr) {
+  using checks::Need;
+  if (!checks::accept(
+          routine, {checks::temperature(t, 1, Need::finite), checks::density(d, 1, Need::finite)},
+          ierr, herr))
+    return true;
+  if (pure_component_index(component_selection, x) != 0) return false;
+  const int nc = component_count();
+  for (int i = 0; i < nc; ++i)
+    if (!(x[i] >= 0.0) || !std::isfinite(x[i]))
+      return !checks::refuse_composition(routine, x, i, 1, ierr, herr);
+  return false;
+}
+
 }  // namespace
 
 void NUMERICAL_FUGACITY_TDX(double t, double d, const double* x, double* f) {
   const int nc = component_count();
   const int k = pure_component_index(component_selection, x);
   std::fill_n(f, nc, 0.0);
-  if (!(t > 0.0)) return;
+  // Without an error pair, numbers that describe no state get the zeros of no state.
+  int ierr = 0;
+  ErrorText herr;
+  if (!(t > 0.0) || refused("NUMERICAL_FUGACITY_TDX", t, d, x, ierr, herr)) return;
   const double r = gas_constant_for(x);
   if (!(d >= kDensityFloor)) return;
   if (k != 0) {
@@ -141,7 +172,7 @@ void FUGACITY_TDX(double t, double d, const double* x, double* f, int& ierr, Err
   herr.blank();
   gas_constant_for(x);
   std::fill_n(f, component_count(), 0.0);
-  if (no_state(t, d)) return;
+  if (refused("FUGACITY_TDX", t, d, x, ierr, herr) || no_state(t, d)) return;
   fugacities_of(t, d, x, f, ierr, herr);
 }
 
@@ -151,7 +182,7 @@ void FUGACITY_COEFFICIENT_TDX(double t, double d, const double* x, double* phi, 
   herr.blank();
   const int nc = component_count();
   std::fill_n(phi, nc, 0.0);
-  if (no_state(t, d)) return;
+  if (refused("FUGACITY_COEFFICIENT_TDX", t, d, x, ierr, herr) || no_state(t, d)) return;
   Composition f{};
   fugacities_of(t, d, x, f.data(), ierr, herr);
   double p = 0.0;
@@ -175,23 +206,37 @@ void CHEMICAL_POTENTIAL_TDX(double t, double d, const double* x, double* mu, int
   herr.blank();
   const int nc = component_count();
   std::fill_n(mu, nc, 0.0);
-  if (no_state(t, d)) return;
+  if (refused("CHEMICAL_POTENTIAL_TDX", t, d, x, ierr, herr) || no_state(t, d)) return;
   const double rt = gas_constant_for(x) * t;
   const int k = pure_component_index(component_selection, x);
   if (k != 0) {
     double a = 0.0, g = 0.0;
     HELMHOLTZ_GIBBS_TDX(t, d, x, a, g);
     if (k <= nc) mu[k - 1] = g;
-    return;
+  } else {
+    Composition dadn{}, dnadn{};
+    PARTIAL_RESIDUAL_HELMHOLTZ_TDX(1, t, d, x, dadn.data(), dnadn.data(), ierr, herr);
+    if (ierr > 0) return;
+    for (int i = 0; i < nc; ++i) {
+      const int slot = i + 1;
+      const double a0 = IDEAL_HELMHOLTZ_COMPONENT(slot, 0, 0, t, d);
+      mu[i] = rt * (a0 + 1.0 + std::log(x[i]) + dnadn[static_cast<std::size_t>(i)]) -
+              reference_states.ref_enthalpy[slot] + t * reference_states.ref_entropy[slot];
+    }
   }
-  Composition dadn{}, dnadn{};
-  PARTIAL_RESIDUAL_HELMHOLTZ_TDX(1, t, d, x, dadn.data(), dnadn.data(), ierr, herr);
-  if (ierr > 0) return;
+  // Far outside any range the terms overflow: such a component keeps 0 and error 2 names the
+  // first. An absent component's minus infinity (ln 0) is its value.
   for (int i = 0; i < nc; ++i) {
-    const int slot = i + 1;
-    const double a0 = IDEAL_HELMHOLTZ_COMPONENT(slot, 0, 0, t, d);
-    mu[i] = rt * (a0 + 1.0 + std::log(x[i]) + dnadn[static_cast<std::size_t>(i)]) -
-            reference_states.ref_enthalpy[slot] + t * reference_states.ref_entropy[slot];
+    const bool absent = k == 0 && x[i] == 0.0;
+    if (std::isfinite(mu[i]) || (absent && mu[i] == -std::numeric_limits<double>::infinity()))
+      continue;
+    mu[i] = 0.0;
+    if (ierr == 0) {
+      ierr = 2;
+      herr.assign("[CHEMICAL_POTENTIAL_TDX error 2] the chemical potential of component #" +
+                  fortran::i3(i + 1) + " cannot be evaluated at this state");
+      ERROR_MESSAGE_TIDY(ierr, herr);
+    }
   }
 }
 
@@ -202,7 +247,9 @@ void ACTIVITY_TDX(double t, double d, const double* x, double* a, double* gamma,
   const int nc = component_count();
   std::fill_n(a, nc, 0.0);
   std::fill_n(gamma, nc, 0.0);
-  if (no_state(t, d) || nc == 1 || pure_component_index(component_selection, x) != 0) return;
+  if (refused("ACTIVITY_TDX", t, d, x, ierr, herr) || no_state(t, d) || nc == 1 ||
+      pure_component_index(component_selection, x) != 0)
+    return;
   Composition f{};
   fugacities_of(t, d, x, f.data(), ierr, herr);
   double p = 0.0;

@@ -77,6 +77,54 @@ SPECIAL_REALS = [float("nan"), float("inf"), float("-inf"), 0.0, -0.0, 5e-324, 1
                  -1e308, 1.0, -1.0, 300.0, 1e5]
 
 
+# property_call with a blend: the fluid bytes after the fluids choose R410A, R407C or R32 alone,
+# whose calls are the mixture routines; each takes t and D (EXCESS: t, p), then a composition
+# (a tag and a component byte; tag 0 is the blend's own), and EXCESS a phase code, a density
+# and a byte whose low bit makes the density a starting value.
+BLENDS = {"R410A": 8, "R407C": 9, "R32": 10}
+MIXTURE_ROUTINES = {"FUGACITY_TDX": 0, "NUMERICAL_FUGACITY_TDX": 1,
+                    "FUGACITY_COEFFICIENT_TDX": 2, "CHEMICAL_POTENTIAL_TDX": 3,
+                    "ACTIVITY_TDX": 4, "EXCESS_PROPERTIES_TPX": 5}
+
+
+def composition(tag=0, k=0, *extra):
+    return bytes([tag, k, *extra])
+
+
+def mixture_call(routine, *args):
+    return bytes([MIXTURE_ROUTINES[routine]]) + b"".join(args)
+
+
+def tdx(routine, t, d, x=composition()):
+    return mixture_call(routine, value(t), value(d), x)
+
+
+def excess(t, p, kph, d, start, x=composition()):
+    return mixture_call("EXCESS_PROPERTIES_TPX", value(t), value(p), x, code(kph), value(d),
+                        bytes([1 if start else 0]))
+
+
+PROPERTY_SEEDS.update({
+    "r410a_fugacities_liquid_and_vapour": (BLENDS["R410A"], [
+        tdx("FUGACITY_TDX", 250.0, 17.0), tdx("FUGACITY_TDX", 320.0, 0.2),
+        tdx("NUMERICAL_FUGACITY_TDX", 250.0, 17.0)]),
+    "r410a_edge_compositions_and_overflow": (BLENDS["R410A"], [
+        tdx("FUGACITY_TDX", 250.0, 17.0, composition(3, 0, 0)),
+        tdx("FUGACITY_TDX", 250.0, 17.0, composition(4, 1, 0)),
+        tdx("FUGACITY_COEFFICIENT_TDX", 250.0, 32.0)]),
+    "r410a_activities_and_excess": (BLENDS["R410A"], [
+        tdx("ACTIVITY_TDX", 250.0, 17.385), excess(250.0, 2000.0, 1, 20.0, True),
+        excess(320.0, 500.0, 2, 0.0, False)]),
+    "r407c_chemical_potentials": (BLENDS["R407C"], [
+        tdx("CHEMICAL_POTENTIAL_TDX", 330.0, 0.2),
+        tdx("CHEMICAL_POTENTIAL_TDX", 250.0, 15.0, composition(2, 2)),
+        tdx("FUGACITY_COEFFICIENT_TDX", 250.0, 15.0)]),
+    "r32_alone_through_the_mixture_routines": (BLENDS["R32"], [
+        tdx("FUGACITY_TDX", 250.0, 50.0), tdx("CHEMICAL_POTENTIAL_TDX", 250.0, 17.0),
+        excess(250.0, 2000.0, 0, 0.0, False)]),
+})
+
+
 def passcmn_call(name, iset, icomp=1, jcomp=1, ilng=None, dbl=None, values=()):
     out = bytes([NAMES.index(name), 7])  # variant 7: the name as it is
     out += bytes([{0: 0, 1: 1}[iset]])

@@ -1,14 +1,17 @@
 // Fuzz target: property calls with special values. The first byte chooses a fluid of a small
-// set (set up afresh for every input, so that an input replays alone); then each call takes a
-// byte for its routine and a few for each input. A value leans to the special ones (NaN,
-// infinities, signed zeros, the smallest subnormal, the ends of the double range) and to the
-// fluid's landmarks (critical and triple point, range limits), as a dictionary would.
+// set, or a blend (set up afresh for every input, so that an input replays alone); then each
+// call takes a byte for its routine and a few for each input. A value leans to the special
+// ones (NaN, infinities, signed zeros, the smallest subnormal, the ends of the double range)
+// and to the fluid's landmarks (critical and triple point, range limits), as a dictionary
+// would. A blend's calls are the mixture routines (fugacities, chemical potentials,
+// activities, excess properties), each with a composition of its own.
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <span>
 #include <string_view>
 
 #include "tests/fuzz/fuzz_support.h"
@@ -21,6 +24,18 @@ using namespace vapron::fuzz;
 constexpr std::array<std::string_view, 8> kFluids = {"r134a.fld",  "co2.fld",   "water.fld",
                                                      "propane.fld", "oxygen.fld", "r113.fld",
                                                      "r143a.fld",  "r124.fld"};
+// After the fluids, so that the fluid bytes 0..7 keep their meaning.
+struct Blend {
+  std::array<std::string_view, 3> files;
+  int nc;
+  Composition x;
+};
+constexpr std::array<Blend, 3> kBlends = {{
+    {{"r32.fld", "r125.fld"}, 2, {0.697614, 0.302386}},                          // R410A
+    {{"r32.fld", "r125.fld", "r134a.fld"}, 3, {0.381109, 0.179559, 0.439332}},  // R407C
+    {{"r32.fld"}, 1, {1.0}},  // one component, through the mixture routines
+}};
+constexpr std::size_t kChoices = kFluids.size() + kBlends.size();
 constexpr int kMaxCalls = 12;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -173,20 +188,98 @@ void one_call(Bytes& in, const FluidFacts& f) {
   }
 }
 
+// A composition of the blend: its own, a pure or absent component, fractions near 0 or 1,
+// fractions from the input, or entries that are no fractions at all.
+Composition draw_composition(Bytes& in, const Blend& b) {
+  Composition x = b.x;
+  const std::uint8_t tag = in.byte();
+  const int k = in.byte() % b.nc;
+  const auto share_rest = [&](double xk) {
+    double rest = 0.0;
+    for (int i = 0; i < b.nc; ++i)
+      if (i != k) rest += b.x[i];
+    for (int i = 0; i < b.nc; ++i)
+      x[i] = i == k ? xk : (rest > 0.0 ? b.x[i] * (1.0 - xk) / rest : 0.0);
+  };
+  switch (tag % 8) {
+    case 0:
+      break;
+    case 1:
+      share_rest(1.0);
+      break;
+    case 2:
+      share_rest(0.0);
+      break;
+    case 3:
+      share_rest(pick({5e-5, 1e-4, 1e-10, 1e-300, 5e-324, 1e-12}, in.byte()));
+      break;
+    case 4:
+      share_rest(1.0 - pick({5e-5, 1e-4, 1e-10, 1e-12, 1e-13, 1e-16}, in.byte()));
+      break;
+    case 5: {
+      double sum = 0.0;
+      for (int i = 0; i < b.nc; ++i) sum += x[i] = in.fraction();
+      for (int i = 0; i < b.nc; ++i) x[i] = sum > 0.0 ? x[i] / sum : 0.0;
+      break;
+    }
+    case 6:
+      x[k] = kSpecial[in.byte() % std::size(kSpecial)];
+      break;
+    default:
+      for (int i = 0; i < b.nc; ++i) x[i] = in.byte() < 128 ? in.fraction() * 1.5 - 0.25
+                                                            : in.raw<double>();
+      break;
+  }
+  return x;
+}
+
+void one_mixture_call(Bytes& in, const FluidFacts& f, const Blend& b) {
+  using K = Kind;
+  const auto T = [&] { return draw(in, K::temperature, f); };
+  const auto P = [&] { return draw(in, K::pressure, f); };
+  const auto D = [&] { return draw(in, K::density, f); };
+  const auto X = [&] { return draw_composition(in, b); };
+  switch (in.byte() % 6) {
+    case 0: { const double t = T(), d = D(); fugacities(f, t, d, X()); break; }
+    case 1: { const double t = T(), d = D(); numerical_fugacities(f, t, d, X()); break; }
+    case 2: { const double t = T(), d = D(); fugacity_coefficients(f, t, d, X()); break; }
+    case 3: { const double t = T(), d = D(); chemical_potentials(f, t, d, X()); break; }
+    case 4: { const double t = T(), d = D(); activities(f, t, d, X()); break; }
+    default: {
+      const double t = T(), p = P();
+      const Composition x = X();
+      const int kph = code(in, {0, 1, 2, -1, 3});
+      const double d = D();
+      const bool start = (in.byte() & 1) != 0;  // a negative density is a starting value
+      excess_properties(f, t, p, x, kph, start ? -d : d);
+      break;
+    }
+  }
+}
+
 struct Engine {
   LibraryFluids fluids;
-  std::array<FluidFacts, kFluids.size()> facts{};
-  std::array<bool, kFluids.size()> known{};
+  std::array<FluidFacts, kChoices> facts{};
+  std::array<bool, kChoices> known{};
 
-  // The fluid set up afresh; its facts come from a setup of their own, so that the calls of an
-  // input meet the engine as a fresh setup leaves it.
+  void set_up(std::size_t k) {
+    if (k < kFluids.size()) {
+      fluids.setup(kFluids[k]);
+      return;
+    }
+    const Blend& b = kBlends[k - kFluids.size()];
+    fluids.setup(std::span(b.files.data(), static_cast<std::size_t>(b.nc)));
+  }
+
+  // The fluid or blend set up afresh; its facts come from a setup of their own, so that the
+  // calls of an input meet the engine as a fresh setup leaves it.
   const FluidFacts& setup(std::size_t k) {
     if (!known[k]) {
-      fluids.setup(kFluids[k]);
-      facts[k] = fluid_facts();
+      set_up(k);
+      facts[k] = k < kFluids.size() ? fluid_facts() : blend_facts(kBlends[k - kFluids.size()].x);
       known[k] = true;
     }
-    fluids.setup(kFluids[k]);
+    set_up(k);
     return facts[k];
   }
 };
@@ -194,8 +287,15 @@ struct Engine {
 int run_input(const std::uint8_t* data, std::size_t size) {
   static Engine engine;
   Bytes in(data, size);
-  const FluidFacts& f = engine.setup(in.byte() % kFluids.size());
-  for (int n = 0; n < kMaxCalls && !in.empty(); ++n) one_call(in, f);
+  const std::size_t k = in.byte() % kChoices;
+  const FluidFacts& f = engine.setup(k);
+  for (int n = 0; n < kMaxCalls && !in.empty(); ++n) {
+    if (k < kFluids.size()) {
+      one_call(in, f);
+    } else {
+      one_mixture_call(in, f, kBlends[k - kFluids.size()]);
+    }
+  }
   return 0;
 }
 

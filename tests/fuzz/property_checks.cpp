@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
+#include <string>
 #include <utility>
 
 #include "properties/api.h"
@@ -45,6 +47,28 @@ class Call {
     if (inputs_.empty()) inputs_ = "ordinary inputs";
   }
 
+  // The composition x (entries 1..nc) joins the inputs. Compositions have kinds of their own: a
+  // zero fraction is an absent component, and fractions below zero or that do not sum to 1 are
+  // no composition.
+  void composition(const Composition& x, int nc) {
+    text_.pop_back();
+    text_ += ", x = (";
+    double sum = 0.0;
+    bool fractions = true, finite = true;
+    for (int i = 0; i < nc; ++i) {
+      text_ += (i > 0 ? ", " : "") + number(x[i]);
+      finite = finite && std::isfinite(x[i]);
+      fractions = fractions && x[i] >= 0.0;
+      sum += x[i];
+    }
+    text_ += "))";
+    if (!finite) {
+      inputs_ = "a non-finite input";
+    } else if (inputs_ != "a non-finite input" && (!fractions || std::abs(sum - 1.0) > 1e-9)) {
+      inputs_ = "fractions that are no composition";
+    }
+  }
+
   // Success by the error pair: ierr 0, or a warning whose results are kept.
   bool succeeded(int ierr, const ErrorText& herr) {
     ierr_ = ierr;
@@ -60,6 +84,7 @@ class Call {
   }
 
   // The outputs, listed in the report.
+  void outputs(const std::string& text) { outputs_ = "\n  outputs: " + text; }
   void outputs(std::initializer_list<std::pair<const char*, double>> values) {
     outputs_ = "\n  outputs:";
     for (const auto& [name, value] : values)
@@ -189,6 +214,24 @@ void setup_file(const std::filesystem::path& file, int& ierr, ErrorText& herr) {
   names[0].assign(file.string());
   ModelCode reference("DEF");
   SETUP(1, names, PathText((file.parent_path() / "HMX.bnc").string()), reference, ierr, herr);
+}
+
+void LibraryFluids::setup(std::span<const std::string_view> names) {
+  turn_ = 1 - turn_;
+  const std::filesystem::path folder = scratch_.path() / std::to_string(turn_);
+  std::array<PathText, kMaxComponents> files;
+  int nc = 0;
+  std::string listed;
+  for (std::string_view name : names) {
+    files[static_cast<std::size_t>(nc++)].assign((folder / name).string());
+    listed += " " + std::string(name);
+  }
+  int ierr = 0;
+  ErrorText herr;
+  ModelCode reference("DEF");
+  SETUP(nc, files, PathText((folder / "HMX.bnc").string()), reference, ierr, herr);
+  if (ierr > 0)
+    violation("SETUP of a library blend failed", listed + ": " + std::string(herr.message()));
 }
 
 LibraryFluids::LibraryFluids() {
@@ -551,6 +594,218 @@ void virial_coefficients(const FluidFacts& f, double t) {
   call.finite("C", c);
   call.close("B", b, b_series, 1e-7 * std::abs(b_series) + 1e-12);
   call.close("C", c, c_series, 1e-7 * std::max(std::abs(c_series), b_series * b_series));
+}
+
+
+// ---- mixture routines ---------------------------------------------------------------------
+
+namespace {
+
+constexpr double kNoFugacity = -9999970.0;  // a mixture's fugacity too large to evaluate
+constexpr double kHugeFugacity = 1e100;     // the same for a pure fluid
+
+int blend_size() { return std::clamp(component_selection.nc, 0, kMaxComponents); }
+
+// The routines' own test for a pure composition: nc = 1, a preset pure component, or a
+// fraction within 1e-12 of 1.
+bool pure_composition(const Composition& x) {
+  const int nc = blend_size();
+  if (nc == 1 || component_selection.preset_pure_index > 0) return true;
+  for (int i = 0; i < nc; ++i)
+    if (std::abs(x[i] - 1.0) < 1e-12) return true;
+  return false;
+}
+
+bool no_state(double t, double d) { return !(t > 0.0) || !(d >= 1e-40); }
+
+// Fractions of a composition: none below zero, summing to 1.
+bool proper_composition(const Composition& x) {
+  double sum = 0.0;
+  for (int i = 0; i < blend_size(); ++i) {
+    if (!(x[i] >= 0.0)) return false;
+    sum += x[i];
+  }
+  return std::abs(sum - 1.0) < 1e-12;
+}
+
+// Inside the equation's range and on a stable branch, where the analytic and the numerical
+// fugacities must agree. (Inside the two-phase dome the equation swings to hundreds of MPa at
+// low temperatures, and the differences of a step of 1e-4 mol lose their digits there.)
+bool ordinary_state(const FluidFacts& f, double t, double d, const Composition& x) {
+  if (!(t >= f.tmin && t <= f.tmax && d >= 1e-6 && d <= f.dmax) || !proper_composition(x))
+    return false;
+  for (int i = 0; i < blend_size(); ++i)
+    if (x[i] != 0.0 && x[i] < 1e-3) return false;
+  double p = 0.0, dpdd = 0.0;
+  PRESSURE_TDX(t, d, x.data(), p);
+  DP_DRHO_TDX(t, d, x.data(), dpdd);
+  return p > 0.0 && p <= f.pmax && dpdd > 0.0;
+}
+
+Call mixture_call(const char* routine, double t, const char* second, double v,
+                  const Composition& x) {
+  Call call(routine, {{"t", t}, {second, v}});
+  call.composition(x, blend_size());
+  return call;
+}
+
+void list_array(Call& call, const char* name, const Composition& v) {
+  std::string text;
+  for (int i = 0; i < blend_size(); ++i) text += (i > 0 ? ", " : "") + number(v[i]);
+  call.outputs(std::string(name) + " = (" + text + ")");
+}
+
+// Entries 1..nc are zero, as for a call without a state.
+void expect_zeros(const Call& call, const char* what, const Composition& v) {
+  for (int i = 0; i < blend_size(); ++i)
+    if (v[i] != 0.0) call.fail(std::string(what) + " not zero without a state");
+}
+
+// Fugacities of a successful call (or of the differences): finite, not below zero, zero for an
+// absent component of a mixture; `markers` lets the values that stand for no fugacity pass.
+void expect_fugacities(const Call& call, const Composition& f, const Composition& x,
+                       bool markers) {
+  const bool pure = pure_composition(x);
+  for (int i = 0; i < blend_size(); ++i) {
+    if (markers && (f[i] == kNoFugacity || f[i] == kHugeFugacity)) continue;
+    call.non_negative("a fugacity", f[i]);
+    if (!pure && !(x[i] > 0.0) && f[i] != 0.0) call.fail("an absent component has a fugacity");
+  }
+}
+
+}  // namespace
+
+FluidFacts blend_facts(const Composition& x) {
+  FluidFacts f;
+  MODEL_LIMITS(ModelCode("EOS"), x.data(), f.tmin, f.tmax, f.dmax, f.pmax);
+  int ierr = 0;
+  ErrorText herr;
+  CRITICAL_PARAMETERS(x.data(), f.tc, f.pc, f.dc, ierr, herr);
+  for (int i = 0; i < blend_size(); ++i) {
+    double wmm, ttrp, tnbp, tc, pc, dc, zc, acf, dip, rgas;
+    COMPONENT_CONSTANTS(i + 1, wmm, ttrp, tnbp, tc, pc, dc, zc, acf, dip, rgas);
+    f.ttrp += x[i] * ttrp;
+    f.tnbp += x[i] * tnbp;
+  }
+  return f;
+}
+
+void fugacities(const FluidFacts& facts, double t, double d, const Composition& x) {
+  Composition f{};
+  int ierr = 0;
+  ErrorText herr;
+  FUGACITY_TDX(t, d, x.data(), f.data(), ierr, herr);
+  Call call = mixture_call("FUGACITY_TDX", t, "D", d, x);
+  list_array(call, "f", f);
+  if (!call.succeeded(ierr, herr)) {
+    // 1: numbers that are no state; 2: a fugacity too large to evaluate.
+    if (ierr != 1 && ierr != 2) call.fail("an error other than 1 or 2");
+    return;
+  }
+  if (no_state(t, d)) expect_zeros(call, "a fugacity", f);
+  expect_fugacities(call, f, x, false);
+  if (!ordinary_state(facts, t, d, x) || pure_composition(x)) return;
+  Composition numeric{};
+  NUMERICAL_FUGACITY_TDX(t, d, x.data(), numeric.data());
+  for (int i = 0; i < blend_size(); ++i)
+    if (x[i] > 0.0) call.close("f against the differences", numeric[i] / f[i], 1.0, 1e-4);
+}
+
+void numerical_fugacities(const FluidFacts&, double t, double d, const Composition& x) {
+  Composition f{};
+  NUMERICAL_FUGACITY_TDX(t, d, x.data(), f.data());
+  Call call = mixture_call("NUMERICAL_FUGACITY_TDX", t, "D", d, x);
+  list_array(call, "f", f);
+  if (no_state(t, d)) expect_zeros(call, "a fugacity", f);
+  expect_fugacities(call, f, x, true);
+}
+
+void fugacity_coefficients(const FluidFacts&, double t, double d, const Composition& x) {
+  Composition phi{};
+  int ierr = 0;
+  ErrorText herr;
+  FUGACITY_COEFFICIENT_TDX(t, d, x.data(), phi.data(), ierr, herr);
+  Call call = mixture_call("FUGACITY_COEFFICIENT_TDX", t, "D", d, x);
+  list_array(call, "phi", phi);
+  if (!call.succeeded(ierr, herr)) return;
+  if (no_state(t, d)) expect_zeros(call, "a fugacity coefficient", phi);
+  for (int i = 0; i < blend_size(); ++i) call.non_negative("a fugacity coefficient", phi[i]);
+}
+
+void chemical_potentials(const FluidFacts&, double t, double d, const Composition& x) {
+  Composition mu{};
+  int ierr = 0;
+  ErrorText herr;
+  CHEMICAL_POTENTIAL_TDX(t, d, x.data(), mu.data(), ierr, herr);
+  Call call = mixture_call("CHEMICAL_POTENTIAL_TDX", t, "D", d, x);
+  list_array(call, "mu", mu);
+  if (!call.succeeded(ierr, herr)) return;
+  if (no_state(t, d)) expect_zeros(call, "a chemical potential", mu);
+  const bool pure = pure_composition(x);
+  for (int i = 0; i < blend_size(); ++i) {
+    // ln 0 for an absent component of a mixture.
+    if (!pure && x[i] == 0.0 && mu[i] == -std::numeric_limits<double>::infinity()) continue;
+    call.finite("a chemical potential", mu[i]);
+  }
+}
+
+void activities(const FluidFacts&, double t, double d, const Composition& x) {
+  Composition a{}, gamma{};
+  int ierr = 0;
+  ErrorText herr;
+  const int preset = component_selection.preset_pure_index;
+  ACTIVITY_TDX(t, d, x.data(), a.data(), gamma.data(), ierr, herr);
+  const double r_left = current_gas_constant.r;
+  Call call = mixture_call("ACTIVITY_TDX", t, "D", d, x);
+  list_array(call, "a", a);
+  if (component_selection.preset_pure_index != preset)
+    call.fail("the preset pure component not restored");
+  // Unless the numbers were refused at once, the loop over the pure components ran.
+  const bool refused = ierr == 1 && herr.view().starts_with("[ACTIVITY_TDX error");
+  if (!refused && !no_state(t, d) && !pure_composition(x)) {
+    double r = 0.0;
+    MIXTURE_GAS_CONSTANT(x.data(), r);
+    if (r_left != r) call.fail("the gas constant not the mixture's");
+  }
+  if (!call.succeeded(ierr, herr)) return;
+  if (no_state(t, d) || pure_composition(x)) {
+    expect_zeros(call, "an activity", a);
+    expect_zeros(call, "an activity coefficient", gamma);
+  }
+  for (int i = 0; i < blend_size(); ++i) {
+    call.non_negative("an activity", a[i]);
+    call.non_negative("an activity coefficient", gamma[i]);
+    if (x[i] > 0.0 && gamma[i] != a[i] / x[i]) call.fail("gamma is not a / x");
+  }
+}
+
+void excess_properties(const FluidFacts& facts, double t, double p, const Composition& x,
+                       int kph, double d0) {
+  double d = d0, ve = 0, ee = 0, he = 0, se = 0, ae = 0, ge = 0;
+  int ierr = 0;
+  ErrorText herr;
+  EXCESS_PROPERTIES_TPX(t, p, x.data(), kph, d, ve, ee, he, se, ae, ge, ierr, herr);
+  Call call("EXCESS_PROPERTIES_TPX", {{"t", t}, {"p", p}, {"kph", kph}, {"D in", d0}});
+  call.composition(x, blend_size());
+  call.outputs({{"D", d}, {"vE", ve}, {"eE", ee}, {"hE", he}, {"sE", se}, {"AE", ae},
+                {"GE", ge}});
+  if (!call.succeeded(ierr, herr)) {
+    if (d != 0.0 && !(d > 0.0 && std::isfinite(d))) call.fail("a failed call with a density");
+    return;
+  }
+  for (const auto& [name, v] : {std::pair{"D", d}, {"vE", ve}, {"eE", ee}, {"hE", he},
+                                {"sE", se}, {"AE", ae}, {"GE", ge}})
+    call.finite(name, v);
+  if (pure_composition(x)) {
+    for (double v : {d, ve, ee, he, se, ae, ge})
+      if (v != 0.0) call.fail("a pure composition with excess values");
+    return;
+  }
+  call.positive("D", d);
+  // Each state's G = h - T s; far outside the range the parts lose their digits.
+  if (t >= 0.5 * facts.tmin && t <= 1.5 * facts.tmax && p <= 2.0 * facts.pmax)
+    call.close("GE against hE - T sE", ge, he - t * se,
+               1e-6 + 1e-9 * (std::abs(he) + std::abs(t * se)));
 }
 
 }  // namespace vapron::fuzz

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,8 @@ class LibraryFluids {
   // SETUP of the library's file `name` with the default reference state; a failure stops the
   // process (the harness is broken, not the engine).
   void setup(std::string_view name);
+  // The same for a blend of the library's files, with the library's mixing-parameter file.
+  void setup(std::span<const std::string_view> names);
 
  private:
   ScratchFolder scratch_;
@@ -87,5 +90,16 @@ State surface_tension(const FluidFacts& facts, double t);
 void tp_round_trip(const FluidFacts& facts, double t, double p);
 // The second and third virial coefficients against the term-by-term series of the equation.
 void virial_coefficients(const FluidFacts& facts, double t);
+
+// The mixture routines, on the blend in effect (any nc) and a composition x that may be no
+// composition at all. The facts are those of blend_facts for the blend's own composition.
+FluidFacts blend_facts(const Composition& x);
+void fugacities(const FluidFacts& facts, double t, double d, const Composition& x);
+void numerical_fugacities(const FluidFacts& facts, double t, double d, const Composition& x);
+void fugacity_coefficients(const FluidFacts& facts, double t, double d, const Composition& x);
+void chemical_potentials(const FluidFacts& facts, double t, double d, const Composition& x);
+void activities(const FluidFacts& facts, double t, double d, const Composition& x);
+void excess_properties(const FluidFacts& facts, double t, double p, const Composition& x, int kph,
+                       double d0);
 
 }  // namespace vapron::fuzz
