@@ -97,3 +97,25 @@ void BM_EnvelopeTraceR410a(benchmark::State& state) {
 BENCHMARK(BM_EnvelopeTraceR410a)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The bubble point of R410A at a new pressure every iteration (100-3000 kPa): SATP hands the
+// blend to the mixture bubble/dew solver, whose Newton steps start from the ideal solution.
+void BM_SatpBubblePointR410a(benchmark::State& state) {
+  if (!set_up_r410a(state)) return;
+  long i = 0;
+  std::array<double, kMaxComponents> xl{}, xv{};
+  for (auto _ : state) {
+    const double p = 100.0 + 2.9e-3 * static_cast<double>(i % 1000003);
+    ++i;
+    double t = 0.0, dl = 0.0, dv = 0.0;
+    int ierr = 0;
+    ErrorText herr;
+    SATP(p, kR410A.data(), 1, t, dl, dv, xl.data(), xv.data(), ierr, herr);
+    if (ierr != 0) {
+      state.SkipWithError(std::string(herr.message()).c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(t + dl + dv + xv[0]);
+  }
+}
+BENCHMARK(BM_SatpBubblePointR410a);

@@ -115,6 +115,53 @@ void RAOULT_SATURATION_PRESSURE(double t, const double* x, int kph, double& p, d
 void RAOULT_SATURATION_TEMPERATURE(double p, const double* x, int kph, double& t, double* y,
                                    int& ierr, ErrorText& herr);
 
+// ---- ideal-solution estimates -----------------------------------------------------------------
+// Raoult's law with the Wilson vapour pressures Ps_i = Pc_i exp(5.373 (1 + omega_i)(1 - Tc_i/T));
+// start values of the mixture bubble/dew solver. z, xl and xv hold 20 mole fractions; tc, pc
+// and omega the components' critical temperature (K), pressure (kPa) and acentric factor.
+// Inputs that are not finite: ierr 2.
+
+// The ideal-solution function `mode` at t (nothing is written for t <= 0 or another mode),
+// with K_i = Ps_i / p and d_i = K_i beta + 1 - beta: into result 1 the bubble pressure
+// sum z_i Ps_i, 2 the dew pressure 1 / sum (z_i / Ps_i), 3 the bubble-temperature residual
+// 1 - p / sum z_i Ps_i, 4 the vapour-fraction residual 1 - sum z_i / d_i (terms with d_i > 0);
+// into composition 5 the vapour z_i K_i of a bubble point, 6 the liquid z_i / d_i of a split,
+// both raised to at least 1e-6 where z_i > 0, limited to 0.999999 and normalised.
+void WILSON_RAOULT_FUNCTIONS(int mode, double t, double p, double beta, const double* z,
+                             const double* tc, const double* pc, const double* omega,
+                             double& result, double* composition, int& ierr, ErrorText& herr);
+// The ideal bubble (kph 1) or dew (2) pressure at t, or the bubble (3) or dew (4) temperature
+// at p, with the incipient composition in xv (bubble) or xl (dew); the other one is z. Another
+// kph copies z into both. ierr 1 (no text) for p <= 0 where a temperature is estimated, and
+// when the temperature iteration does not settle in 100 passes (t the last iterate).
+void WILSON_SATURATION_ESTIMATE(int kph, double& t, double& p, const double* z, double* xl,
+                                double* xv, int& ierr, ErrorText& herr);
+// The ideal liquid and vapour of z split at (t, p); outside the ideal two-phase region both are
+// z. ierr 1 (no text) when the vapour-fraction iteration does not settle in 100 passes (xl then
+// the ideal dew liquid at p, xv = z); 2 for a t or p that is not a finite number above zero.
+void IDEAL_SOLUTION_FLASH_ESTIMATE(double t, double p, const double* z, double* xl, double* xv,
+                                   int& ierr, ErrorText& herr);
+
+// ---- mixture bubble and dew points ------------------------------------------------------------
+
+// The saturation state of composition x by Newton steps on equal component fugacities: kph 1
+// the bubble and 2 the dew point at given t (p found), 3 and 4 the same at given p (t found),
+// 0 the two-phase split at given t and p; a negative kph works as its absolute value (only the
+// first density of an envelope start differs). guess_flag non-zero: p or t, dl, dv, xl and xv
+// are the start (the bulk composition is then taken from xl for kph 1, 3 and xv for 2, 4). A
+// phase envelope stored for x itself gives the start in any case. Results: p or t, the
+// incipient composition (xv for kph 1, 3; xl for 2, 4; both for 0), dl, dv, the vapour fraction
+// q (0, 1, or the split's) and the overall density d. A pure fluid, the Peng-Robinson model
+// and a point the steps do not find go to SATT, SATP or TPFLSH, whose result is returned.
+// Errors: 125 (145) t (p) above the envelope's highest temperature (pressure) by more than 1 K
+// (10 kPa), nothing written; 1 no distinct phases or no physical state; 2 not converged in 30
+// passes; 3 the step vanished; 4 no bubble point at t below the envelope's bubble branch; 5
+// |kph| above 4; 6 (7) a given t (p) that is not a finite number above zero; 8 a composition
+// that is not finite, has a negative fraction or none above zero; the errors of the density
+// solver and of the routines handed over to.
+void SATTP(double& t, double& p, const double* x, int kph, int guess_flag, double& d, double& dl,
+           double& dv, double* xl, double* xv, double& q, int& ierr, ErrorText& herr);
+
 // ---- saturation at given temperature, pressure and density ----------------------------------
 // kph 1: liquid side or bubble point, 2: vapour side or dew point, 3: melting line, 4:
 // sublimation line. x, xl and xv hold 20 mole fractions; for a pure fluid xl and xv are its

@@ -49,6 +49,7 @@ void install_surface_tension();
 void install_dielectric_constant();
 void install_mixture_setup();
 void install_mixture_functions();
+void install_mixture_bubble_dew();
 void install_mixture_two_phase();
 void install_phase_envelope();
 

@@ -223,12 +223,13 @@ TEST_F(VapronRun, VerdictAndStatusComeFirst) {
        "run failed: The program encountered an error while attempting to match the specified "
        "evaporator UA-LMTD value; please change the input conditions and try again.",
        "status 0: checked: clear of the critical region", "  1 compressor suction"},
+      // A blend runs through the mixture bubble and dew points.
       {"mixture", "r134a_single_stage_si_k.req",
        {{"component_count = 1", "component_count = 2"},
         {"mass_fraction[1] = 1", "mass_fraction[1] = 0.5\nmass_fraction[2] = 0.5\n"
                                  "fluid_file[2] = propane.fld"}},
-       host::kExitRunFailed, "mixtures are not available: the request names 2 components",
-       ": no result: mixtures are not available", ""},
+       host::kExitResults, "run completed", "status 0: checked: clear of the critical region",
+       "  5 condenser dew point"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

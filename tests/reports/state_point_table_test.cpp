@@ -336,7 +336,8 @@ TEST_F(StatePointTable, MixtureTwoPhaseStatesAreRecomputed) {
     double d = 0, dl = 0, dv = 0, e = 0, s = 0, cv = 0, cp = 0, w = 0;
     ErrorText herr;
     Flash f;
-    PQFLSH(p, q, args_.mole_fractions.data(), 2, f.t, d, dl, dv, x.data(), y.data(), e, f.h, s,
+    // Molar quality, as the table holds it.
+    PQFLSH(p, q, args_.mole_fractions.data(), 1, f.t, d, dl, dv, x.data(), y.data(), e, f.h, s,
            cv, cp, w, f.ierr, herr);
     return f;
   };

@@ -341,10 +341,8 @@ TEST_F(MixtureReferenceState, OtherStateHoldsForTheMixture) {
   }
 }
 
-// A mixture state outside the equation is error 27 with the range check's message; a
-// saturated mixture state needs the mixture bubble-point solver, which is not there: the
-// correction is then left out with that search's error, and not cached.
-TEST_F(MixtureReferenceState, FailuresOfTheMixtureState) {
+// A mixture state outside the equation is error 27 with the range check's message.
+TEST_F(MixtureReferenceState, MixtureStateOutsideTheEquation) {
   const Composition x0{0.4, 0.6};
   double tmin = 0, tmax = 0, dmax = 0, pmax = 0;
   int check = 0;
@@ -358,24 +356,25 @@ TEST_F(MixtureReferenceState, FailuresOfTheMixtureState) {
             tidied(27,
                    "[SETREF error 27] specified reference state for mixture is outside "
                    "equation limits: " + std::string(check_herr.message().substr(0, 170))));
+}
 
-  // The component offsets of "ASH" alone, then the mixture's bubble point at -40 C.
+// "ASH" on the mixture: its saturated liquid at -40 C (the bubble point) has h = 0 and s = 0.
+TEST_F(MixtureReferenceState, AshraeStateIsTheMixturesBubblePoint) {
+  const Composition x0{0.4, 0.6};
   ASSERT_EQ(setref("ASH", 1, x0).ierr, 0);
-  const double h1 = reference_states.ref_enthalpy[1], s1 = reference_states.ref_entropy[1];
+  const double h1 = std::abs(reference_states.ref_enthalpy[1]);
+  const Call r = setref("ASH", 2, x0);
+  ASSERT_EQ(r.ierr, 0) << r.herr;
   Composition xl{}, xv{};
   double p = 0, dl = 0, dv = 0;
-  int satt_ierr = 0;
-  ErrorText satt_herr;
-  SATT(233.15, x0.data(), 1, p, dl, dv, xl.data(), xv.data(), satt_ierr, satt_herr);
-  ASSERT_GT(satt_ierr, 0);
-  for (int call = 1; call <= 2; ++call) {
-    SCOPED_TRACE(call);
-    const Call r = setref("ASH", 2, x0);
-    EXPECT_EQ(r.ierr, satt_ierr);
-    EXPECT_EQ(r.herr, std::string(satt_herr.message()));
-    EXPECT_EQ(reference_states.ref_enthalpy[1], h1);
-    EXPECT_EQ(reference_states.ref_entropy[1], s1);
-  }
+  int ierr = 0;
+  ErrorText herr;
+  SATT(233.15, x0.data(), 1, p, dl, dv, xl.data(), xv.data(), ierr, herr);
+  ASSERT_EQ(ierr, 0) << herr.message();
+  double pp = 0, e = 0, h = 0, s = 0, cv = 0, cp = 0, w = 0, hjt = 0;
+  PROPERTIES_TDX(233.15, dl, x0.data(), pp, e, h, s, cv, cp, w, hjt);
+  EXPECT_NEAR(h, 0.0, 1e-9 * h1);
+  EXPECT_NEAR(s, 0.0, 1e-9 * h1 / 233.15);
 }
 
 }  // namespace
