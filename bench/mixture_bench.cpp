@@ -1,6 +1,7 @@
 // The property set of R410A (R32/R125, the multi-fluid model with the pair of fluids/HMX.bnc)
 // at a new state every iteration over 250-450 K and 0.05-14 mol/L, so that no saved value
-// answers; against the same set of one pure fluid in properties_bench.
+// answers; against the same set of one pure fluid in properties_bench. And the trace of its
+// phase envelope.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -76,6 +77,24 @@ void BM_LnFugacityDerivativesR410a(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LnFugacityDerivativesR410a);
+
+// The whole phase-envelope trace of R410A (the dew point at 0.001 kPa, some 220 saturation
+// states up the dew and down the bubble branch, the splines and the extreme points): one
+// SATSPLN call per iteration.
+void BM_EnvelopeTraceR410a(benchmark::State& state) {
+  if (!set_up_r410a(state)) return;
+  for (auto _ : state) {
+    int ierr = 0;
+    ErrorText herr;
+    SATSPLN(kR410A.data(), ierr, herr);
+    if (ierr != 0) {
+      state.SkipWithError(std::string(herr.message()).c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(ierr);
+  }
+}
+BENCHMARK(BM_EnvelopeTraceR410a)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

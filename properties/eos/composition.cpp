@@ -14,11 +14,8 @@
 namespace vapron {
 namespace {
 
-constexpr double kEnvelopeTolerance = 1e-6;
 // The least density of an envelope point that counts as located (a single-precision 0.01).
 constexpr double kEnvelopeMinDensity = 0.009999999776482582;
-
-int component_count() { return std::clamp(component_selection.nc, 0, kMaxComponents); }
 
 // The stored critical point of a slot.
 void slot_critical_point(const ComponentConstants& c, int icomp, double& tc, double& pc,
@@ -53,11 +50,7 @@ void envelope_point(const double* x, const EnvelopePoint& point, int failed,
     herr.blank();
     return;
   }
-  const PhaseEnvelopeTable& envelope = phase_envelope_table;
-  if (envelope.envelope_ready == 0 || failed != 0) return;
-  for (int i = 0; i < component_count(); ++i)
-    if (std::abs(x[i] - envelope.envelope_z[static_cast<std::size_t>(i)]) > kEnvelopeTolerance)
-      return;
+  if (failed != 0 || !envelope_matches(x)) return;
   t = point.t;
   p = point.p;
   d = point.d;

@@ -71,10 +71,12 @@ double HMX_DEPARTURE_FUNCTION_PAIR(int i, int j, int itau, int idel, double tau,
 
 // ---- multi-fluid model: critical point estimate -------------------------------------------
 // Tc (K), Pc (kPa), Dc (mol/L) of composition x: a pure composition's stored constants; else
-// the critical lines (rules TC1 and VC1) of the pairs, weighted by x_i x_j; else, when a pair
-// lacks them, the reducing values. Pc follows from the equation of state (the first
-// component's pcrit when that is negative). ierr -131 (warning): a TC1 line with a zero
-// constant; 1: no pair with both fractions above 0 (300 K, 10 mol/L).
+// the critical point located on the traced phase envelope of x (SATSPLN; every fraction within
+// 1e-6 of the traced ones); else the critical lines (rules TC1 and VC1) of the pairs, weighted
+// by x_i x_j; else, when a pair lacks them, the reducing values. Pc follows from the equation
+// of state (the first component's pcrit when that is negative). ierr -131 (warning): a TC1
+// line with a zero constant; -132 (warning): the envelope of x is traced but its critical
+// point was not located; 1: no pair with both fractions above 0 (300 K, 10 mol/L).
 void CRTHMX(const double* x, double& tc, double& pc, double& dc, int& ierr, ErrorText& herr);
 
 }  // namespace vapron

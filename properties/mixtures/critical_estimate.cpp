@@ -1,5 +1,6 @@
-// The critical point of a mixture as an estimate: from the pairs' critical lines, or the
-// reducing values where a pair has none. No critical-point conditions are solved here.
+// The critical point of a mixture as an estimate: the one located on the traced phase envelope
+// of the same composition, else from the pairs' critical lines, or the reducing values where a
+// pair has none. No critical-point conditions are solved here.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "properties/eos/api.h"
 #include "properties/mixtures/api.h"
 #include "properties/mixtures/mixture_parameters.h"
+#include "properties/saturation/phase_envelope.h"
 #include "properties/setup/api.h"
 #include "properties/storage.h"
 
@@ -82,12 +84,26 @@ void CRTHMX(const double* x, double& tc, double& pc, double& dc, int& ierr, Erro
     dc = cc.dcrit[pure];
     return;
   }
+  const bool traced = envelope_matches(x);
+  const PhaseEnvelopeExtremes& envelope = *phase_envelope_extremes;
+  if (traced && envelope.critical_point_known != 0) {
+    tc = envelope.envelope_critical_point.t;
+    pc = envelope.envelope_critical_point.p;
+    dc = envelope.envelope_critical_point.d;
+    return;
+  }
   if (!from_critical_lines(x, tc, dc, ierr, herr)) {
     // The fallback's own errors are not the caller's; a warning of the lines stays.
     HMX_REDUCING_PARAMETERS(x, tc, dc);
   }
   PRESSURE_TDX(tc, dc, x, pc);
   if (pc < 0.0) pc = cc.pcrit[1];
+  if (traced && envelope.critical_point_not_found != 0 && ierr == 0) {
+    ierr = -132;
+    herr.assign(
+        "[CRTHMX error -132] Failed to find critical point from splines, values given here used "
+        "TC1 and VC1 coefficients");
+  }
 }
 
 }  // namespace vapron

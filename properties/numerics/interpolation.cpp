@@ -12,6 +12,7 @@
 #include "platform/thread_state.h"
 #include "properties/numerics/api.h"
 #include "properties/numerics/finite_arrays.h"
+#include "properties/numerics/spline_cubic.h"
 #include "properties/setup/api.h"
 
 namespace vapron {
@@ -120,24 +121,12 @@ void CSPLNVAL(int n, std::span<const double> x, std::span<const double> y,
     return;
   }
   const auto last = static_cast<std::size_t>(n - 1);
-  if (xval < x[0] || xval > x[last]) {
-    using fortran::g12_5;
-    ierr = 192;
-    herr.assign("[CSPLNVAL error 192] x is out of range! xi(1)=" + g12_5(x[0]) + " x=" +
-                g12_5(xval) + " xi(n) =" + g12_5(x[last]) + '\0');
-    ERROR_MESSAGE_TIDY(ierr, herr);
-    return;
-  }
+  if (xval < x[0] || xval > x[last])
+    return numerics::spline_range_error(x[0], xval, x[last], ierr, herr);
   // The interval that holds xval: the last one whose left knot is not beyond it.
   std::size_t j = last - 1;
   while (j > 0 && x[j] > xval) --j;
-
-  const double h = x[j + 1] - x[j];
-  if (h == 0.0) return;
-  const double a = xval - x[j];
-  const double b = xval - x[j + 1];
-  yval = (y2[j + 1] / (6.0 * h) * a * a + y[j + 1] / h - y2[j + 1] * h / 6.0) * a +
-         (-y2[j] / (6.0 * h) * b * b + y2[j] * h / 6.0 - y[j] / h) * b;
+  yval = numerics::spline_cubic(x, y, y2, j, xval);
 }
 
 void NEWTON_INTERPOLATE(int n, std::span<const double> x, std::span<const double> y,

@@ -1,6 +1,7 @@
 // Saturation and phase boundaries of the property engine: ancillary equations, melting and
 // sublimation lines, K-value estimates, saturation at given temperature, pressure, density,
-// enthalpy, energy or entropy, spinodals and saturation-line heat capacities.
+// enthalpy, energy or entropy, spinodals, saturation-line heat capacities and the phase
+// envelope of a mixture.
 //
 // Every routine that can fail ends with the error pair (ierr, herr); none throws. Threads and
 // memory: see properties/api.h, which gathers the public headers of every family.
@@ -343,5 +344,36 @@ void SATS(double s, const double* x, int kph, int& nroot, int& k1, double& t1, d
 void SATURATION_ENTROPY_EXTREMA(const double* x, double& smax, double& tsmax, double& smin,
                                 double& tsmin, double& smelt, double& tsmelt, int& ierr,
                                 ErrorText& herr);
+
+// ---- phase envelope of a mixture ------------------------------------------------------------
+// One envelope is stored at a time, with the composition it was traced for. Its points are
+// parameterised by the density Db of the bulk phase (the phase of the given composition: the
+// vapour on the dew branch, the denser phase past the critical point). With nc components the
+// columns are 1..nc the incipient-phase mole fractions, nc+1 T (K), nc+2 P (kPa), nc+3 the
+// incipient density (mol/L), nc+4 and nc+5 the bulk enthalpy (J/mol) and entropy (J/(mol K)).
+
+// Traces the envelope of z from the dew point at 0.001 kPa (or the first higher pressure, by
+// factors of ten, whose dew point lies in the model's range) along the dew and bubble branches,
+// fits a natural cubic spline to every column against ln Db and finds the highest-temperature,
+// highest-pressure and critical points (MAXT, MAXP and CRTHMX return them for z). ierr 0 also
+// for a pure fluid (nothing stored) and whatever became of the three points; 1 no start dew
+// point below the model's maximum pressure, 2 fewer than 20 points traced, 3 mole fractions not
+// finite, negative or not summing to 1 (within 1e-8), 4 no memory for the table, or the error
+// of RDXHMX when the mixing rules give no composition derivatives. No envelope is stored after
+// an error.
+void SATSPLN(const double* z, int& ierr, ErrorText& herr);
+// Column icol (1..nc+5) of the stored envelope at bulk density d: mode 0 the value, 1 and 2 its
+// first and second derivative with respect to d (differences over 0.001 mol/L); mode -1 and -2
+// the lowest and highest bulk density of the table (icol and d not read). ierr 1 no envelope
+// stored (or fewer than two points), 2 column or mode out of range, 3 d not positive (value 300
+// for these), 192 d outside the table (mode 0: 1 for the columns of T, P, densities and
+// fractions, 0 for h, s).
+void SPLNVAL(int icol, int mode, double d, double& value, int& ierr, ErrorText& herr);
+// The bulk density d (start value on entry) at which SPLNVAL(icol, mode, d) equals target, for
+// mode 0 (a value) or 1 (a slope; 0 for an extremum), to 1e-7 in the value. ierr 1 when it does
+// not converge (d becomes the table's highest density when the search ran past it, else its
+// lowest), 2 column, mode or target out of range, and the error of SPLNVAL when fewer than two
+// points are stored (d unchanged).
+void SPLNROOT(int icol, int mode, double target, double& d, int& ierr, ErrorText& herr);
 
 }  // namespace vapron

@@ -51,5 +51,6 @@ void install_mixture_setup();
 void install_mixture_functions();
 void install_mixture_bubble_dew();
 void install_mixture_two_phase();
+void install_phase_envelope();
 
 }  // namespace vapron

@@ -497,6 +497,10 @@ TEST(MixtureBubbleDew, AboveTheEnvelopeExtremesOfTheComposition) {
   ASSERT_EQ(dew_t.ierr, 0);
   ASSERT_EQ(dew_p.ierr, 0);
   // An envelope without spline evaluators: only its extremes are known.
+  MixtureSaturationServices& m = mixture_saturation_services();
+  const MixtureSaturationServices services = m;
+  m.envelope_value = nullptr;
+  m.envelope_root = nullptr;
   PhaseEnvelopeTable saved = phase_envelope_table;
   phase_envelope_table.envelope_ready = 1;
   phase_envelope_table.envelope_z = b.x;
@@ -536,6 +540,7 @@ TEST(MixtureBubbleDew, AboveTheEnvelopeExtremesOfTheComposition) {
   EXPECT_EQ(direct(b.x, 2, at_t.t).ierr, 0);
   phase_envelope_table = saved;
   e = PhaseEnvelopeExtremes{};
+  m = services;
 }
 
 // ---- failures ---------------------------------------------------------------------------------
