@@ -217,5 +217,108 @@ TEST(BlendTransport, SinglePhaseStatesLieWithinTheComponentsValues) {
   }
 }
 
+
+// A pure composition in a blend's setup gives exactly the values of that fluid set up alone,
+// also when the other fraction is within 1e-12 of zero.
+TEST(BlendTransport, PureCompositionGivesThePureFluidsValues) {
+  struct Case {
+    const char* fluid;
+    int slot;  // in the setup of r32 and r125
+    double t, d;
+  };
+  const Case cases[] = {{"r32", 1, 300.0, 18.0}, {"r32", 1, 320.0, 0.5},
+                        {"r125", 2, 250.0, 11.0}, {"r125", 2, 300.0, 0.3}};
+  std::vector<Transport> alone;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(set_up({c.fluid}));
+    alone.push_back(trnprp(c.t, c.d, unit(1)));
+    ASSERT_EQ(alone.back().ierr, 0) << alone.back().herr;
+  }
+  ASSERT_TRUE(set_up({"r32", "r125"}));
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(std::string(c.fluid) + " at " + std::to_string(c.t) + " K");
+    Composition nearly = unit(c.slot);
+    nearly[static_cast<std::size_t>(2 - c.slot)] = 1e-13;
+    nearly[static_cast<std::size_t>(c.slot - 1)] = 1.0 - 1e-13;
+    for (const Composition& x : {unit(c.slot), nearly}) {
+      const Transport v = trnprp(c.t, c.d, x);
+      EXPECT_EQ(v.ierr, 0) << v.herr;
+      EXPECT_EQ(v.eta, alone[k].eta);
+      EXPECT_EQ(v.tcx, alone[k].tcx) << std::hexfloat << v.tcx << " " << alone[k].tcx;
+    }
+  }
+}
+
+// A blend with water and no transport data for its pairs is refused above 5 % water; at 5 %,
+// or with data for the pair, it goes to the mixture model.
+TEST(BlendTransport, WaterBlendWithoutPairDataIsRefused) {
+  ASSERT_TRUE(set_up({"methane", "water"}));
+  const std::string refused =
+      "[TRNPRP error 50] transport equations are not available for mixtures with water at "
+      "molar concentrations greater than 5%";
+  struct Case {
+    double water;
+    bool pair_data;
+    bool refused;
+  };
+  const Case cases[] = {{0.1, false, true}, {0.05, false, false}, {0.1, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("water " + std::to_string(c.water) + (c.pair_data ? " with pair data" : ""));
+    transport_pair_parameters.sigma_kij[0][1] = transport_pair_parameters.sigma_kij[1][0] =
+        c.pair_data ? 0.01 : 0.0;
+    const Transport v = trnprp(600.0, 0.2, {1.0 - c.water, c.water});
+    if (c.refused) {
+      EXPECT_EQ(v.ierr, 50);
+      EXPECT_EQ(v.herr, refused);
+      EXPECT_EQ(v.eta, kNotComputed);
+      EXPECT_EQ(v.tcx, kNotComputed);
+    } else {
+      EXPECT_EQ(v.ierr, 0) << v.herr;
+      EXPECT_GT(v.eta, 0.0);
+      EXPECT_GT(v.tcx, 0.0);
+    }
+  }
+  transport_pair_parameters.sigma_kij[0][1] = transport_pair_parameters.sigma_kij[1][0] = 0.0;
+}
+
+// The surface tension of a blend at its bubble point lies between its components' values at
+// the same temperature; above the blend's critical temperature it is error 121.
+TEST(BlendTransport, SurfaceTensionOfBlendsAtSaturation) {
+  for (const Blend& b : blends()) {
+    const mixture_test::Result r = mixture_test::setup(b.fluids, hmx());
+    ASSERT_EQ(r.ierr, 0) << r.herr;
+    for (double t : {250.0, 280.0, 310.0}) {
+      SCOPED_TRACE(std::string(b.name) + " at " + std::to_string(t) + " K");
+      double p = 0.0, dl = 0.0, dv = 0.0;
+      Composition xl{}, xv{};
+      int ierr = 0;
+      ErrorText herr;
+      SATT(t, b.z.data(), 1, p, dl, dv, xl.data(), xv.data(), ierr, herr);
+      ASSERT_EQ(ierr, 0);
+      double sigma = 0.0;
+      STN(t, dl, dv, b.z.data(), xv.data(), sigma, ierr, herr);
+      EXPECT_EQ(ierr, 0) << herr.message();
+      double lo = 1.0, hi = 0.0;
+      for (int i = 1; i <= component_selection.nc; ++i) {
+        double si = 0.0;
+        STN(t, 1.0, 0.0, unit(i).data(), unit(i).data(), si, ierr, herr);
+        ASSERT_EQ(ierr, 0) << herr.message();
+        lo = std::min(lo, si);
+        hi = std::max(hi, si);
+      }
+      EXPECT_GE(sigma, lo);
+      EXPECT_LE(sigma, hi);
+    }
+    double tc = 0.0, pc = 0.0, dc = 0.0, sigma = 1.0;
+    int ierr = 0;
+    ErrorText herr;
+    CRITICAL_PARAMETERS(b.z.data(), tc, pc, dc, ierr, herr);
+    STN(tc + 1.0, dc, dc, b.z.data(), b.z.data(), sigma, ierr, herr);
+    EXPECT_EQ(ierr, 121);
+    EXPECT_EQ(sigma, 0.0);
+  }
+}
+
 }  // namespace
 }  // namespace vapron
