@@ -174,7 +174,9 @@ double kinetic_theory_viscosity(double t, const double* x,
 // components' conductivity shape factors, plus the dilute-gas sum.
 void mixture_conductivity(const MixtureConductivityInput& in, MixtureConductivityResult& out) {
   const int nc = component_selection.nc;
-  const double r = current_gas_constant.r;
+  // That of the composition: the one the last property call left may belong to another.
+  double r = 0.0;
+  MIXTURE_GAS_CONSTANT(in.x, r);
   const TransportPairParameters& p = transport_pair_parameters;
   const auto u = [](int i) { return static_cast<std::size_t>(i); };
   const double* x = in.x;
@@ -352,9 +354,12 @@ struct Outcome {
   ErrorText conformal_text;
 };
 
-void pure_fluid(int i, int s, double t, double d, const ShapeFactors& sf, Outcome& out) {
+void pure_fluid(int i, int s, double t, double d, const double* x, const ShapeFactors& sf,
+                Outcome& out) {
   const ComponentConstants& c = component_constants;
-  const double r = current_gas_constant.r;
+  // The fluid's own: the one the last property call left may belong to another.
+  double r = 0.0;
+  MIXTURE_GAS_CONSTANT(x, r);
   const double mi = c.wmas[i], m0 = c.wmas[s];
   const double tr = t / c.tcrit[i], dr = d / c.dcrit[i];
   const double scale = std::pow(sf.h, -2.0 / 3.0);
@@ -527,6 +532,8 @@ void TRNECS(double t, double d, const double* x, double& eta, double& tcx, int& 
                        checks::density(d, 1, checks::Need::finite)},
                       x, 1, ierr, herr))
     return;
+  // The conformal tests read the gas constant of the composition, not the last call's.
+  SET_MIXTURE_GAS_CONSTANT(x);
   const int icomp = PURE_COMPONENT_INDEX(x);
   const ModelLimits& lim = ecs_transport_limits;
   if (icomp > 0 && (t < lim.tmin[icomp] || t > 1.5 * lim.tmax[icomp] || d > lim.dmax[icomp])) {
@@ -564,7 +571,7 @@ void TRNECS(double t, double d, const double* x, double& eta, double& tcx, int& 
     w.f[at(icomp)] = mix.f;
     w.h[at(icomp)] = mix.h;
     estimate_lennard_jones(icomp, ref);
-    pure_fluid(icomp, ref, t, d, mix, out);
+    pure_fluid(icomp, ref, t, d, x, mix, out);
   } else {
     component_shape_factors(t, d, x, mix, s, out);
     for (int i = 1; i <= component_selection.nc; ++i)

@@ -89,6 +89,23 @@ void trace_envelope(const double* z, int& ierr, ErrorText& herr) {
     mixture_saturation_services().trace_envelope(z, ierr, herr);
 }
 
+// The mixture rules need the critical point of the traced envelope of z: without it the
+// critical point is only an estimate from the reducing values, many kelvin off, and the
+// surface tension can exceed every component's. False with the error when it cannot be had.
+bool envelope_traced(const double* z, int& ierr, ErrorText& herr) {
+  ierr = 0;
+  herr.blank();
+  if (mixture_saturation_services().trace_envelope == nullptr) {
+    set_error(125,
+              "[STN error 125] the phase envelope of the mixture cannot be traced in this "
+              "build; its critical point is not known",
+              ierr, herr);
+    return false;
+  }
+  mixture_saturation_services().trace_envelope(z, ierr, herr);
+  return ierr <= 0;
+}
+
 // Moves z until its critical point has the fugacity fractions phi. A pass whose fugacities
 // fail ends the search with their error: their fractions would steer z nowhere.
 void critical_point_at_fractions(const double* phi, double* z, double& tc, double& pc,
@@ -173,6 +190,10 @@ void mixture_surface_tension(double t, double tau, double dl, double dv, const d
     for (int j = 0; j < nc; ++j) z[at(j)] = (x[j] * dl + y[j] * dv) / (dl + dv);
     double wmix = 0.0;
     MOLE_TO_MASS_FRACTIONS(z.data(), w.data(), wmix);
+    if (!envelope_traced(z.data(), ierr, herr)) {
+      sigma = kNotComputed;
+      return;
+    }
     CRITICAL_PARAMETERS(z.data(), tcm, pcm, dcm, ierr, herr);
   } else {
     sigma = kUnknownMixtureRule;
@@ -246,6 +267,10 @@ void STN(double t, double dl, double dv, const double* x, const double* y, doubl
     return;
   }
   const double r = current_gas_constant.r;  // that of the caller's last property call
+  if (PURE_COMPONENT_INDEX(x) == 0 && !envelope_traced(x, ierr, herr)) {
+    sigma = kNotComputed;
+    return;
+  }
   // The critical temperature of the fluid as the property engine has it.
   double tc = 0.0, pc = 0.0, dc = 0.0;
   CRITICAL_PARAMETERS(x, tc, pc, dc, ierr, herr);

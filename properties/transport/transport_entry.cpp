@@ -315,6 +315,8 @@ void TRNPRP(double t, double d, const double* x, double& eta, double& tcx, int& 
     eta = kNotComputedValue;
     return;
   }
+  // The correlations read the gas constant of this composition, not of the last call's.
+  SET_MIXTURE_GAS_CONSTANT(x);
   const int i = PURE_COMPONENT_INDEX(x);
   if (i == 0)
     mixture(t, d, x, eta, tcx, ierr, herr);

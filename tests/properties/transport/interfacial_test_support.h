@@ -13,6 +13,7 @@
 #include "platform/file_units.h"
 #include "properties/api.h"
 #include "properties/eos/mixture_models.h"
+#include "properties/saturation/mixture_saturation_services.h"
 #include "properties/storage.h"
 #include "tests/properties/setup_support.h"
 
@@ -102,13 +103,23 @@ inline ReadOutcome read_section(SectionReader reader, const char* file, int icom
 // whose fractions at the critical point of z are g_j z_j / sum g z.
 class StandInMixture {
  public:
-  StandInMixture() : saved_(mixture_models()) {
+  StandInMixture()
+      : saved_(mixture_models()), saved_trace_(mixture_saturation_services().trace_envelope) {
     mixture_models().critical_point = critical_point;
     mixture_models().fugacities = fugacities;
+    // Its critical point needs no envelope.
+    mixture_saturation_services().trace_envelope = [](const double*, int& ierr,
+                                                      ErrorText& herr) {
+      ierr = 0;
+      herr.blank();
+    };
     gains() = {1.0, 1.0};
     swapped() = false;
   }
-  ~StandInMixture() { mixture_models() = saved_; }
+  ~StandInMixture() {
+    mixture_models() = saved_;
+    mixture_saturation_services().trace_envelope = saved_trace_;
+  }
   StandInMixture(const StandInMixture&) = delete;
   StandInMixture& operator=(const StandInMixture&) = delete;
 
@@ -143,6 +154,7 @@ class StandInMixture {
 
  private:
   MixtureModels saved_;
+  void (*saved_trace_)(const double*, int&, ErrorText&);
 };
 
 // A failure of a section reader: its fixture file (nullptr: nread 0), error and text before
