@@ -1,5 +1,5 @@
-// One R134a single-stage simulation through VAPRONTX_V1, from the example request, in a
-// scratch base folder that links our fluid files (so the run's log does not land in the
+// One single-stage simulation through VAPRONTX_V1 (R134a, and the R410A blend), from the example
+// request, in a scratch base folder that links our fluid files (so the run's log does not land in the
 // project folder).
 #include <benchmark/benchmark.h>
 
@@ -15,9 +15,8 @@ namespace {
 
 using namespace vapron;
 
-void BM_CycleR134aSingleStage(benchmark::State& state) {
-  Request request = read_request_file(std::string(VAPRON_EXAMPLES) +
-                                      "/r134a_single_stage_si_k.req");
+void run_example(benchmark::State& state, const char* example) {
+  Request request = read_request_file(std::string(VAPRON_EXAMPLES) + "/" + example);
   if (request.ierr != 0) {
     state.SkipWithError("example request unreadable");
     return;
@@ -50,6 +49,15 @@ void BM_CycleR134aSingleStage(benchmark::State& state) {
     }
   }
 }
+
+void BM_CycleR134aSingleStage(benchmark::State& state) {
+  run_example(state, "r134a_single_stage_si_k.req");
+}
 BENCHMARK(BM_CycleR134aSingleStage)->Unit(benchmark::kMillisecond);
+
+void BM_CycleR410aSingleStage(benchmark::State& state) {
+  run_example(state, "r410a_single_stage_si_k.req");
+}
+BENCHMARK(BM_CycleR410aSingleStage)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -57,6 +57,11 @@ void REFRIGERANT_SAT_T(double t, double* x, double* y, double& p, double& vl, do
                        std::int32_t lbubble, std::int32_t& lerr);
 void REFRIGERANT_SAT_P(double p, double* x, double* y, double& t, double& vl, double& vv,
                        std::int32_t lbubble, std::int32_t& lerr);
+// The critical point of x (K, kPa, mol/L): CRITICAL_PARAMETERS, refined for a blend by
+// MIXTURE_CRITICAL_POINT from that estimate; a failed refinement keeps the estimate. The pair
+// is that of CRITICAL_PARAMETERS.
+void REFRIGERANT_CRITICAL_POINT(const double* x, double& tc, double& pc, double& dc, int& ierr,
+                                ErrorText& herr);
 // mode 1: h alone (cv, cp, w = 0); otherwise h, cv, cp and w.
 void REFRIGERANT_PROPERTIES_TV(int mode, double t, double v, const double* z, double& h,
                                double& cv, double& cp, double& w);

@@ -66,9 +66,8 @@ struct FlowPathSegmentArrays {
   std::array<double, kMaxComponents> y{};
 };
 
-bool is_mixture(const double* composition) {
-  return composition[0] > 0.001 && composition[0] < 0.999;
-}
+// A blend glides whatever its first fraction: a near-zero first component is still a blend.
+bool is_mixture(const double* composition) { return PURE_COMPONENT_INDEX(composition) == 0; }
 
 // The conductance-weighted mean over the zones taking part, or the duty-weighted shortfall.
 // false when the weights leave no positive conductance (zones whose duty runs backwards).

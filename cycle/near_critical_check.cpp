@@ -27,7 +27,7 @@ void NEAR_CRITICAL_CHECK(const double* x, std::int32_t unit_flag, std::int32_t b
   double pc = 0.0;
   double dc = 0.0;
   work.herr.blank();
-  CRITICAL_PARAMETERS(x, tc, pc, dc, ierr, work.herr);
+  REFRIGERANT_CRITICAL_POINT(x, tc, pc, dc, ierr, work.herr);
   tidy(ierr, work.herr);
 
   const double t_dew = tc - kCriticalMargin;

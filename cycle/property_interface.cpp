@@ -365,6 +365,21 @@ void ZERO_PAIR_MATRICES(PairMatrix& a, PairMatrix& b) {
   for (auto& row : b) row.fill(0.0);
 }
 
+void REFRIGERANT_CRITICAL_POINT(const double* x, double& tc, double& pc, double& dc, int& ierr,
+                                ErrorText& herr) {
+  CRITICAL_PARAMETERS(x, tc, pc, dc, ierr, herr);
+  if (PURE_COMPONENT_INDEX(x) != 0) return;
+  // A blend's estimate can lie some kelvin off its true critical point.
+  double t = tc, p = pc, d = dc;
+  int refine_ierr = 0;
+  ErrorText refine_herr;
+  MIXTURE_CRITICAL_POINT(x, t, p, d, refine_ierr, refine_herr);
+  if (refine_ierr != 0 || !(t > 0.0 && p > 0.0 && d > 0.0) || !std::isfinite(t + p + d)) return;
+  tc = t;
+  pc = p;
+  dc = d;
+}
+
 void CLEAR_RESULT_VALUE(double& r) { r = 0.0; }
 
 }  // namespace vapron

@@ -128,10 +128,9 @@ void STORE_CRITICAL_POINT(int& ierr, ErrorText& herr) {
     mixture_saturation_services().trace_envelope(x, ierr, herr);
   }
   CriticalPointData& c = critical_point_data;
-  CRITICAL_PARAMETERS(x, c.critical_temperature, c.critical_pressure, c.critical_density, ierr,
-                      herr);
-  // No refinement of a mixture's critical point is available: the estimate stands, as it
-  // does where a refinement fails, and no message remains.
+  REFRIGERANT_CRITICAL_POINT(x, c.critical_temperature, c.critical_pressure, c.critical_density,
+                             ierr, herr);
+  // The critical point's errors are not the run's: no message remains.
   ierr = 0;
   herr.blank();
   c.critical_volume = c.critical_density > 0.0 ? 1.0 / c.critical_density : 0.0;

@@ -94,8 +94,6 @@ struct PassWork {
   Loop evaporator;
   Loop condenser;
   double tmin = 0.0;
-  double flash_pressure = 0.0;
-  bool flash_ran = false;
   std::array<double, kCycleResultSlots> molar_enthalpy{};
 };
 
@@ -205,7 +203,7 @@ double quality_flash_pressure(double t, double q, const double* z, int& ierr) {
 
 // The saturation pressure of the new temperature; a failing flash moves the temperature 2 %
 // from the previous pass's, at most kFlashCalls calls in all.
-double flash_check(double& t, const Loop& l, double q, const double* z, PassWork& w) {
+double flash_check(double& t, const Loop& l, double q, const double* z) {
   double p = 0.0;
   for (int call = 1; call <= kFlashCalls; ++call) {
     int ierr = 0;
@@ -213,8 +211,6 @@ double flash_check(double& t, const Loop& l, double q, const double* z, PassWork
     if (ierr == 0) break;
     if (call < kFlashCalls) t = t > l.t_prev ? kStepUp * l.t_prev : kStepDown * l.t_prev;
   }
-  w.flash_pressure = p;
-  w.flash_ran = true;
   return p;
 }
 
@@ -231,11 +227,12 @@ double glide_at(double p, const double* z) {
   return saturation_temperature(p, z, 2) - saturation_temperature(p, z, 1);
 }
 
-// The pressure of the call's most recent quality flash, or a flash at t when none ran yet.
-double glide_pressure(const PassWork& w, double t, double q, const double* z) {
-  if (w.flash_ran) return w.flash_pressure;
-  int ierr = 0;
-  return quality_flash_pressure(t, q, z, ierr);
+// An exchanger's glide at the mean pressure of its two-phase end states as last solved (the
+// quality flash's pressure when there is a drop). The call's most recent flash may be the
+// other exchanger's: a loop that settles in its first pass runs none.
+double exchanger_glide(const CycleArguments& args, int first, int second) {
+  const auto& p = args.pressure_results;
+  return glide_at(0.5 * (p[slot(first)] + p[slot(second)]), args.mole_fractions.data());
 }
 
 void end_of_pass(Loop& l, double d, double t) {
@@ -372,13 +369,12 @@ Flow evaporator_loop(CycleArguments& args, PassWork& w, Side& s) {
       evaporator_first_step(d, t);
     } else {
       if (!secant_step(l, d, t)) break;
-      const double pe = flash_check(t, l, s.quality, args.mole_fractions.data(), w);
+      const double pe = flash_check(t, l, s.quality, args.mole_fractions.data());
       if (lm < 0.0) evaporator_shortfall(args, l, pe, lm, t);
     }
     end_of_pass(l, d, t);
   }
-  const double* z = args.mole_fractions.data();
-  pass_flags.evaporator_glide = glide_at(glide_pressure(w, t, s.quality, z), z);
+  pass_flags.evaporator_glide = exchanger_glide(args, 9, 10);
   return Flow::loop_done;
 }
 
@@ -400,7 +396,7 @@ Flow condenser_loop(CycleArguments& args, PassWork& w, Side& s) {
       t *= d <= 0.0 ? kStepDown : kStepUp;
     } else {
       if (!secant_step(l, d, t)) break;
-      const double pc = flash_check(t, l, s.quality, args.mole_fractions.data(), w);
+      const double pc = flash_check(t, l, s.quality, args.mole_fractions.data());
       const double flashed = t;
       if (lm <= 0.0) condenser_shortfall(args, l, pc, lm, t);
       critical_cap(l, flashed, t);
@@ -418,7 +414,6 @@ Flow condenser_loop(CycleArguments& args, PassWork& w, Side& s) {
 
 void end_checks(CycleArguments& args, PassWork& w) {
   const auto& op = hx_operation;
-  const double* z = args.mole_fractions.data();
   const Loop& e = w.evaporator;
   const double te = args.evaporating_temperature;
   const std::int32_t ea = args.evaporator_flow_arrangement;
@@ -442,7 +437,7 @@ void end_checks(CycleArguments& args, PassWork& w) {
     return;
   }
   const double tc = args.condensing_temperature;
-  pass_flags.condenser_glide = glide_at(glide_pressure(w, tc, kCondenserQuality, z), z);
+  pass_flags.condenser_glide = exchanger_glide(args, 5, 6);
   const Loop& c = w.condenser;
   const double condenser_htf = args.condenser_flow_arrangement == kParallelFlow
                                    ? op.condenser_htf_outlet_temperature

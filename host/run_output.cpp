@@ -165,9 +165,9 @@ std::string usage_text() {
          "in one folder never read each other's log and reports; a second run waits.\n"
          "\n"
          "The first line is the verdict: \"run completed\", \"run failed: <reason>\" (the\n"
-         "first error of the log, a state point that is not physical, ...), \"run stopped\n"
-         "before its final pass\" or \"mixtures are not available\". The status word\n"
-         "follows; the near-critical check is asked for (status 1 passed in):\n"
+         "first error of the log, a state point that is not physical, ...) or \"run\n"
+         "stopped before its final pass\". The status word follows; the near-critical\n"
+         "check is asked for (status 1 passed in):\n"
          "  0   checked: clear of the critical region (or failed set-up or input)\n"
          "  1   checked: condensing temperature near the critical region, run ended;\n"
          "      with a gas cooler (condenser basis 4, 5) no check: the value passed in\n"
@@ -399,12 +399,6 @@ Verdict judge_run(const RunFacts& f) {
     return {Outcome::stopped, "run stopped before its final pass", kExitStopped};
   }
   if (!f.log_created) return failed("its log \"KVLOG.TXT\" could not be created");
-  if (f.component_count >= 2 && f.component_count <= kCycleComponents && !f.results) {
-    return {Outcome::mixture,
-            "mixtures are not available: the request names " +
-                std::to_string(f.component_count) + " components",
-            kExitRunFailed};
-  }
   if (critical_check_asked(f.status_in, f.basis) && (f.status_out == 1 || f.status_out == 2)) {
     return failed(std::string("the condensing temperature is ") +
                   (f.status_out == 1 ? "near" : "above") + " the critical region");
@@ -415,13 +409,11 @@ Verdict judge_run(const RunFacts& f) {
   return {Outcome::completed, "run completed", kExitResults};
 }
 
-std::string status_text(const RunFacts& f, Outcome outcome) {
+std::string status_text(const RunFacts& f) {
   std::string meaning;
   const bool asked = critical_check_asked(f.status_in, f.basis);
   if (f.status_out == kCycleStatusStopped) {
     meaning = "stopped before the final pass";
-  } else if (outcome == Outcome::mixture) {
-    meaning = "no result: mixtures are not available";
   } else if (asked && f.status_out == 0) {
     // A run that reached its final pass passed the check; one that did not may have failed
     // before it.

@@ -114,14 +114,13 @@ std::optional<std::string> first_log_error(const std::vector<std::string>& log_l
 
 // ---- the verdict ---------------------------------------------------------------------------
 
-enum class Outcome { completed, failed, stopped, mixture };
+enum class Outcome { completed, failed, stopped };
 
 // What the program knows after a run.
 struct RunFacts {
   std::int32_t status_in = 1;
   std::int32_t status_out = 0;
   std::int32_t basis = 0;            // condenser temperature basis
-  std::int32_t component_count = 1;
   bool log_created = true;           // the run's log is there to read
   bool results = false;              // the host's arrays hold the final pass
   std::vector<std::string> log;
@@ -137,7 +136,7 @@ struct Verdict {
 // log and no near-critical finding.
 Verdict judge_run(const RunFacts& facts);
 // "status N: " and what the status word means for this run.
-std::string status_text(const RunFacts& facts, Outcome outcome);
+std::string status_text(const RunFacts& facts);
 
 std::string state_table_text(const RunResults& results, bool multi_stage);
 std::string performance_text(const CycleArguments& args);

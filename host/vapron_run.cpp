@@ -165,7 +165,6 @@ int run(const host::CommandLine& command) {
   facts.status_in = status_in;
   facts.status_out = status;
   facts.basis = request.options.condenser_temperature_basis;
-  facts.component_count = request.options.component_count;
   facts.log_created = std::find(files.begin(), files.end(), "KVLOG.TXT") != files.end() &&
                       std::filesystem::is_regular_file(folder / "KVLOG.TXT");
   facts.results = given(r.temperature);
@@ -176,7 +175,7 @@ int run(const host::CommandLine& command) {
   }
   const host::Verdict verdict = host::judge_run(facts);
 
-  std::cout << verdict.line << "\n" << host::status_text(facts, verdict.outcome) << "\n";
+  std::cout << verdict.line << "\n" << host::status_text(facts) << "\n";
   if (!facts.log_created) {
     std::cerr << "vapron-run: the run could not create its log \"KVLOG.TXT\" in the base "
                  "folder \""

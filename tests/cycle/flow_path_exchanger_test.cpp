@@ -134,9 +134,7 @@ TEST_F(FlowPathExchanger, MeanDifferenceAndSharesMatchRecomputation) {
     int arrangement;
     bool glide;
   };
-  // A mixture's composition sends the two-phase zone through the segmented evaluation; the
-  // fluid set up is still pure, and at constant pressure the segments must add up to the plain
-  // log mean.
+  // A pure fluid set up takes the plain log mean whatever composition array it is handed.
   const Case cases[] = {
       {"evaporator counter-flow", false, 285.0, 280.0, 1, false},
       {"evaporator parallel flow", false, 285.0, 280.0, 2, false},
@@ -351,6 +349,79 @@ TEST_F(FlowPathErrors, EntropyGeneration) {
   EXPECT_EQ(generation, 0.0);
   EXPECT_EQ(htf, 0.0);
   EXPECT_NE(log_text().find("[FLOWPATH error 4]"), std::string::npos);
+}
+
+namespace blend_glide {
+
+// Two-phase temperature of the blend set up at (p, h).
+double flash_temperature(double p, double h, const Comp& z) {
+  Comp x{}, y{};
+  double t = 0, d = 0, dl = 0, dv = 0, q = 0, e = 0, s = 0, cv = 0, cp = 0, w = 0;
+  int ierr = 0;
+  ErrorText herr;
+  PHFLSH(p, h, z.data(), t, d, dl, dv, x.data(), y.data(), q, e, s, cv, cp, w, ierr, herr);
+  EXPECT_EQ(ierr, 0) << herr.view();
+  return t;
+}
+
+}  // namespace blend_glide
+
+// Blends of R32/R125/R134a whose R125 and R134a make a glide of several kelvin: the two-phase
+// zone must take the gliding evaluation whatever the first fraction is (a near-zero first
+// fraction once sent it to the plain log mean of its end temperatures). The model's mean
+// difference is checked against a Simpson quadrature of the two-phase zone at constant
+// pressure plus the closed-form vapour zone.
+TEST(FlowPathBlend, TwoPhaseZoneGlidesWhateverTheFirstFraction) {
+  setup_test::no_pending_requests();
+  const setup_test::Result r = setup_test::setup(
+      {setup_test::fluid("r32.fld"), setup_test::fluid("r125.fld"), setup_test::fluid("r134a.fld")});
+  ASSERT_EQ(r.ierr, 0) << r.herr;
+  const Comp cases[] = {{0.0005, 0.4995, 0.5}, {1e-9, 0.5, 0.5 - 1e-9}, {0.3, 0.3, 0.4}};
+  const double p = 350.0, htf_in = 285.0, htf_out = 280.0;
+  for (const Comp& z : cases) {
+    SCOPED_TRACE(z[0]);
+    Comp x{}, y{};
+    double t = 0, d = 0, dl = 0, dv = 0, e = 0, h = 0, s = 0, cv = 0, cp = 0, w = 0;
+    int ierr = 0;
+    ErrorText herr;
+    States st;
+    PQFLSH(p, 0.2, z.data(), 1, t, d, dl, dv, x.data(), y.data(), e, h, s, cv, cp, w, ierr, herr);
+    ASSERT_EQ(ierr, 0) << herr.view();
+    st.set(9, t, h, p);
+    PQFLSH(p, 1.0, z.data(), 1, t, d, dl, dv, x.data(), y.data(), e, h, s, cv, cp, w, ierr, herr);
+    ASSERT_EQ(ierr, 0) << herr.view();
+    st.set(10, t, h, p);
+    const double t11 = t + 3.0;
+    double q = 0;
+    TPFLSH(t11, p, z.data(), d, dl, dv, x.data(), y.data(), q, e, h, s, cv, cp, w, ierr, herr);
+    ASSERT_EQ(ierr, 0) << herr.view();
+    st.set(11, t11, h, p);
+    ASSERT_GT(st.t[9] - st.t[8], 2.0);  // a real glide across the zone
+
+    Result m;
+    FLOWPATH_EXCHANGER_MODEL(5.0, z.data(), 9, 11, st.t.data(), st.h.data(), st.p.data(),
+                             htf_in, htf_out, m.mean, m.liquid, m.vapour, 0.0, 1);
+    // Counter-flow: HTF outlet at point 9, inlet at point 11, linear in enthalpy.
+    const double q_total = st.h[10] - st.h[8];
+    const auto htf = [&](double hk) { return htf_out + (htf_in - htf_out) * (hk - st.h[8]) / q_total; };
+    constexpr int n = 256;
+    double integral = 0.0;
+    for (int i = 0; i <= n; ++i) {
+      const double hk = st.h[8] + (st.h[9] - st.h[8]) * i / n;
+      const double weight = i == 0 || i == n ? 1.0 : i % 2 == 1 ? 4.0 : 2.0;
+      integral += weight / (htf(hk) - blend_glide::flash_temperature(p, hk, z));
+    }
+    integral /= 3.0 * n;
+    const double duty1 = (st.h[9] - st.h[8]) / q_total, duty2 = 1.0 - duty1;
+    const double a = htf(st.h[9]) - st.t[9], b = htf(st.h[10]) - st.t[10];
+    const double vapour_mean = (a - b) / std::log(a / b);
+    const double expected = 1.0 / (duty1 * integral + duty2 / vapour_mean);
+    EXPECT_NEAR(m.mean, expected, 1e-4 * expected);
+    // The plain log mean of the zone's end temperatures is measurably off.
+    const double a1 = htf(st.h[8]) - st.t[8];
+    const double plain = 1.0 / (duty1 * std::log(a1 / a) / (a1 - a) + duty2 / vapour_mean);
+    EXPECT_GT(std::fabs(plain - expected), 1e-3 * expected);
+  }
 }
 
 }  // namespace

@@ -187,7 +187,6 @@ int run_input(const std::uint8_t* data, std::size_t size) {
   facts.status_in = status_in;
   facts.status_out = status;
   facts.basis = request.options.condenser_temperature_basis;
-  facts.component_count = request.options.component_count;
   facts.log_created = std::filesystem::is_regular_file(folders.base / "KVLOG.TXT");
   facts.results = !std::isnan(r.temperature[0]);
   if (facts.log_created) facts.log = host::read_lines(folders.base / "KVLOG.TXT");

@@ -109,7 +109,7 @@ class UnitSystems : public ::testing::TestWithParam<std::string> {};
 TEST_P(UnitSystems, GiveTheSameSiResults) {
   const std::string stem = GetParam();
   const CycleRun k = run_example(stem + "_si_k.req");
-  ASSERT_NE(k.status, 0);
+  ASSERT_NE(k.status, 0) << cycle_test::read_file(run_folder() / "KVLOG.TXT");
   ASSERT_FALSE(k.log_has_error);
   EXPECT_GT(k.objective, 0.0);
   // The states the host program holds to be physical are the ones this cycle computed.
@@ -159,7 +159,9 @@ TEST_P(UnitSystems, GiveTheSameSiResults) {
 
 INSTANTIATE_TEST_SUITE_P(Examples, UnitSystems,
                          ::testing::Values("r134a_single_stage", "co2_transcritical",
-                                           "r134a_economizer", "ammonia_intercooled"),
+                                           "r134a_economizer", "ammonia_intercooled",
+                                           "r410a_single_stage", "r407c_single_stage",
+                                           "r454b_single_stage"),
                          [](const auto& test) { return test.param; });
 
 // ---- 2. the R134a single-stage identities --------------------------------------------------

@@ -116,7 +116,28 @@ const CycleCase kCycles[] = {
      0.0 + kIce, 8.0},
     {"ammonia_intercooled", -20.0 + kIce, 35.0 + kIce, 3.0, 2, kCycleFalse, kCycleTrue, 500.0,
      -12.0 + kIce, 6.0},
+    {"r410a_single_stage", 2.0 + kIce, 45.0 + kIce, 3.0, 2, kCycleFalse, kCycleFalse, 0.0,
+     12.0 + kIce, 8.0},
+    {"r407c_single_stage", 2.0 + kIce, 45.0 + kIce, 3.0, 2, kCycleFalse, kCycleFalse, 0.0,
+     12.0 + kIce, 8.0},
+    {"r454b_single_stage", 2.0 + kIce, 45.0 + kIce, 3.0, 2, kCycleFalse, kCycleFalse, 0.0,
+     12.0 + kIce, 8.0},
 };
+
+// The blends' component files and nominal mass fractions; every other request is one fluid.
+struct Composition {
+  std::string prefix;
+  std::vector<std::string> files;
+  std::vector<double> mass_fractions;
+};
+const Composition kBlends[] = {
+    {"r410a", {"r32.fld", "r125.fld"}, {0.5, 0.5}},
+    {"r407c", {"r32.fld", "r125.fld", "r134a.fld"}, {0.23, 0.25, 0.52}},
+    {"r454b", {"r32.fld", "r1234yf.fld"}, {0.689, 0.311}},
+    {"r404a", {"r125.fld", "r143a.fld", "r134a.fld"}, {0.44, 0.52, 0.04}},
+};
+// One request of its cycle only, in SI with kelvin.
+const char* const kSingleRequests[] = {"r404a_economizer_si_k.req"};
 
 bool close(double a, double b) {
   return std::abs(a - b) <= 1e-9 * std::max(std::abs(a), std::abs(b));
@@ -133,15 +154,26 @@ TEST(Examples, EveryRequestReads) {
     EXPECT_EQ(r.options.run_mode, 1);
     EXPECT_EQ(r.options.compressor_input_mode, 1);
     EXPECT_EQ(r.options.optimise, 0);
-    EXPECT_EQ(r.options.component_count, 1);
-    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(VAPRON_FLUIDS) /
-                                        r.texts.fluid_files[0]))
-        << r.texts.fluid_files[0];
+    const Composition* blend = nullptr;
+    for (const Composition& b : kBlends)
+      if (names.back().starts_with(b.prefix + "_")) blend = &b;
+    const std::size_t n = blend ? blend->files.size() : 1;
+    ASSERT_EQ(r.options.component_count, static_cast<std::int32_t>(n));
+    for (std::size_t k = 0; k < n; ++k) {
+      EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(VAPRON_FLUIDS) /
+                                          r.texts.fluid_files[k]))
+          << r.texts.fluid_files[k];
+      if (blend) {
+        EXPECT_EQ(r.texts.fluid_files[k], blend->files[k]);
+        EXPECT_NEAR(r.inputs.mass_fraction[k], blend->mass_fractions[k], 1e-9);
+      }
+    }
   }
   std::sort(names.begin(), names.end());
   std::vector<std::string> expected;
   for (const CycleCase& c : kCycles)
     for (const char* units : {"_ip.req", "_si_c.req", "_si_k.req"}) expected.push_back(c.stem + units);
+  for (const char* single : kSingleRequests) expected.emplace_back(single);
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(names, expected);
 }
@@ -176,7 +208,9 @@ TEST(Examples, ThreeUnitSystemsUnpackToTheSameCycle) {
     EXPECT_TRUE(close(k.hx.evaporator_htf_inlet_temperature, c.evaporator_htf_inlet));
     EXPECT_TRUE(close(k.hx.condenser_lmtd, c.condenser_lmtd));
     EXPECT_EQ(k.hx.lmtd_imposed, kCycleTrue);
-    EXPECT_EQ(k.args.mass_fractions[0], 1.0);
+    double sum = 0.0;
+    for (double w : k.args.mass_fractions) sum += w;
+    EXPECT_NEAR(sum, 1.0, 1e-12);
   }
 }
 

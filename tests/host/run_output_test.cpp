@@ -178,8 +178,9 @@ TEST(RunOutput, VerdictStatusTextAndExitRule) {
   const std::string mismatch_2 =
       " evaporator UA-LMTD value; please change the input conditions and try again.";
   const std::string setup = " ierr = 101 [SETUP error 101] error in opening file: nosuch.fld";
-  RunFacts mixture = facts(2, 2, false, {" ierr = 1 [CRTHMX error] critical point of a mixture"});
-  mixture.component_count = 2;
+  // A blend is judged as any refrigerant: its log's first error says why it failed.
+  const RunFacts mixture =
+      facts(0, 2, false, {" ierr = 1 [CRTHMX error] critical point of a mixture"});
   RunFacts no_log = facts(0, 2, false);
   no_log.log_created = false;
   RunFacts unsound = facts(0, 2, true);
@@ -219,8 +220,9 @@ TEST(RunOutput, VerdictStatusTextAndExitRule) {
        "checked: clear"},
       {"no final pass, no error", facts(0, 2, false), Outcome::failed,
        "run failed: it ended before its final pass", kExitRunFailed, "failed set-up or input"},
-      {"mixture", mixture, Outcome::mixture, "mixtures are not available: the request names 2 ...",
-       kExitRunFailed, "status 2: no result: mixtures are not available"},
+      {"failed blend", mixture, Outcome::failed,
+       "run failed: ierr = 1 [CRTHMX error] critical point of a mixture", kExitRunFailed,
+       "status 0: failed set-up or input, or clear"},
       {"no log", no_log, Outcome::failed, "run failed: its log \"KVLOG.TXT\" could not be created",
        kExitRunFailed, "status 0"},
   };
@@ -234,7 +236,7 @@ TEST(RunOutput, VerdictStatusTextAndExitRule) {
     } else {
       EXPECT_EQ(v.line, c.line);
     }
-    const std::string text = status_text(c.facts, v.outcome);
+    const std::string text = status_text(c.facts);
     EXPECT_TRUE(text.starts_with("status " + std::to_string(c.facts.status_out) + ": ")) << text;
     EXPECT_NE(text.find(c.status), std::string::npos) << text;
   }

@@ -343,7 +343,8 @@ TEST_F(StatePointTable, MixtureTwoPhaseStatesAreRecomputed) {
   };
   const Flash inlet = flash(0.3);
   const Flash dew = flash(1.0);
-  if (inlet.ierr != 0 || dew.ierr != 0) GTEST_SKIP() << "no mixture flash: " << inlet.ierr;
+  ASSERT_EQ(inlet.ierr, 0);
+  ASSERT_EQ(dew.ierr, 0);
   ASSERT_LT(inlet.t, dew.t - 1.0);  // a gliding blend
   sp.temperature[8] = dew.t;
   sp.pressure[8] = p;
