@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "properties/api.h"
@@ -76,6 +77,48 @@ void BM_LnFugacityDerivativesR410a(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LnFugacityDerivativesR410a);
+
+// TPFLSH inside the envelope of R410A: a new (T, p) every iteration between the bubble and dew
+// pressures of 250-300 K (the glide is about 0.1 K), so that every call splits.
+void BM_TpFlashTwoPhaseR410a(benchmark::State& state) {
+  if (!set_up_r410a(state)) return;
+  long i = 0;
+  std::array<double, kMaxComponents> x{}, y{};
+  for (auto _ : state) {
+    const double t = 250.0 + 5e-5 * static_cast<double>(i % 999983);
+    ++i;
+    // The mid-glide pressure of R410A, near enough: ln p linear in 1/T through the tables'
+    // bubble-dew rows at 259.95 K (512.82 kPa) and 295.44 K (1538.45 kPa).
+    const double p = 512.8171712 * std::exp(2375.0 * (1.0 / 259.95 - 1.0 / t));
+    double d, dl, dv, q, e, h, s, cv, cp, w;
+    int ierr = 0;
+    ErrorText herr;
+    TPFLSH(t, p, kR410A.data(), d, dl, dv, x.data(), y.data(), q, e, h, s, cv, cp, w, ierr,
+           herr);
+    benchmark::DoNotOptimize(d + q + h + ierr);
+  }
+}
+BENCHMARK(BM_TpFlashTwoPhaseR410a);
+
+// PHFLSH at two-phase states of R410A: a new (p, h) every iteration, h between the saturated
+// liquid and vapour of 500-1500 kPa.
+void BM_PhFlashTwoPhaseR410a(benchmark::State& state) {
+  if (!set_up_r410a(state)) return;
+  long i = 0;
+  std::array<double, kMaxComponents> x{}, y{};
+  for (auto _ : state) {
+    const double p = 500.0 + 1e-3 * static_cast<double>(i % 999983);
+    const double h = 20000.0 + 6e-3 * static_cast<double>(i % 1000003);
+    ++i;
+    double t, d, dl, dv, q, e, s, cv, cp, w;
+    int ierr = 0;
+    ErrorText herr;
+    PHFLSH(p, h, kR410A.data(), t, d, dl, dv, x.data(), y.data(), q, e, s, cv, cp, w, ierr,
+           herr);
+    benchmark::DoNotOptimize(t + d + q + ierr);
+  }
+}
+BENCHMARK(BM_PhFlashTwoPhaseR410a);
 
 }  // namespace
 
