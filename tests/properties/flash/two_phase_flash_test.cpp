@@ -394,14 +394,28 @@ TEST(TwoPhaseFlash, FailedSaturationPointsOfPureFluids) {
 
 // ---- mixtures ------------------------------------------------------------------------------
 
-// A caloric value beyond the supplied bulk phases of a mixture is outside the saturation
-// bounds. (The two-phase states of real blends are in mixture_flash_test.cpp.)
+// Until the mixture saturation solver is in the library every bubble point of a mixture fails,
+// at the start or, with supplied end points, in the first pass; the caloric bounds come from
+// the supplied bulk phases.
 TEST(TwoPhaseFlash, MixtureErrors) {
   setup_cache.saved_file_names.fill(PathText("NUL"));
   const setup_test::Result r =
       setup_test::setup({setup_test::fluid("r32.fld"), setup_test::fluid("r125.fld")});
   ASSERT_EQ(r.ierr, 0) << r.herr;
   const Composition z = {0.5, 0.5};
+  const auto bubble_message = [&](bool at_temperature, double value) {
+    forget_saturation();
+    Composition xl{}, xv{};
+    double out = 0.0, dl = 0.0, dv = 0.0;
+    int ierr = 0;
+    ErrorText herr;
+    (at_temperature ? SATT : SATP)(value, z.data(), 1, out, dl, dv, xl.data(), xv.data(), ierr,
+                                   herr);
+    EXPECT_NE(ierr, 0);
+    return std::string(herr.message());
+  };
+  const std::string at_t = bubble_message(true, 255.0);
+  const std::string at_p = bubble_message(false, 400.0);
   Ends supplied;
   supplied.pbub = 500.0;
   supplied.pdew = 300.0;
@@ -419,6 +433,9 @@ TEST(TwoPhaseFlash, MixtureErrors) {
     std::string herr;
   };
   const Case cases[] = {
+      {"TQ", 255.0, 0.4, 0, 223, "[TQ" + kBubbleStart + at_t},
+      {"PH", 400.0, 20000.0, 2, 223, "[PH" + kBubbleStart + at_p},
+      {"TQ", 255.0, 0.4, 1, 223, "[TQ" + kBubbleWithin + at_t},
       {"TH", 255.0, hl - 1.0, 1, 227, "[THFLSH error 227] input is outside saturation bounds"},
       {"TH", 255.0, hv + 1.0, 1, 228, "[THFLSH error 228] input is outside saturation bounds"},
   };
