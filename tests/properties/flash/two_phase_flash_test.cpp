@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "properties/api.h"
+#include "properties/saturation/mixture_saturation_services.h"
 #include "properties/saturation/saturation_cache.h"
 #include "properties/storage.h"
 #include "tests/fluids/check_values.h"
@@ -397,11 +398,19 @@ TEST(TwoPhaseFlash, FailedSaturationPointsOfPureFluids) {
 // Until the mixture saturation solver is in the library every bubble point of a mixture fails,
 // at the start or, with supplied end points, in the first pass; the caloric bounds come from
 // the supplied bulk phases.
+// The error paths of a mixture whose bubble point fails: the bubble/dew solver is taken out
+// while the test runs, so that SATT and SATP of the blend end in their error.
 TEST(TwoPhaseFlash, MixtureErrors) {
   setup_cache.saved_file_names.fill(PathText("NUL"));
   const setup_test::Result r =
       setup_test::setup({setup_test::fluid("r32.fld"), setup_test::fluid("r125.fld")});
   ASSERT_EQ(r.ierr, 0) << r.herr;
+  struct WithoutBubbleDewSolver {
+    decltype(MixtureSaturationServices::bubble_dew_point) saved =
+        mixture_saturation_services().bubble_dew_point;
+    WithoutBubbleDewSolver() { mixture_saturation_services().bubble_dew_point = nullptr; }
+    ~WithoutBubbleDewSolver() { mixture_saturation_services().bubble_dew_point = saved; }
+  } without_solver;
   const Composition z = {0.5, 0.5};
   const auto bubble_message = [&](bool at_temperature, double value) {
     forget_saturation();
