@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "properties/api.h"
+#include "properties/eos/mixture_models.h"
 #include "properties/saturation/saturation_cache.h"
 #include "properties/storage.h"
 #include "tests/properties/mixtures/check_table_convention.h"
@@ -338,6 +339,44 @@ TEST(MixtureFlashOwnIteration, EveryComponentMeetsItsFugacity) {
     expect_equilibrium(c.z, s);
     EXPECT_NEAR(s.q, ref.q, 1e-8);
   }
+}
+
+// The fugacity routine of the model writes the components' slots only; what lies beyond (here
+// the "not available" mark in slot nc + 1) is no part of the split.
+decltype(MixtureModels::fugacities) model_fugacities = nullptr;
+void marked_beyond_components(double t, double d, const double* x, double* f, int& ierr,
+                              ErrorText& herr) {
+  model_fugacities(t, d, x, f, ierr, herr);
+  f[components()] = NotAvailableValues::nth(7);
+}
+
+TEST(MixtureFlashOwnIteration, ReadsNoSlotBeyondTheComponents) {
+  ASSERT_EQ(mixture_test::setup({"r32", "r125"}, std::string(VAPRON_FLUIDS) + "/HMX.bnc").ierr,
+            0);
+  const Composition z = kBlends[0].z;
+  const AtPQ& row = kBlends[0].rows[0];
+  const State ref = tpflsh(row.t, row.p, z);
+  ASSERT_EQ(ref.ierr, 0) << ref.herr;
+  const MixtureModels saved = mixture_models();
+  model_fugacities = saved.fugacities;
+  mixture_models().fugacities = marked_beyond_components;
+  State s;
+  s.t = row.t;
+  s.q = 0.5;
+  s.dl = ref.dl;
+  s.dv = ref.dv;
+  s.x = ref.x;
+  s.y = ref.y;
+  s.x[0] -= 0.002;
+  s.x[1] += 0.002;
+  ErrorText herr;
+  saturation_call_cache->saturation_nested = 1;
+  TPFL2(row.t, row.p, z.data(), s.dl, s.dv, s.x.data(), s.y.data(), s.q, s.ierr, herr);
+  saturation_call_cache->saturation_nested = 0;
+  mixture_models() = saved;
+  s.herr = std::string(herr.message());
+  expect_equilibrium(z, s);
+  EXPECT_NEAR(s.q, ref.q, 1e-7);
 }
 
 }  // namespace
