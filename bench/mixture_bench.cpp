@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <cmath>
 #include <string>
+#include <vector>
 
 #include "properties/api.h"
 #include "properties/storage.h"
@@ -78,43 +78,70 @@ void BM_LnFugacityDerivativesR410a(benchmark::State& state) {
 }
 BENCHMARK(BM_LnFugacityDerivativesR410a);
 
-// TPFLSH inside the envelope of R410A: a new (T, p) every iteration between the bubble and dew
-// pressures of 250-300 K (the glide is about 0.1 K), so that every call splits.
+// Two-phase states of R410A made before the timing: T over 250-300 K, p between the bubble and
+// dew pressures at T (the glide is 0.35 % in p), h of the state. The loops run through them, a
+// new state every call.
+struct TwoPhaseState {
+  double t, p, h;
+};
+const std::vector<TwoPhaseState>& r410a_two_phase_states() {
+  static const std::vector<TwoPhaseState> states = [] {
+    std::vector<TwoPhaseState> v;
+    std::array<double, kMaxComponents> x{}, y{};
+    for (int k = 0; k < 1024; ++k) {
+      const double t = 250.0 + 50.0 * (k + 0.5) / 1024.0;
+      const double share = 0.1 + 0.8 * static_cast<double>((k * 389) % 1024) / 1024.0;
+      double pb, pd, dl, dv;
+      int ierr = 0;
+      ErrorText herr;
+      SATT(t, kR410A.data(), 1, pb, dl, dv, x.data(), y.data(), ierr, herr);
+      if (ierr != 0) continue;
+      SATT(t, kR410A.data(), 2, pd, dl, dv, x.data(), y.data(), ierr, herr);
+      if (ierr != 0) continue;
+      const double p = pd + share * (pb - pd);
+      double d, q, e, h, s, cv, cp, w;
+      TPFLSH(t, p, kR410A.data(), d, dl, dv, x.data(), y.data(), q, e, h, s, cv, cp, w, ierr,
+             herr);
+      if (ierr == 0 && q > 0.0 && q < 1.0) v.push_back({t, p, h});
+    }
+    return v;
+  }();
+  return states;
+}
+
+// TPFLSH inside the envelope of R410A: every call splits.
 void BM_TpFlashTwoPhaseR410a(benchmark::State& state) {
   if (!set_up_r410a(state)) return;
-  long i = 0;
+  const std::vector<TwoPhaseState>& states = r410a_two_phase_states();
+  if (states.empty()) return state.SkipWithError("no two-phase states");
+  std::size_t i = 0;
   std::array<double, kMaxComponents> x{}, y{};
   for (auto _ : state) {
-    const double t = 250.0 + 5e-5 * static_cast<double>(i % 999983);
-    ++i;
-    // The mid-glide pressure of R410A, near enough: ln p linear in 1/T through the tables'
-    // bubble-dew rows at 259.95 K (512.82 kPa) and 295.44 K (1538.45 kPa).
-    const double p = 512.8171712 * std::exp(2375.0 * (1.0 / 259.95 - 1.0 / t));
+    const TwoPhaseState& st = states[i++ % states.size()];
     double d, dl, dv, q, e, h, s, cv, cp, w;
     int ierr = 0;
     ErrorText herr;
-    TPFLSH(t, p, kR410A.data(), d, dl, dv, x.data(), y.data(), q, e, h, s, cv, cp, w, ierr,
-           herr);
+    TPFLSH(st.t, st.p, kR410A.data(), d, dl, dv, x.data(), y.data(), q, e, h, s, cv, cp, w,
+           ierr, herr);
     benchmark::DoNotOptimize(d + q + h + ierr);
   }
 }
 BENCHMARK(BM_TpFlashTwoPhaseR410a);
 
-// PHFLSH at two-phase states of R410A: a new (p, h) every iteration, h between the saturated
-// liquid and vapour of 500-1500 kPa.
+// PHFLSH at the same two-phase states, from their p and h.
 void BM_PhFlashTwoPhaseR410a(benchmark::State& state) {
   if (!set_up_r410a(state)) return;
-  long i = 0;
+  const std::vector<TwoPhaseState>& states = r410a_two_phase_states();
+  if (states.empty()) return state.SkipWithError("no two-phase states");
+  std::size_t i = 0;
   std::array<double, kMaxComponents> x{}, y{};
   for (auto _ : state) {
-    const double p = 500.0 + 1e-3 * static_cast<double>(i % 999983);
-    const double h = 20000.0 + 6e-3 * static_cast<double>(i % 1000003);
-    ++i;
+    const TwoPhaseState& st = states[i++ % states.size()];
     double t, d, dl, dv, q, e, s, cv, cp, w;
     int ierr = 0;
     ErrorText herr;
-    PHFLSH(p, h, kR410A.data(), t, d, dl, dv, x.data(), y.data(), q, e, s, cv, cp, w, ierr,
-           herr);
+    PHFLSH(st.p, st.h, kR410A.data(), t, d, dl, dv, x.data(), y.data(), q, e, s, cv, cp, w,
+           ierr, herr);
     benchmark::DoNotOptimize(t + d + q + ierr);
   }
 }
