@@ -63,6 +63,9 @@ constexpr double kTableTolerance = 1e-6;     // T, densities, h and s difference
 constexpr double kFugacityTolerance = 1e-9;  // f_i of the two phases, relative
 constexpr double kBalanceTolerance = 1e-12;  // z = (1 - q) x + q y
 constexpr double kRoundTrip = 1e-8;
+// The tables give T to 1e-7 K; at given T and p R410A's vapour fraction moves by 10 per K, and
+// the overall density by up to four times as much relative: 2e-6 from the rounding alone.
+constexpr double kSplitDensity = 5e-6;
 // The vapour fraction of a narrow-glide blend moves fast with the state: R410A's by about 300
 // per unit of ln p at given T, so that 1e-11 in p is 3e-9 in q.
 constexpr double kRoundTripQuality = 1e-7;
@@ -228,7 +231,7 @@ TEST_P(MixtureFlash, TemperaturePressureSplitsAreEquilibria) {
     const State s = tpflsh(row.t, row.p, b.z);
     expect_equilibrium(b.z, s);
     EXPECT_NEAR(s.q, row.q, 1e-5);
-    EXPECT_LT(relative(s.d, row.rho), kTableTolerance) << s.d;
+    EXPECT_LT(relative(s.d, row.rho), kSplitDensity) << s.d;
   }
 }
 
