@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "properties/api.h"
 #include "properties/storage.h"
@@ -95,6 +96,75 @@ void BM_EnvelopeTraceR410a(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EnvelopeTraceR410a)->Unit(benchmark::kMillisecond);
+
+// Two-phase states of R410A made before the timing: T over 250-300 K, p between the bubble and
+// dew pressures at T (the glide is 0.35 % in p), h of the state. The loops run through them, a
+// new state every call.
+struct TwoPhaseState {
+  double t, p, h;
+};
+const std::vector<TwoPhaseState>& r410a_two_phase_states() {
+  static const std::vector<TwoPhaseState> states = [] {
+    std::vector<TwoPhaseState> v;
+    std::array<double, kMaxComponents> x{}, y{};
+    for (int k = 0; k < 1024; ++k) {
+      const double t = 250.0 + 50.0 * (k + 0.5) / 1024.0;
+      const double share = 0.1 + 0.8 * static_cast<double>((k * 389) % 1024) / 1024.0;
+      double pb, pd, dl, dv;
+      int ierr = 0;
+      ErrorText herr;
+      SATT(t, kR410A.data(), 1, pb, dl, dv, x.data(), y.data(), ierr, herr);
+      if (ierr != 0) continue;
+      SATT(t, kR410A.data(), 2, pd, dl, dv, x.data(), y.data(), ierr, herr);
+      if (ierr != 0) continue;
+      const double p = pd + share * (pb - pd);
+      double d, q, e, h, s, cv, cp, w;
+      TPFLSH(t, p, kR410A.data(), d, dl, dv, x.data(), y.data(), q, e, h, s, cv, cp, w, ierr,
+             herr);
+      if (ierr == 0 && q > 0.0 && q < 1.0) v.push_back({t, p, h});
+    }
+    return v;
+  }();
+  return states;
+}
+
+// TPFLSH inside the envelope of R410A: every call splits.
+void BM_TpFlashTwoPhaseR410a(benchmark::State& state) {
+  if (!set_up_r410a(state)) return;
+  const std::vector<TwoPhaseState>& states = r410a_two_phase_states();
+  if (states.empty()) return state.SkipWithError("no two-phase states");
+  std::size_t i = 0;
+  std::array<double, kMaxComponents> x{}, y{};
+  for (auto _ : state) {
+    const TwoPhaseState& st = states[i++ % states.size()];
+    double d, dl, dv, q, e, h, s, cv, cp, w;
+    int ierr = 0;
+    ErrorText herr;
+    TPFLSH(st.t, st.p, kR410A.data(), d, dl, dv, x.data(), y.data(), q, e, h, s, cv, cp, w,
+           ierr, herr);
+    benchmark::DoNotOptimize(d + q + h + ierr);
+  }
+}
+BENCHMARK(BM_TpFlashTwoPhaseR410a);
+
+// PHFLSH at the same two-phase states, from their p and h.
+void BM_PhFlashTwoPhaseR410a(benchmark::State& state) {
+  if (!set_up_r410a(state)) return;
+  const std::vector<TwoPhaseState>& states = r410a_two_phase_states();
+  if (states.empty()) return state.SkipWithError("no two-phase states");
+  std::size_t i = 0;
+  std::array<double, kMaxComponents> x{}, y{};
+  for (auto _ : state) {
+    const TwoPhaseState& st = states[i++ % states.size()];
+    double t, d, dl, dv, q, e, s, cv, cp, w;
+    int ierr = 0;
+    ErrorText herr;
+    PHFLSH(st.p, st.h, kR410A.data(), t, d, dl, dv, x.data(), y.data(), q, e, s, cv, cp, w,
+           ierr, herr);
+    benchmark::DoNotOptimize(t + d + q + ierr);
+  }
+}
+BENCHMARK(BM_PhFlashTwoPhaseR410a);
 
 }  // namespace
 

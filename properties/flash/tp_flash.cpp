@@ -3,6 +3,7 @@
 // the dew and bubble points at the temperature. A mixture's two-phase split is asked of the
 // bubble/dew-point solver first and otherwise found by successive substitution on the
 // fugacities with a secant on the liquid fraction.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -41,6 +42,10 @@ constexpr double kDistinctDensities = 1e-12;  // mol/L
 constexpr double kStiffLiquid = 1e7;          // kPa L/mol: a liquid stiffer than this is SATP's
 constexpr int kOuterIterations = 80;
 constexpr int kInnerEvaluations = 80;
+constexpr int kPolishIterations = 100;
+constexpr int kVapourFractionSteps = 200;
+constexpr double kSplitFugacities = 1e-11;  // largest |fl_i / fv_i - 1| of a finished split
+constexpr double kSplitBalance = 1e-13;     // largest |z_i - (1 - q) x_i - q y_i|
 
 const char* const kInnerLoopText =
     "[TPFLSH error 218] inner iteration loop for liquid fraction in 2-phase state did not "
@@ -95,7 +100,16 @@ class TwoPhaseSplit : PhaseSplitOutputs {
   void run() {
     ierr_ = 0;
     herr_.blank();
-    if (!by_solver()) substitution();
+    const SplitStart saved = start();
+    if (by_solver()) {
+      if (polish()) return;
+      // The solver's split did not lead to an equilibrium: the own iteration from the start.
+      restore(saved);
+      ierr_ = 0;
+      herr_.blank();
+    }
+    substitution();
+    if (ierr_ == 0) polish();
   }
 
  private:
@@ -127,12 +141,16 @@ class TwoPhaseSplit : PhaseSplitOutputs {
     }
     cache.flash_nested = 0;
     if (serr == 0) return true;
+    restore(saved);
+    return false;
+  }
+
+  void restore(const SplitStart& saved) {
     q_ = saved.q;
     dl_ = saved.dl;
     dv_ = saved.dv;
     saturation::copy_composition(saved.x.data(), x_);
     saturation::copy_composition(saved.y.data(), y_);
-    return false;
   }
 
   // Successive substitution on the fugacities; each pass solves the liquid fraction of the
@@ -180,10 +198,12 @@ class TwoPhaseSplit : PhaseSplitOutputs {
       const bool counted = z_[i] > 0.0 && x_[i] > 0.0 && fv_[s] != 0.0;
       k_[s] = counted ? fl_[s] * y_[i] / (fv_[s] * x_[i]) : 0.0;
     }
+    // The sum alone lets opposite deviations of the components cancel.
+    const double mismatch = fugacity_mismatch();
     saturation::copy_composition(x_, xs_.data());
     if (!liquid_fraction()) status = -218;
     const double sy = vapour_update();
-    if (std::abs(1.0 - sy) < tol_ && n > 1) {
+    if (std::abs(1.0 - sy) < tol_ && mismatch < tol_ && n > 1) {
       if (status != 0)
         fail(218, kInnerLoopText);
       else
@@ -249,6 +269,112 @@ class TwoPhaseSplit : PhaseSplitOutputs {
     if (dl > 0.0) dl_ = dl;
   }
 
+  // The largest |fl_i / fv_i - 1| of the components present; infinite where one cannot be
+  // formed.
+  double fugacity_mismatch() const {
+    double worst = 0.0;
+    for (int i = 0; i < n_; ++i) {
+      if (!(z_[i] > 0.0)) continue;
+      const std::size_t s = index(i);
+      const double r = std::abs(fl_[s] / fv_[s] - 1.0);
+      if (!(r <= worst)) worst = std::isnan(r) ? HUGE_VAL : r;
+    }
+    return worst;
+  }
+
+  // The finished split: successive substitution on K = y / x from the split found, the vapour
+  // fraction of each K-set solved to rounding, until every component's fugacities agree and
+  // the mass balance holds. The bubble/dew-point solver and the loose tolerances of the late
+  // passes above leave deviations of 1e-6 and more.
+  // False (error 219) when it does not get there.
+  bool polish() {
+    double zsum = 0.0;
+    for (int i = 0; i < n_; ++i) zsum += z_[i] > 0.0 ? z_[i] : 0.0;
+    if (!(zsum > 0.0)) {
+      fail(219, kOuterLoopText);
+      return false;
+    }
+    for (int i = 0; i < n_; ++i) zn_[index(i)] = z_[i] > 0.0 ? z_[i] / zsum : 0.0;
+    beta_ = 1.0 - q_;
+    for (int it = 0; it < kPolishIterations; ++it) {
+      int lerr = 0, verr = 0, status = 0;
+      ErrorText lherr, vherr;
+      TPRHO(t_, p_, x_, 1, 1, dl_, lerr, lherr);
+      TPRHO(t_, p_, y_, 2, 1, dv_, verr, vherr);
+      if (lerr != 0 || verr != 0 || !(dl_ > 0.0) || !(dv_ > 0.0)) break;
+      fugacities(t_, dl_, x_, fl_, status);
+      fugacities(t_, dv_, y_, fv_, status);
+      if (!available(fl_) || !available(fv_)) break;
+      if (fugacity_mismatch() < kSplitFugacities && balanced() && q_ > 0.0 && q_ < 1.0)
+        return true;
+      for (int i = 0; i < n_; ++i) {
+        const std::size_t s = index(i);
+        k_[s] = zn_[s] > 0.0 && x_[i] > 0.0 && fv_[s] > 0.0 ? y_[i] / x_[i] * fl_[s] / fv_[s]
+                                                              : 1.0;
+        if (!(k_[s] > 0.0 && std::isfinite(k_[s]))) k_[s] = 1.0;
+      }
+      if (!split_of_k_values()) break;
+    }
+    fail(219, kOuterLoopText);
+    return false;
+  }
+
+  bool balanced() const {
+    for (int i = 0; i < n_; ++i) {
+      const std::size_t s = index(i);
+      if (!(std::abs(zn_[s] - (1.0 - q_) * x_[i] - q_ * y_[i]) < kSplitBalance)) return false;
+    }
+    return true;
+  }
+
+  // The vapour fraction v of the K-values: sum z_i (K_i - 1) / (1 + v (K_i - 1)) = 0, by
+  // Newton steps kept inside the bracket of the poles; x and y from it. False when the
+  // K-values are all on one side of 1 (no split).
+  bool split_of_k_values() {
+    double kmin = HUGE_VAL, kmax = 0.0;
+    for (int i = 0; i < n_; ++i) {
+      const std::size_t s = index(i);
+      if (zn_[s] <= 0.0) continue;
+      kmin = std::min(kmin, k_[s]);
+      kmax = std::max(kmax, k_[s]);
+    }
+    if (!(kmin < 1.0 && kmax > 1.0)) return false;
+    double lo = 1.0 / (1.0 - kmax), hi = 1.0 / (1.0 - kmin);
+    double v = std::clamp(q_, lo, hi);
+    if (!(v > lo && v < hi)) v = 0.5 * (lo + hi);
+    for (int step = 0; step < kVapourFractionSteps; ++step) {
+      double f = 0.0, df = 0.0;
+      for (int i = 0; i < n_; ++i) {
+        const std::size_t s = index(i);
+        if (zn_[s] <= 0.0) continue;
+        const double c = k_[s] - 1.0, den = 1.0 + v * c;
+        f += zn_[s] * c / den;
+        df -= zn_[s] * c * c / (den * den);
+      }
+      if (f > 0.0) lo = v; else hi = v;
+      if (f == 0.0 || !(hi - lo > 1e-15 * std::max(1.0, std::abs(v)))) break;
+      double next = df < 0.0 ? v - f / df : 0.5 * (lo + hi);
+      if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+      if (next == v) break;
+      v = next;
+    }
+    double sx = 0.0, sy = 0.0;
+    for (int i = 0; i < n_; ++i) {
+      const std::size_t s = index(i);
+      x_[i] = zn_[s] > 0.0 ? zn_[s] / (1.0 + v * (k_[s] - 1.0)) : 0.0;
+      y_[i] = k_[s] * x_[i];
+      sx += x_[i];
+      sy += y_[i];
+    }
+    for (int i = 0; i < n_; ++i) {
+      x_[i] /= sx;
+      y_[i] /= sy;
+    }
+    q_ = v;
+    beta_ = 1.0 - v;
+    return std::isfinite(v);
+  }
+
   bool available(const Composition& f) const {
     for (int i = 0; i < n_; ++i)
       if (f[index(i)] == kNoFugacity) return false;
@@ -296,7 +422,7 @@ class TwoPhaseSplit : PhaseSplitOutputs {
   const double t_, p_;
   const double* z_;
   const int n_;
-  Composition fl_{}, fv_{}, k_{}, xs_{}, ys_{};
+  Composition fl_{}, fv_{}, k_{}, xs_{}, ys_{}, zn_{};
   double tol_ = 0.0, nudge_sign_ = 1.0, nudge_step_ = 0.01;
   double beta_ = 0.0, beta1_ = 0.0, beta2_ = 0.0, g1_ = 0.0;
 };

@@ -28,6 +28,10 @@ constexpr double kNearBound = 0.0010000000474974513;  // 0.001 in single precisi
 constexpr int kMaxPasses = 25;
 constexpr int kMaxEvaluations = 29;
 constexpr int kPseudoPureSteps = 20;
+// The residual at which the iteration over TPFL2 ends: the tolerance of the end points above is
+// far too loose for the overall density and the caloric values (a quality off by 1e-4 moves
+// the density by as much relative to the quality), while TPFL2's splits hold to 1e-11.
+constexpr double kMixtureResidual = 1e-11;
 
 enum class Given { kDensity, kEnthalpy, kEntropy, kEnergy, kQuality };
 
@@ -361,7 +365,7 @@ class TwoPhaseFlash : PhaseSplitOutputs {
   // bounds and a step limit, with spells of regula falsi. True when the call is over
   // (converged or error 226); false when TPFL2 failed.
   bool iterate(double x) {
-    double tolerance = tolerance_;
+    double tolerance = kMixtureResidual;
     double r = 0.0;
     int falsi_steps = 0;
     for (int n = 1; n <= kMaxEvaluations; ++n) {
@@ -376,6 +380,7 @@ class TwoPhaseFlash : PhaseSplitOutputs {
       }
       r = mixture_residual();
       if (std::abs(r) < tolerance) {
+        if (given_ == Given::kQuality && kq_ != 2) balance_at_given_quality();
         if (qmass_ierr_ != 0) {
           ierr_ = qmass_ierr_;
           herr_ = qmass_herr_;
@@ -425,6 +430,22 @@ class TwoPhaseFlash : PhaseSplitOutputs {
     set_iterated(x);
     not_converged(x, r);
     return true;
+  }
+
+  // The split returned belongs to the given molar quality, off TPFL2's by the residual: the
+  // mass balance of the given quality is restored by moving both phases alike.
+  void balance_at_given_quality() {
+    double zsum = 0.0;
+    for (int k = 0; k < n_; ++k) zsum += z_[k];
+    if (!(zsum > 0.0)) return;
+    for (int k = 0; k < n_; ++k) {
+      const double r = z_[k] / zsum - (1.0 - b_) * x_[k] - b_ * y_[k];
+      if (x_[k] + r > 0.0 && y_[k] + r > 0.0) {
+        x_[k] += r;
+        y_[k] += r;
+      }
+    }
+    q_ = b_;
   }
 
   double mixture_residual() {

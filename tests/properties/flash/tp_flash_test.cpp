@@ -457,13 +457,12 @@ TEST_F(TpFlashMixture, SolverIsAskedFirstWithTheStartValuesThenWithoutThem) {
     const char* what;
     int answers[2];
     int expected_calls;
-    bool solver_result;  // the split is the solver's
   };
   const Case cases[] = {
-      {"first call succeeds", {0, 0}, 1, true},
-      {"second call succeeds", {1, 0}, 2, true},
-      {"both fail: own iteration", {1, 1}, 2, false},
-      {"first warns: own iteration", {-1, 0}, 1, false},
+      {"first call succeeds", {0, 0}, 1},
+      {"second call succeeds", {1, 0}, 2},
+      {"both fail: own iteration", {1, 1}, 2},
+      {"first warns: own iteration", {-1, 0}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -478,13 +477,11 @@ TEST_F(TpFlashMixture, SolverIsAskedFirstWithTheStartValuesThenWithoutThem) {
       EXPECT_EQ(calls().guess_flag[k], k == 0 ? 1 : 0);
       EXPECT_EQ(calls().q_on_entry[k], 0.5);  // restored before the second call
     }
+    // A split of the solver is only the start of the finished one, and one that is no
+    // equilibrium (the made-up split here) leaves it to the own iteration: the result is an
+    // equilibrium either way.
     EXPECT_EQ(s.ierr, 0) << s.herr;
-    if (c.solver_result) {
-      EXPECT_EQ(s.q, 0.77);
-      EXPECT_EQ(s.dl, 12.345);
-    } else {
-      expect_equilibrium(280.0, 280.0, kEqualParts, s.dl, s.dv, s.x, s.y, s.q);
-    }
+    expect_equilibrium(280.0, 280.0, kEqualParts, s.dl, s.dv, s.x, s.y, s.q);
   }
 }
 
