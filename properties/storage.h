@@ -236,6 +236,8 @@ struct SetupCache {
   CodeList saved_dielectric_codes = zero_codes();
   SlotArray<PathText> saved_file_names{PathText::zeros()};
   PathText saved_mixture_file = PathText::zeros();
+  // The component count of the saved setup: callers may set component_selection.nc themselves.
+  int saved_nc = 0;
 };
 
 struct FluidFolderPath {

@@ -90,8 +90,12 @@ bool setup_stands(int nc, std::span<const PathText, kMaxComponents> hfiles,
   // A SETMOD call since the last setup asks for other models.
   if (!work().in_effect || setup_control.setmod_defaults_pending == kFalse) return false;
   if (nc < 1 || nc > kMaxComponents) return false;
-  if (reference_states.last_reference_code != hrf || component_selection.nc != nc) return false;
   const SetupCache& c = setup_cache;
+  // The count a caller may have set must be that of the saved setup too, or the file names
+  // of slots that setup never used would pass for loaded ones.
+  if (reference_states.last_reference_code != hrf || component_selection.nc != nc ||
+      c.saved_nc != nc)
+    return false;
   const EosModelCodes& m = eos_model_codes;
   const ComparedRow rows[] = {
       {c.saved_eos_codes, row_of(m.heos, m.eos_code)},
@@ -230,8 +234,10 @@ void save_setup(int nc, std::span<const PathText, kMaxComponents> hfiles,
   c.saved_surface_tension_codes =
       row_of(surface_tension_codes.mixture_code, surface_tension_codes.code);
   c.saved_dielectric_codes = row_of(dielectric_codes.mixture_code, dielectric_codes.code);
-  for (int i = 1; i <= nc; ++i) c.saved_file_names[i] = hfiles[static_cast<std::size_t>(i - 1)];
+  for (int i = 1; i <= kMaxComponents; ++i)
+    c.saved_file_names[i] = i <= nc ? hfiles[static_cast<std::size_t>(i - 1)] : PathText("NUL");
   c.saved_mixture_file = mixture_file;
+  c.saved_nc = nc;
   work().in_effect = true;
 }
 

@@ -102,6 +102,21 @@ TEST_F(Setup, RepeatedSetupReadsNoFile) {
   }
 }
 
+// A caller may set the component count itself (the cycle does, before its SETUP). A setup
+// of fewer components in between leaves the file names of the upper slots from the one
+// before; with the count set by hand they must not pass for loaded fluids.
+TEST_F(Setup, FewerComponentsInBetweenAreReadAgain) {
+  const std::string r32 = fluid("r32.fld"), r125 = fluid("r125.fld"), r134a = fluid("r134a.fld");
+  ASSERT_EQ(setup({r125, fluid("r143a.fld"), r134a}).ierr, 0);
+  ASSERT_EQ(setup({r32, r125}).ierr, 0);
+  ASSERT_TRUE(SET_COMPONENT_COUNT(3));
+  OpenLog log;
+  const setup_test::Result r = setup({r32, r125, r134a});
+  EXPECT_EQ(r.ierr, 0) << r.herr;
+  EXPECT_GT(log.opened(), 0);
+  EXPECT_EQ(eos_model_codes.eos_code[3], "FEQ");
+}
+
 // A SETMOD request applies to the next setup; the one after it reads again with the
 // defaults; only the third identical call stands.
 TEST_F(Setup, ModelRequestAppliesToTheNextSetupOnly) {
