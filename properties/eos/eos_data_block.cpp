@@ -25,6 +25,15 @@ bool EosBlockReader::code(ModelCode& code) {
   return next_group(status);
 }
 
+bool EosBlockReader::line(PathText& text) {
+  std::string line;
+  fortran::ReadStatus status = platform::read_line(unit_, line);
+  if (status == fortran::ReadStatus::ok && !PathText::fits(line))
+    status = fortran::ReadStatus::error;
+  if (status == fortran::ReadStatus::ok) text.assign(line);
+  return next_group(status);
+}
+
 bool EosBlockReader::head(EosBlockHead& h) {
   return values({&h.tmin}) && values({&h.tmax}) && values({&h.pmax}) && values({&h.dmax}) &&
          code(h.cp0_code) && values({&h.molar_mass}) && values({&h.ttp}) && values({&h.ptp}) &&

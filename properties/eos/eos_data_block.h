@@ -31,6 +31,8 @@ class EosBlockReader {
   bool values(std::initializer_list<fortran::ListItem> items);
   // The first three characters of the next line, blank-padded.
   bool code(ModelCode& code);
+  // The whole next line (false, text unchanged, when it does not fit).
+  bool line(PathText& text);
   bool head(EosBlockHead& head);
 
   // ierr = 1 and the failure, as "[ROUTINE error 1] <what> in data line N of the EOS data

@@ -79,4 +79,35 @@ double HMX_DEPARTURE_FUNCTION_PAIR(int i, int j, int itau, int idel, double tau,
 // point was not located; 1: no pair with both fractions above 0 (300 K, 10 mol/L).
 void CRTHMX(const double* x, double& tc, double& pc, double& dc, int& ierr, ErrorText& herr);
 
+// ---- extended corresponding states ------------------------------------------------------
+
+// Reads the ECS data block of component icomp (1..20) from unit nread: limits, ideal-gas
+// code, the reference fluid's file name (href) and equation-of-state code (hrefeos), the
+// shape-factor constants, the critical point and the four term groups of theta and phi. ierr:
+// 101 built-in data (nread <= 0); 102 a slot outside 1..20; 103 a reference model other than
+// BWR or a Helmholtz ("FE") model; 104 a critical constant that is not positive; 1 a line
+// that is missing or unreadable, or a term group of more than 4 terms. Nothing is stored on
+// an error.
+void SETECS(int nread, int icomp, const FixedText<12>& hcas, PathText& href, ModelCode& hrefeos,
+            int& ierr, ErrorText& herr);
+// tau^itau delta^idel times the derivative (itau, idel) of component icomp's reduced residual
+// Helmholtz energy, from its reference fluid in slot -icomp at the conformal state; every
+// order up to itau + idel = 3 is exact. 0 for delta <= 1e-10, tau <= 0 or no conformal state;
+// NaN for a higher order, and for a third order that a BWR reference fluid cannot give.
+double ECS_RESIDUAL_HELMHOLTZ(int icomp, int itau, int idel, double tau, double delta);
+// The critical temperature, pressure and density of the section: tau = Tc/T, delta = D/Dc.
+void ECS_REDUCING_PARAMETERS(int icomp, double& tred, double& pred, double& dred);
+
+// ---- QUI equation of state --------------------------------------------------------------
+
+// Reads the QUI data block of slot icomp from unit nread. ierr: 1 built-in data, a blank CAS
+// number, a line that is missing or unreadable, or term counts outside 0..56 in all.
+void SETQUI(int nread, int icomp, const FixedText<12>& hcas, int& ierr, ErrorText& herr);
+// tau^itau delta^idel times the derivative (itau, idel) of
+//   alphar = -Q2 ln[(1 + Q4 delta)/(1 - Q5 delta)] + Q1 [delta - ln(1 - Q3 delta)/Q3],
+// Q_g the sum of the terms N tau^t of group g; exact for every itau + idel <= 3 (the limit
+// Q3 -> 0 included), NaN beyond. 0 for delta <= 1e-10 or tau <= 0.
+double QUI_RESIDUAL_HELMHOLTZ(int icomp, int itau, int idel, double tau, double delta);
+void QUI_REDUCING_PARAMETERS(int icomp, double& tred, double& dred);
+
 }  // namespace vapron

@@ -53,9 +53,10 @@ TEST_F(Setup, MissingSectionReaderIsRefused) {
   EXPECT_EQ(setup({fluid("r32.fld")}).ierr, 0);
 }
 
-// The equations of state of the mixture subsystem have no reader in this build: a file whose
-// slot asks for one is refused with that reason, not with "not found".
+// An equation of state whose reader a build lacks: a file whose slot asks for it is refused
+// with that reason, not with "not found".
 TEST_F(Setup, EquationWithoutReaderIsRefused) {
+  setup_services().ecs_eos = nullptr;
   const setup_test::Result r = setup({fixture("ecs.fld")});
   EXPECT_EQ(r.ierr, 107);
   EXPECT_EQ(r.herr,
