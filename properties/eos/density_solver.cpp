@@ -78,9 +78,10 @@ StabilityDerivatives stability_derivatives(const frame::State& s) {
   return {s.r * t * frame::y_factor(a), d2p_drho2(s, a), s.r * frame::w_factor(a)};
 }
 
-// A mixed derivative that is positive, or that the property set could not give.
+// A mixed derivative that is positive, or that the property set or the model could not give
+// (the marker, or no number).
 bool mixed_derivative_acceptable(double d2pdtdd) {
-  return d2pdtdd >= 0.0 || std::abs(d2pdtdd - frame::kNotAvailable) < kMarkerWindow;
+  return !(d2pdtdd < 0.0) || std::abs(d2pdtdd - frame::kNotAvailable) < kMarkerWindow;
 }
 
 int component_count() { return std::clamp(component_selection.nc, 0, kMaxComponents); }

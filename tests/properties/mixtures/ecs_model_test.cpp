@@ -241,6 +241,19 @@ TEST_F(EcsModel, BwrReferenceHasNoThirdTauDerivatives) {
         return RESIDUAL_HELMHOLTZ_COMPONENT(1, m, n, t, d);
       },
       tau, delta, 2e-7, /*highest_order=*/2);
+  // The density solver checks a near-critical root with d2P/dT dD, which needs (1,2): a root
+  // is still found without it.
+  const Composition x{1.0};
+  for (const State& s : {State{370.0, 7.0}, State{340.0, 1.2}, State{420.0, 6.0}}) {
+    SCOPED_TRACE(testing::Message() << "T " << s.t << " D " << s.d);
+    double p = 0.0, d = 0.0;
+    PRESSURE_TDX(s.t, s.d, x.data(), p);
+    int ierr = 0;
+    ErrorText herr;
+    TPRHO(s.t, p, x.data(), s.d > kDc0 ? 1 : 2, 0, d, ierr, herr);
+    EXPECT_EQ(ierr, 0) << herr.message();
+    EXPECT_NEAR(d, s.d, 1e-8 * s.d);
+  }
 }
 
 // What the reader refuses, and how SETUP reports it.
