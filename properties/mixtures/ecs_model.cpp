@@ -145,8 +145,6 @@ ReferencePartials reference_partials(int iref, bool helmholtz, int order, double
   return r;
 }
 
-double factorial(int k) { return k == 3 ? 6.0 : k == 2 ? 2.0 : 1.0; }
-
 }  // namespace
 
 void SETECS(int nread, int icomp, const CasNumber& hcas, PathText& href, ModelCode& hrefeos,
@@ -272,12 +270,12 @@ double ECS_RESIDUAL_HELMHOLTZ(int icomp, int itau, int idel, double tau, double 
   for (int k = 0; k < rs::kTerms; ++k) {
     const int ia = rs::kExponents.m[k], ib = rs::kExponents.n[k];
     if (ia + ib > order) continue;
-    const double weight = (up[ia] * vp[ib]).c[cell] / (factorial(ia) * factorial(ib));
+    const double weight = (up[ia] * vp[ib]).c[cell] / (rs::factorial(ia) * rs::factorial(ib));
     if (weight == 0.0) continue;
     if (!a.available[k]) return kUnavailable;
     sum += a.a[k] * weight;
   }
-  const double plain = sum * factorial(itau) * factorial(idel);
+  const double plain = sum * rs::factorial(itau) * rs::factorial(idel);
   return plain * std::pow(tau, itau) * std::pow(delta, idel);
 }
 

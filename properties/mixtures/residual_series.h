@@ -93,10 +93,12 @@ inline Series apply(const Series& g, double f0, double f1, double f2, double f3)
   return constant(f0) + f1 * e + (f2 / 2.0) * e2 + (f3 / 6.0) * e3;
 }
 
+// k! for k = 0..3.
+inline double factorial(int k) { return k == 3 ? 6.0 : k == 2 ? 2.0 : 1.0; }
+
 // The plain derivative d^(m+n)/dtau^m ddelta^n of the series' function, m + n <= 3.
 inline double derivative(const Series& s, int m, int n) {
-  constexpr double kFactorial[] = {1.0, 1.0, 2.0, 6.0};
-  return s.c[at(m, n)] * kFactorial[m] * kFactorial[n];
+  return s.c[at(m, n)] * factorial(m) * factorial(n);
 }
 
 }  // namespace vapron::residual_series
