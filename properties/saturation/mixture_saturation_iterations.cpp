@@ -61,8 +61,6 @@ class MixtureAtTemperature {
     herr_.blank();
     n_ = component_count();
     if (!start()) return fail();
-    // The print switch stays off for the density calls of the whole iteration.
-    const QuietMessages quiet;
     tau_ = 1e-8;
     for (int n = 1; n <= kPressureIterations; ++n) {
       if (n == 8 || n == 12 || n == 15) tau_ *= 10.0;
@@ -83,6 +81,13 @@ class MixtureAtTemperature {
   enum class Inner { converged, unconverged, restart, failed };
 
   double& current_pressure() { return first_step_ ? p1_ : p2_; }
+
+  // The density roots of the iteration fail often on the way: their messages stay quiet.
+  static int quiet_root(double t, double p, const double* x, int kph, int kguess, double& d,
+                        ErrorText& scratch) {
+    const QuietMessages quiet;
+    return density_root(t, p, x, kph, kguess, d, scratch);
+  }
 
   // Raoult's law with the 7/3 vapour-pressure rule of each component; the caller's values in
   // start-value mode where they can start anything.
@@ -148,7 +153,7 @@ class MixtureAtTemperature {
 
   Pass pass(int n) {
     p_ = current_pressure();
-    const int gerr = density_root(t_, p_, x_, bubble_ ? -1 : -2, kguess_g_, dg_, scratch_);
+    const int gerr = quiet_root(t_, p_, x_, bubble_ ? -1 : -2, kguess_g_, dg_, scratch_);
     kguess_g_ = 1;
     // A bubble point's liquid must be a liquid; at the very start even one near Dc is doubted.
     const bool bad = gerr > 0 || (bubble_ && (dg_ < 0.5 * dc_ ||
@@ -200,12 +205,12 @@ class MixtureAtTemperature {
     const int incipient_kph = bubble_ ? -2 : -1;
     for (int j = 1; j <= kCompositionIterations; ++j) {
       const Composition w_old = w_;
-      int ierr_i = density_root(t_, p_, w_.data(), incipient_kph, kguess_i_, di_, scratch_);
+      int ierr_i = quiet_root(t_, p_, w_.data(), incipient_kph, kguess_i_, di_, scratch_);
       // A root at Dc beside a given phase far from it: try the other side of the loop.
       if (j >= 2 && std::abs(di_ - dc_) < 1.0 && std::abs(dg_ - dc_) > 10.0) {
         double d = 0.5 * di_;
         ErrorText other;
-        if (density_root(t_, p_, w_.data(), incipient_kph, 1, d, other) <= 0 &&
+        if (quiet_root(t_, p_, w_.data(), incipient_kph, 1, d, other) <= 0 &&
             std::abs(d - dg_) >= kTrivialGap) {
           di_ = d;
           ierr_i = 0;
