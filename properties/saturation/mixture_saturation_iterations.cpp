@@ -39,6 +39,24 @@ void fugacities(double t, double d, const double* x, Composition& f) {
 
 std::string megapascal(double p_kpa) { return g12_5(p_kpa / 1000.0) + " MPa"; }
 
+// Near the critical point the residual sum hardly moves with the pressure (or temperature)
+// and the composition steps stall at states that are no equilibrium (R410A 0.006 K above its
+// highest temperature, or 4.6e-5 off in pressure 0.05 K below its critical point): a result
+// has equal fugacities in both phases.
+constexpr double kEquilibriumTolerance = 2e-6;
+
+bool in_equilibrium(double t, double d1, const double* x1, double d2, const double* x2, int n) {
+  Composition f1{}, f2{};
+  fugacities(t, d1, x1, f1);
+  fugacities(t, d2, x2, f2);
+  for (int k = 0; k < n; ++k) {
+    const std::size_t s = static_cast<std::size_t>(k);
+    if (!(x1[k] > 0.0)) continue;
+    if (!(f1[s] > 0.0 && std::abs(f2[s] / f1[s] - 1.0) <= kEquilibriumTolerance)) return false;
+  }
+  return true;
+}
+
 // ---- at given temperature -----------------------------------------------------------------
 
 constexpr int kPressureIterations = 25;
@@ -182,7 +200,9 @@ class MixtureAtTemperature {
     DP_DT_TDX(t_, di_, w_.data(), dpdt);
     if (!(dpdt > 0.0)) return Pass::failed;
     const bool converged = inner == Inner::converged;
-    if (converged && std::abs(e) < tau_) {
+    // The incipient density is that of the composition before the last step: the state
+    // returned takes it anew for the composition returned.
+    if (converged && std::abs(e) < tau_ && incipient_of_result(di_, bubble_ ? -2 : -1)) {
       ierr_ = 0;
       herr_.blank();
       return Pass::converged;
@@ -196,6 +216,15 @@ class MixtureAtTemperature {
     }
     next_pressure(e);
     return Pass::go_on;
+  }
+
+  bool incipient_of_result(double& di, int incipient_kph) {
+    double d = di;
+    if (quiet_root(t_, p_, w_.data(), incipient_kph, 1, d, scratch_) > 0 ||
+        std::abs(d - dg_) < kTrivialGap || !in_equilibrium(t_, dg_, x_, d, w_.data(), n_))
+      return false;
+    di = d;
+    return true;
   }
 
   // Successive substitution on the incipient composition at (t, p).
@@ -544,7 +573,12 @@ class MixtureAtPressure {
     // Only a composition that settled at a density of the equation is a residual to trust.
     const bool trusted = converged && !clipped;
     const double g = 1.0 - s;
-    if (trusted && std::abs(g) < 1e-6) {
+    // As in SATT, the incipient density of the composition returned.
+    double d = dinc_;
+    if (trusted && std::abs(g) < 1e-6 &&
+        density_root(t, p_, y_.data(), incipient_kph_, 1, d, scratch_) <= 0 &&
+        std::abs(d - dp_) >= 0.01 && in_equilibrium(t, dp_, x_, d, y_.data(), n_)) {
+      dinc_ = d;
       ierr_ = 0;
       herr_.blank();
       return true;

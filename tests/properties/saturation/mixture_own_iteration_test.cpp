@@ -12,6 +12,7 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "properties/api.h"
 #include "properties/saturation/saturation_cache.h"
@@ -24,9 +25,8 @@ namespace {
 // The iterations close the composition to 1e-8 (SATT) and 1e-6 (SATP) and the residual sum
 // likewise; the tables close theirs to 1e-7 or better.
 constexpr double kRowTolerance = 1e-6;
-// The fugacities of the two phases: SATT also ends its composition steps when their change
-// stalls within 1e-6, and widens its tolerance after 8, 12 and 15 pressure steps.
-constexpr double kEquilibriumTolerance = 5e-6;
+// The fugacities of the two phases, which the iterations require of a result.
+constexpr double kEquilibriumTolerance = 2e-6;
 
 // SATT (kph 1, 2 at given t) or SATP (kph 3, 4 at given p as their bubble and dew points)
 // with nothing remembered; `nested` as while the bubble/dew solver hands a point over, which
@@ -159,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(Blends, OwnIterationRows, testing::Values("r410a", "r40
 // R410A (critical point 344.494 K, cricondenbar 4901 kPa): the bubble/dew solver's Newton
 // steps fail on these points (seen with the envelope-trace flag, which keeps its hand-over
 // off); SATT and SATP answer them through their own iteration, and each answer is the other
-// routine's: the temperature SATP finds at p gives p back from SATT.
+// routine's: the temperature SATP finds at p gives p back from SATT. With the envelope traced
+// the solver starts from it and finds the points at given temperature too.
 TEST(OwnIterationNearCritical, AnswersWhereTheBubbleDewSolverFails) {
   const Blend& b = blend("r410a");
   ASSERT_TRUE(set_up(b));
@@ -167,8 +168,9 @@ TEST(OwnIterationNearCritical, AnswersWhereTheBubbleDewSolverFails) {
     int kph;       // 1, 2 at given T; 3, 4 at given p
     double given;  // K or kPa
   };
-  const Case cases[] = {{2, 344.0}, {2, 344.3}, {2, 344.4}, {1, 344.3}, {1, 344.49},
+  const Case cases[] = {{2, 344.0}, {2, 344.3}, {2, 344.4}, {1, 344.3}, {1, 344.4},
                         {3, 4600.0}, {3, 4750.0}, {4, 4750.0}, {4, 4850.0}};
+  std::vector<Point> found;
   for (const Case& c : cases) {
     SCOPED_TRACE("kph " + std::to_string(c.kph) + " at " + std::to_string(c.given));
     special_mixture_flags->envelope_trace_flag = 1;
@@ -190,14 +192,28 @@ TEST(OwnIterationNearCritical, AnswersWhereTheBubbleDewSolverFails) {
       ASSERT_EQ(back.ierr, 0) << back.herr;
       EXPECT_NEAR(back.p / c.given, 1.0, 1e-5);
     }
+    found.push_back(s);
+  }
+  int ierr = 0;
+  ErrorText herr;
+  SATSPLN(b.x.data(), ierr, herr);
+  ASSERT_EQ(ierr, 0) << herr.message();
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    const Case& c = cases[k];
+    if (c.kph >= 3) continue;
+    SCOPED_TRACE("kph " + std::to_string(c.kph) + " at " + std::to_string(c.given));
+    const Point solver = sattp(c.given, 0.0, b.x, c.kph);
+    ASSERT_EQ(solver.ierr, 0) << solver.herr;
+    EXPECT_NEAR(found[k].p / solver.p, 1.0, 5e-6);
   }
 }
 
 // ---- failures -----------------------------------------------------------------------------
 
-// No two phases: above the critical temperature estimate the iteration ends in 121, between
-// the blend's true critical point and that estimate, and above the cricondenbar, in 128 and
-// 148; each with the critical values (SATT) and without remembering anything.
+// No two phases: above the critical temperature estimate (353.7 K) the iteration ends in 121;
+// between the blend's highest temperature (344.494 K) and that estimate, and above its
+// highest pressure, in 128 and 148; each with the critical values (SATT) and without
+// remembering anything.
 TEST(OwnIterationFailures, NoSeparationEndsInItsError) {
   const Blend& b = blend("r410a");
   ASSERT_TRUE(set_up(b));
@@ -216,6 +232,9 @@ TEST(OwnIterationFailures, NoSeparationEndsInItsError) {
       {1, 360.0, 121, "[SATT error 121] temperature input to saturation routine is greater than"},
       {2, 400.0, 121, "[SATT error 121] temperature input to saturation routine is greater than"},
       {1, 346.0, 128, "[SATT error 128] iteration for saturation state did not converge; T ="},
+      // 0.006 K above the highest temperature of the envelope (344.4943 K): the composition
+      // steps stall at a state of unequal fugacities.
+      {1, 344.5, 128, "[SATT error 128] iteration for saturation state did not converge; T ="},
       {2, 350.0, 128, "[SATT error 128] iteration for saturation state did not converge; T ="},
       {3, 6000.0, 148, "[SATP error 148] iteration for saturation state did not converge; P ="},
       {4, 6000.0, 148, "[SATP error 148] iteration for saturation state did not converge; P ="},
