@@ -1,7 +1,7 @@
 // SATP: the saturation state at a given pressure. A pure fluid is solved by Newton steps on
 // the temperature toward equal Gibbs energies, from ancillary or corresponding-states start
 // values, with a secant over SATT as fall-back; a mixture goes to the bubble/dew-point
-// solver. The phase flags 3 and 4 ask for the melting and sublimation temperature. The last
+// solver, and to an iteration of its own where that fails. The phase flags 3 and 4 ask for the melting and sublimation temperature. The last
 // successful call answers a repeated one.
 #include <cmath>
 #include <string>
@@ -11,6 +11,7 @@
 #include "properties/eos/api.h"
 #include "properties/eos/composition_rules.h"
 #include "properties/saturation/api.h"
+#include "properties/saturation/mixture_saturation_iterations.h"
 #include "properties/saturation/mixture_saturation_services.h"
 #include "properties/saturation/saturation_cache.h"
 #include "properties/saturation/saturation_support.h"
@@ -160,6 +161,7 @@ class SaturationAtPressure {
     int lerr = 0;
     ErrorText lherr;
     CHECK_LIMITS(ModelCode("EOS"), 0.8 * tc_, 0.0, p_, x_, tmin, tmax, dmax, pmax, lerr, lherr);
+    dmax_ = dmax;
     if (lerr <= 1) return true;
     t_ = 0.8 * tc_;
     saturation::report(lerr, "[SATP error" + i3(lerr) + "] " + saturation::head(lherr, 238),
@@ -320,6 +322,8 @@ class SaturationAtPressure {
 
   // ---- mixture --------------------------------------------------------------------------
 
+  // The bubble or dew point from the mixture solver, and from our own iteration where that
+  // fails or is the one asking.
   bool mixture() {
     const MixtureSaturationServices& m = mixture_saturation_services();
     if (cache_.saturation_nested == 0 && m.bubble_dew_point != nullptr) {
@@ -328,12 +332,9 @@ class SaturationAtPressure {
       m.bubble_dew_point(t_, p, x_, kph_ + 2, 0, d, dl_, dv_, xl_, xv_, q, ierr_, herr_);
       if (ierr_ == 0) return true;
     }
-    saturation::report(148,
-                       "[SATP error 148] no saturation routine is available for this mixture; "
-                       "P =" +
-                           megapascal(p_) + ".",
-                       ierr_, herr_);
-    return false;
+    saturation::mixture_saturation_at_pressure(p_, x_, kph_, {tc_, pc_, dc_, 0, {}}, dmax_, t_,
+                                               dl_, dv_, xl_, xv_, ierr_, herr_);
+    return ierr_ == 0;
   }
 
   // ---- end of a call --------------------------------------------------------------------
@@ -373,6 +374,7 @@ class SaturationAtPressure {
   int i_ = 0;
   Composition unit_{};
   double tc_ = 0.0, pc_ = 0.0, dc_ = 0.0;
+  double dmax_ = 0.0;
 };
 
 }  // namespace

@@ -1,8 +1,9 @@
 // SATT: the saturation state at a given temperature. A pure fluid is solved by Newton steps
 // on the vapour pressure from ancillary start values, with the coexisting densities bracketed
 // between the spinodals near the critical point (and as the fall-back of the Newton steps);
-// a mixture goes to the bubble/dew-point solver. Melting and sublimation lines are asked with
-// the phase flags 3 and 4. The last successful call answers a repeated one.
+// a mixture goes to the bubble/dew-point solver, and to an iteration of its own where that
+// fails. Melting and sublimation lines are asked with the phase flags 3 and 4. The last
+// successful call answers a repeated one.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -12,6 +13,7 @@
 #include "properties/eos/api.h"
 #include "properties/eos/composition_rules.h"
 #include "properties/saturation/api.h"
+#include "properties/saturation/mixture_saturation_iterations.h"
 #include "properties/saturation/mixture_saturation_services.h"
 #include "properties/saturation/saturation_cache.h"
 #include "properties/saturation/saturation_support.h"
@@ -458,8 +460,8 @@ class SaturationAtTemperature {
 
   // ---- mixture --------------------------------------------------------------------------
 
-  // The bubble or dew point from the mixture solver. False when the call is over without a
-  // state to remember.
+  // The bubble or dew point from the mixture solver, and from our own iteration where that
+  // fails or is the one asking. False when the call is over without a state to remember.
   bool mixture() {
     const MixtureSaturationServices& m = mixture_saturation_services();
     if (cache_.saturation_nested == 0 && m.bubble_dew_point != nullptr) {
@@ -467,16 +469,16 @@ class SaturationAtTemperature {
       m.bubble_dew_point(t_, p_, x_, kph_, 0, d, dl_, dv_, xl_, xv_, q, ierr_, herr_);
       if (ierr_ == 4) return false;
       if (ierr_ == 0 && (kph_ != 2 || dl_ >= 0.8 * dv_)) return true;
+      // A "dew point" whose liquid is no denser than its vapour: the general solver again.
       if (ierr_ == 0 && m.two_phase_state != nullptr) {
         m.two_phase_state(t_, p_, x_, 1.0, d, 1, 1, 1, dl_, dv_, xl_, xv_, ierr_, herr_);
         if (ierr_ == 0) return true;
       }
     }
-    saturation::report(128,
-                       "[SATT error 128] no saturation routine is available for this mixture" +
-                           temperature_text(t_),
-                       ierr_, herr_);
-    return false;
+    saturation::mixture_saturation_at_temperature(t_, x_, kph_, start_mode_,
+                                                  {tc_, pc_, dc_, 0, {}}, p_, dl_, dv_, xl_,
+                                                  xv_, ierr_, herr_);
+    return ierr_ == 0;
   }
 
   // ---- end of a call --------------------------------------------------------------------

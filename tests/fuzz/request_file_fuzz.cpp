@@ -117,9 +117,13 @@ void check_state_points(const host::RunResults& r, const vapron::CycleArguments&
     if (!(r.specific_volume[k] > 0.0)) fail(k, "with v <= 0");
   }
   // Refrigerant loses pressure along the suction line (11 to 1) and the discharge line (3 to
-  // 4), and the compressor raises it (1 to 3).
+  // 4), and the compressor raises it (1 to 3). Without a drop the two ends of a line are one
+  // saturation state found twice, for a blend at given pressure and then at the temperature
+  // found, which agree to the closure of the bubble/dew iteration (a few 1e-12).
   const auto& p = r.pressure;
-  if (!(p[0] <= p[10] * (1.0 + 1e-12)) || !(p[3] <= p[2] * (1.0 + 1e-12)) || !(p[2] > p[0]))
+  constexpr double kRoundTrip = 1e-9;
+  if (!(p[0] <= p[10] * (1.0 + kRoundTrip)) || !(p[3] <= p[2] * (1.0 + kRoundTrip)) ||
+      !(p[2] > p[0]))
     violation("a completed run with pressures out of the order of the flow",
               "suction line " + number(p[10]) + " to " + number(p[0]) + " kPa, compressor to " +
                   number(p[2]) + " kPa, discharge line to " + number(p[3]) + " kPa");

@@ -500,32 +500,33 @@ TEST_F(PressureFlashMixture, UnknownCriticalPointIsError240) {
   EXPECT_EQ(r.d, 0.0);
 }
 
-TEST_F(PressureFlashMixture, FailedDewPointIsError242) {
-  StandIn solver(mixture_saturation_services().bubble_dew_point,
-                 +[](double&, double&, const double*, int, int, double&, double&, double&,
-                     double*, double*, double&, int& ierr, ErrorText& herr) {
-                   ierr = 1;
-                   herr.assign("[SATTP error 1] not converged");
-                 });
-  const State r = pressure_flash('H', 500.0, 25000.0, kBlend);
-  EXPECT_EQ(r.ierr, 242);
-  EXPECT_EQ(r.herr,
-            "[PHFLSH error 242] dew point calculation did not converge:  [SATP error 148] no "
-            "saturation routine is available for this mixture; P = 0.50000 MPa.");
-  EXPECT_EQ(r.q, 999.0);
-}
-
-// A dew point but no bubble point below 0.9 Pc: error 241, the state still marked vapour.
-TEST_F(PressureFlashMixture, FailedBubblePointIsError241) {
-  StandIn solver(mixture_saturation_services().bubble_dew_point, &bubble_fails);
-  double h_dew = 0.0;
-  ENTHALPY_TDX(280.0, 0.3, kBlend.data(), h_dew);  // the stand-in solver's dew point at 700 kPa
-  const State r = pressure_flash('H', 700.0, h_dew - 3000.0, kBlend);
-  EXPECT_EQ(r.ierr, 241);
-  EXPECT_EQ(r.herr,
-            "[PHFLSH error 241] bubble point calculation did not converge:  [SATP error 148] "
-            "no saturation routine is available for this mixture; P = 0.70000 MPa.");
-  EXPECT_EQ(r.q, 998.0);
+// A bubble/dew solver that fails: SATP finds the missing points by its own iteration, and the
+// flash the state that it finds with the solver, a vapour and a two-phase state.
+TEST_F(PressureFlashMixture, FailedSolverIsCoveredBySatp) {
+  using Solver = decltype(mixture_saturation_services().bubble_dew_point);
+  const State wet = pq_flash(700.0, 0.5, 1, kBlend);
+  ASSERT_EQ(wet.ierr, 0) << wet.herr;
+  struct Case {
+    const char* what;
+    Solver solver;
+    double p, h;
+  };
+  const Case cases[] = {{"no points, vapour", &solver_fails, 500.0, 25000.0},
+                        {"no points, two phases", &solver_fails, 700.0, wet.h},
+                        {"no bubble point, two phases", &bubble_point_fails, 700.0, wet.h}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    *saturation_call_cache = {};
+    const State expected = pressure_flash('H', c.p, c.h, kBlend);
+    ASSERT_EQ(expected.ierr, 0) << expected.herr;
+    *saturation_call_cache = {};
+    StandIn solver(mixture_saturation_services().bubble_dew_point, c.solver);
+    const State r = pressure_flash('H', c.p, c.h, kBlend);
+    ASSERT_EQ(r.ierr, 0) << r.herr;
+    EXPECT_LT(relative(r.t, expected.t), 1e-7);
+    EXPECT_LT(relative(r.d, expected.d), 1e-6);
+    EXPECT_NEAR(r.q, expected.q, 1e-6);
+  }
 }
 
 }  // namespace

@@ -121,9 +121,9 @@ inline State pq_flash(double p, double q, int kq = 1, const Composition& z = kPu
 }
 
 // A stand-in for the mixture bubble- and dew-point solver that has no bubble point (its error
-// 4 at given temperature; at given pressure the saturation routine then fails with its own
-// error) but gives a dew point: 700 kPa at given temperature, 280 K at given pressure, with
-// the densities 12 and 0.3 mol/L and both phases of the bulk composition.
+// 4; at given temperature the saturation routine returns it as it is, at given pressure it
+// runs its own iteration) but gives a dew point: 700 kPa at given temperature, 280 K at given
+// pressure, with the densities 12 and 0.3 mol/L and both phases of the bulk composition.
 inline void bubble_fails(double& t, double& p, const double* x, int kph, int, double& d,
                          double& dl, double& dv, double* xl, double* xv, double& q, int& ierr,
                          ErrorText& herr) {
@@ -141,6 +141,24 @@ inline void bubble_fails(double& t, double& p, const double* x, int kph, int, do
   for (int k = 0; k < component_selection.nc; ++k) xl[k] = xv[k] = x[k];
   ierr = 0;
   herr.blank();
+}
+
+// Stand-ins for the mixture bubble- and dew-point solver that fail: on every point, or on the
+// bubble points only (its error 4) while the dew points are the solver's own.
+inline void solver_fails(double&, double&, const double*, int, int, double&, double&, double&,
+                         double*, double*, double&, int& ierr, ErrorText& herr) {
+  ierr = 1;
+  herr.assign("[SATTP error 1] not converged");
+}
+inline void bubble_point_fails(double& t, double& p, const double* x, int kph, int guess_flag,
+                               double& d, double& dl, double& dv, double* xl, double* xv,
+                               double& q, int& ierr, ErrorText& herr) {
+  if (kph == 1 || kph == 3) {
+    ierr = 4;
+    herr.assign("[SATTP error 4] no bubble point at this temperature");
+    return;
+  }
+  SATTP(t, p, x, kph, guess_flag, d, dl, dv, xl, xv, q, ierr, herr);
 }
 
 // A stand-in for the mixture critical-point estimate that finds none.

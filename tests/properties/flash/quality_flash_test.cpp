@@ -292,17 +292,26 @@ TEST_F(QualityFlashMixture, UnknownCriticalPointIsError270Or290) {
   EXPECT_EQ(b.t, 300.0);
 }
 
-TEST_F(QualityFlashMixture, FailedBubblePointIsReturned) {
+TEST_F(QualityFlashMixture, FailedBubblePointAtTemperatureIsReturned) {
   StandIn solver(mixture_saturation_services().bubble_dew_point, &bubble_fails);
   const State a = tq_flash(280.0, 0.5, 1, kBlend);
   EXPECT_EQ(a.ierr, 4);
   EXPECT_EQ(a.herr,
             "[TQFLSH error] (2-phase):  [SATTP error 4] no bubble point at this temperature");
+}
+
+// At given pressure the missing bubble point comes from SATP's own iteration: the state is the
+// one found with the solver.
+TEST_F(QualityFlashMixture, MissingBubblePointAtPressureComesFromSatp) {
+  *saturation_call_cache = {};
+  const State expected = pq_flash(700.0, 0.5, 1, kBlend);
+  ASSERT_EQ(expected.ierr, 0) << expected.herr;
+  *saturation_call_cache = {};
+  StandIn solver(mixture_saturation_services().bubble_dew_point, &bubble_point_fails);
   const State b = pq_flash(700.0, 0.5, 1, kBlend);
-  EXPECT_EQ(b.ierr, 148);
-  EXPECT_EQ(b.herr,
-            "[PQFLSH error] (2-phase):  [SATP error 148] no saturation routine is available "
-            "for this mixture; P = 0.70000 MPa.");
+  ASSERT_EQ(b.ierr, 0) << b.herr;
+  EXPECT_LT(std::abs(b.t / expected.t - 1.0), 1e-7);
+  EXPECT_LT(std::abs(b.d / expected.d - 1.0), 1e-6);
 }
 
 }  // namespace

@@ -564,15 +564,20 @@ TEST_F(TpFlashMixture, FailedDirectDensityRestartsAt11Tc) {
   EXPECT_EQ(r.q, 999.0);
 }
 
-TEST_F(TpFlashMixture, MissingSaturationStatesAndCriticalPoint) {
-  // No bubble/dew solver: SATT has no answer for the mixture.
+TEST_F(TpFlashMixture, MissingSaturationSolverAndCriticalPoint) {
+  // No bubble/dew solver: SATT's own iteration gives the bubble and dew points, and the split
+  // is the one found with the solver.
+  mixture_saturation_services().bubble_dew_point = saved_solver_;
+  const TpState with_solver = tp_flash(280.0, 280.0, kEqualParts);
+  ASSERT_EQ(with_solver.ierr, 0) << with_solver.herr;
+  mixture_saturation_services().bubble_dew_point = nullptr;
+  *saturation_call_cache = {};
   const TpState r = tp_flash(280.0, 280.0, kEqualParts);
-  EXPECT_EQ(r.ierr, 211);
-  EXPECT_EQ(r.herr,
-            "[TPFLSH error 211] bubble point calculation did not converge:  [SATT error 128] "
-            "no saturation routine is available for this mixture; T =  280.00 K.");
-  EXPECT_EQ(r.d, 0.0);
-  EXPECT_EQ(r.q, 999.0);
+  ASSERT_EQ(r.ierr, 0) << r.herr;
+  EXPECT_NEAR(r.q, with_solver.q, 1e-6);
+  EXPECT_LT(relative(r.d, with_solver.d), 1e-6);
+  EXPECT_LT(relative(r.dl, with_solver.dl), 1e-6);
+  EXPECT_LT(relative(r.dv, with_solver.dv), 1e-6);
 
   mixture_models().critical_point = nullptr;
   const TpState c = tp_flash(280.0, 280.0, kEqualParts);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "properties/api.h"
 #include "properties/saturation/mixture_saturation_services.h"
@@ -352,8 +353,6 @@ void remember_bubble_point(double t, double p, double d) {
   saturation_call_cache->satt_cache_valid = kTrue;
 }
 
-const std::string kBubbleStart =
-    "FLSH error 223] bubble point calculation did not converge (2-phase initial guess):  ";
 const std::string kDewStart =
     "FLSH error 224] dew point calculation did not converge (2-phase initial guess):  ";
 const std::string kBubbleWithin =
@@ -395,36 +394,16 @@ TEST(TwoPhaseFlash, FailedSaturationPointsOfPureFluids) {
 
 // ---- mixtures ------------------------------------------------------------------------------
 
-// Until the mixture saturation solver is in the library every bubble point of a mixture fails,
-// at the start or, with supplied end points, in the first pass; the caloric bounds come from
-// the supplied bulk phases.
-// The error paths of a mixture whose bubble point fails: the bubble/dew solver is taken out
-// while the test runs, so that SATT and SATP of the blend end in their error.
-TEST(TwoPhaseFlash, MixtureErrors) {
+// A mixture whose bubble/dew solver is taken out while the test runs: SATT and SATP find the
+// bubble point by their own iteration, so the two-phase states are those that the flash finds
+// with the solver, from its own start and from supplied end points; enthalpies outside the
+// supplied bulk phases are outside the saturation bounds.
+TEST(TwoPhaseFlash, MixtureWithoutTheBubbleDewSolver) {
   setup_cache.saved_file_names.fill(PathText("NUL"));
   const setup_test::Result r =
       setup_test::setup({setup_test::fluid("r32.fld"), setup_test::fluid("r125.fld")});
   ASSERT_EQ(r.ierr, 0) << r.herr;
-  struct WithoutBubbleDewSolver {
-    decltype(MixtureSaturationServices::bubble_dew_point) saved =
-        mixture_saturation_services().bubble_dew_point;
-    WithoutBubbleDewSolver() { mixture_saturation_services().bubble_dew_point = nullptr; }
-    ~WithoutBubbleDewSolver() { mixture_saturation_services().bubble_dew_point = saved; }
-  } without_solver;
   const Composition z = {0.5, 0.5};
-  const auto bubble_message = [&](bool at_temperature, double value) {
-    forget_saturation();
-    Composition xl{}, xv{};
-    double out = 0.0, dl = 0.0, dv = 0.0;
-    int ierr = 0;
-    ErrorText herr;
-    (at_temperature ? SATT : SATP)(value, z.data(), 1, out, dl, dv, xl.data(), xv.data(), ierr,
-                                   herr);
-    EXPECT_NE(ierr, 0);
-    return std::string(herr.message());
-  };
-  const std::string at_t = bubble_message(true, 255.0);
-  const std::string at_p = bubble_message(false, 400.0);
   Ends supplied;
   supplied.pbub = 500.0;
   supplied.pdew = 300.0;
@@ -432,28 +411,47 @@ TEST(TwoPhaseFlash, MixtureErrors) {
   supplied.dvdew = 0.4;
   supplied.ybub = {0.8, 0.2};
   supplied.xdew = {0.3, 0.7};
-  const double hl = property('H', 255.0, 12.0, z.data());
-  const double hv = property('H', 255.0, 0.4, z.data());
   struct Case {
     const char* code;
     double a, b;
     int ksat;
-    int ierr;
-    std::string herr;
   };
-  const Case cases[] = {
-      {"TQ", 255.0, 0.4, 0, 223, "[TQ" + kBubbleStart + at_t},
-      {"PH", 400.0, 20000.0, 2, 223, "[PH" + kBubbleStart + at_p},
-      {"TQ", 255.0, 0.4, 1, 223, "[TQ" + kBubbleWithin + at_t},
-      {"TH", 255.0, hl - 1.0, 1, 227, "[THFLSH error 227] input is outside saturation bounds"},
-      {"TH", 255.0, hv + 1.0, 1, 228, "[THFLSH error 228] input is outside saturation bounds"},
-  };
+  const Case cases[] = {{"TQ", 255.0, 0.4, 0}, {"PH", 400.0, 20000.0, 2}, {"TQ", 255.0, 0.4, 1}};
+  std::vector<Flash> with_solver;
   for (const Case& c : cases) {
+    forget_saturation();
+    with_solver.push_back(flash(c.code, c.a, c.b, z, 1, c.ksat, supplied));
+  }
+  struct WithoutBubbleDewSolver {
+    decltype(MixtureSaturationServices::bubble_dew_point) saved =
+        mixture_saturation_services().bubble_dew_point;
+    WithoutBubbleDewSolver() { mixture_saturation_services().bubble_dew_point = nullptr; }
+    ~WithoutBubbleDewSolver() { mixture_saturation_services().bubble_dew_point = saved; }
+  } without_solver;
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
     SCOPED_TRACE(std::string(c.code) + " ksat " + std::to_string(c.ksat));
+    const Flash& expected = with_solver[k];
+    ASSERT_EQ(expected.ierr, 0) << expected.herr;
     forget_saturation();
     const Flash f = flash(c.code, c.a, c.b, z, 1, c.ksat, supplied);
-    EXPECT_EQ(f.ierr, c.ierr);
-    EXPECT_EQ(f.herr, c.herr);
+    ASSERT_EQ(f.ierr, 0) << f.herr;
+    EXPECT_NEAR(f.t / expected.t, 1.0, 1e-7);
+    EXPECT_NEAR(f.p / expected.p, 1.0, 1e-6);
+    EXPECT_NEAR(f.q, expected.q, 1e-6);
+  }
+  const double hl = property('H', 255.0, 12.0, z.data());
+  const double hv = property('H', 255.0, 0.4, z.data());
+  const Case outside[] = {{"TH", 255.0, hl - 1.0, 1}, {"TH", 255.0, hv + 1.0, 1}};
+  const int numbers[] = {227, 228};
+  for (std::size_t k = 0; k < std::size(outside); ++k) {
+    const Case& c = outside[k];
+    SCOPED_TRACE(numbers[k]);
+    forget_saturation();
+    const Flash f = flash(c.code, c.a, c.b, z, 1, c.ksat, supplied);
+    EXPECT_EQ(f.ierr, numbers[k]);
+    EXPECT_EQ(f.herr, "[THFLSH error " + std::to_string(numbers[k]) +
+                          "] input is outside saturation bounds");
     EXPECT_EQ(f.q, 999.0);
   }
 }

@@ -163,6 +163,27 @@ inline double gas_constant_ratio(const Composition& x) {
   return r / kTableGasConstant;
 }
 
+// Every component takes the tables' gas constant while it lives: then our mixture is the
+// tables' model itself, whatever the phase compositions.
+class TableGasConstant {
+ public:
+  TableGasConstant() {
+    for (int i = 1; i <= component_selection.nc; ++i) {
+      saved_[static_cast<std::size_t>(i - 1)] = component_constants.gas_constant[i];
+      component_constants.gas_constant[i] = kTableGasConstant;
+    }
+  }
+  ~TableGasConstant() {
+    for (int i = 1; i <= component_selection.nc; ++i)
+      component_constants.gas_constant[i] = saved_[static_cast<std::size_t>(i - 1)];
+  }
+  TableGasConstant(const TableGasConstant&) = delete;
+  TableGasConstant& operator=(const TableGasConstant&) = delete;
+
+ private:
+  std::array<double, kMaxComponents> saved_{};
+};
+
 struct Point {
   double t = 0.0, p = 0.0, d = 0.0, dl = 0.0, dv = 0.0, q = 0.0;
   Composition xl{}, xv{};

@@ -53,27 +53,6 @@ void expect_equilibrium(const Point& s, const Composition& x, bool bulk_liquid, 
   EXPECT_NEAR(pv / s.p, 1.0, 1e-8);
 }
 
-// Every component takes the tables' gas constant while it lives: then our mixture is the
-// tables' model itself, whatever the phase compositions.
-class TableGasConstant {
- public:
-  TableGasConstant() {
-    for (int i = 1; i <= component_selection.nc; ++i) {
-      saved_[static_cast<std::size_t>(i - 1)] = component_constants.gas_constant[i];
-      component_constants.gas_constant[i] = kTableGasConstant;
-    }
-  }
-  ~TableGasConstant() {
-    for (int i = 1; i <= component_selection.nc; ++i)
-      component_constants.gas_constant[i] = saved_[static_cast<std::size_t>(i - 1)];
-  }
-  TableGasConstant(const TableGasConstant&) = delete;
-  TableGasConstant& operator=(const TableGasConstant&) = delete;
-
- private:
-  std::array<double, kMaxComponents> saved_{};
-};
-
 // The relative spread of the components' gas constants.
 double gas_constant_spread(int nc) {
   double lo = component_constants.gas_constant[1], hi = lo;
@@ -596,7 +575,8 @@ TEST(MixtureBubbleDew, BadInputIsRefusedBeforeAnyWork) {
 }
 
 // Above the mixture's highest temperature (no envelope known) there is no dew point: the
-// Newton steps fail, SATT takes the point over and fails too, and the guard is down again.
+// Newton steps fail, SATT takes the point over and its own iteration finds no two phases above
+// the critical temperature (121), and the guard is down again.
 // During an envelope trace the solver's own failure comes back without a hand-over.
 TEST(MixtureBubbleDew, NoPointEndsInAnErrorWithTheGuardsDown) {
   const Blend& b = blend("r410a");
@@ -605,10 +585,10 @@ TEST(MixtureBubbleDew, NoPointEndsInAnErrorWithTheGuardsDown) {
     SCOPED_TRACE(kph);
     const Point s = direct(b.x, kph, 360.0);
     EXPECT_GT(s.ierr, 0);
-    EXPECT_EQ(s.herr.substr(0, 16), "[SATT error 128]");
+    EXPECT_EQ(s.herr.substr(0, 16), "[SATT error 121]");
     EXPECT_EQ(saturation_call_cache->saturation_nested, 0);
     const Point via_satt = through_satt_satp(b.x, kph, 360.0);
-    EXPECT_EQ(via_satt.ierr, 128);
+    EXPECT_EQ(via_satt.ierr, 121);
     special_mixture_flags->envelope_trace_flag = 1;
     const Point traced = direct(b.x, kph, 360.0);
     special_mixture_flags->envelope_trace_flag = 0;
@@ -656,7 +636,7 @@ TEST(MixtureBubbleDew, BelowTheBubbleBranchOfTheEnvelope) {
   other[1] -= 0.01;
   {
     const EnvelopeStored stored(other);
-    EXPECT_EQ(direct(b.x, 1, t).ierr, 128);
+    EXPECT_EQ(direct(b.x, 1, t).ierr, 121);
   }
 }
 
