@@ -339,6 +339,30 @@ TEST(TwoPhaseHtc, RefusesStatesWithoutAPattern) {
   EXPECT_EQ(ierr, 1);
 }
 
+// At a mass flux of a few kg/(m2 s) the mist boundary rises over the whole range: its slope has
+// the same sign at 0.001 as at 0.999, where the unbounded search never ended. The minimum is
+// the low end.
+TEST(MistBoundaryMinimum, BoundaryRisingOverTheWholeRangeHasItsMinimumAtTheLowEnd) {
+  const Tube t;
+  const Phases& f = kFluids[0];
+  set_tube(f, t);
+  for (double g : {0.01, 0.3, 1.0}) {
+    SCOPED_TRACE(g);
+    for (int i = 1; i <= 998; ++i) {
+      const double x = i / 1000.0;
+      ASSERT_GT(g_mist_raw(f, t, g, x + 0.001), g_mist_raw(f, t, g, x)) << x;
+    }
+    double x_min = -3.0, g_min = -3.0;
+    int ierr = -5;
+    ErrorText herr;
+    MIST_BOUNDARY_MINIMUM(0.5, g, f.rho_l / f.m, f.rho_v / f.m, f.sigma, x_min, g_min, ierr,
+                          herr);
+    ASSERT_EQ(ierr, 0) << herr.view();
+    EXPECT_EQ(x_min, 0.001);
+    EXPECT_LT(rel(g_min, g_mist_raw(f, t, g, 0.001)), 1e-6);
+  }
+}
+
 TEST(MistBoundaryMinimum, EndsOnInputsItsSearchCannotUse) {
   set_tube(kFluids[0], Tube{});
   struct Bad {
