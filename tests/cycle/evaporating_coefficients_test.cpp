@@ -154,8 +154,9 @@ TEST_F(EvaporatingCoefficients, KandlikarSetsOnlyUnsetUaReferences) {
 }
 
 // Film-flow convection on the annular film and Cooper's nucleate boiling, summed as cubes.
+// Fm is Thome's mixture factor on the nucleate term (1 for a pure fluid).
 double film_nucleate(const Point& c, double m, double p, double pc, double d, double g,
-                     double qw) {
+                     double qw, double fm = 1.0) {
   const double x = c.q * c.mv / m;
   const double mu = c.eta_l * 1e-6;
   const double cp = c.cp_l * 1000 / c.ml;
@@ -170,7 +171,26 @@ double film_nucleate(const Point& c, double m, double p, double pc, double d, do
   const double pr = p / pc;
   const double hnb = 55 * std::pow(pr, 0.12) * std::pow(-std::log10(pr), -0.55) *
                      std::pow(qw, 0.67) / std::sqrt(m);
-  return std::cbrt(std::pow(hcb, 3) + std::pow(hnb, 3)) / 1000;
+  return std::cbrt(std::pow(hcb, 3) + std::pow(fm * hnb, 3)) / 1000;
+}
+
+// Thome's factor: 1 / (1 + (h_nb / q) (T_dew - T_bubble) (1 - exp(-q / (rho_l h_lv beta_l)))),
+// beta_l = 0.0003 m/s.
+double mixture_factor(const Point& c, double m, double p, double pc, double qw, const Comp& z) {
+  const double pr = p / pc;
+  const double hnb = 55 * std::pow(pr, 0.12) * std::pow(-std::log10(pr), -0.55) *
+                     std::pow(qw, 0.67) / std::sqrt(m);
+  double tb = 0, td = 0;
+  for (int kph : {1, 2}) {
+    double t = 0, dl = 0, dv = 0;
+    Comp x{}, y{};
+    int ierr = 0;
+    ErrorText herr;
+    SATP(p, z.data(), kph, t, dl, dv, x.data(), y.data(), ierr, herr);
+    (kph == 1 ? tb : td) = t;
+  }
+  const double h_lv = (c.hv - c.hl) / m * 1000;
+  return 1 / (1 + hnb / qw * (td - tb) * (1 - std::exp(-qw / (c.ml / c.vl * h_lv * 0.0003))));
 }
 
 TEST_F(EvaporatingCoefficients, FilmNucleateFourPointMean) {
@@ -422,6 +442,25 @@ TEST(EvaporatingCoefficientsBlend, VapourTakesItsOwnComposition) {
                                           ierr, herr);
   ASSERT_EQ(ierr, 0) << herr.view();
   EXPECT_LT(rel(h, pattern_mean(z, m, h9, h10, 500.0, 500.0, 250.0, 10.0)), 1e-12);
+
+  // The film/nucleate sum with the mixture factor of the blend's glide.
+  const double xa = 0.25, dd = 0.008, g = 250.0, area = 2.0, circuits = 4.0;
+  const double qw = (h10 - h9) / m * 1000 * 3.14159265 / 4 * g * dd * dd / (area / circuits);
+  const double span = 1 - 0.2 / (1 - xa);
+  double expected = 0;
+  double fm_seen = 1.0;
+  for (int i = 1; i <= 4; ++i) {
+    const Point pt = point(h9 + (i - 0.5) * (h10 - h9) * span / 3.5, 500.0, z);
+    ASSERT_TRUE(pt.two_phase());
+    const double fm = mixture_factor(pt, m, 500.0, pc, qw, z);
+    fm_seen = std::min(fm_seen, fm);
+    expected += 0.25 * film_nucleate(pt, m, 500.0, pc, dd, g, qw, fm);
+  }
+  EXPECT_LT(fm_seen, 0.95);  // the glide takes a tenth off the nucleate term
+  const double hf = FILM_NUCLEATE_BOILING_HTC(z.data(), m, h9, h10, 500.0, 500.0, xa, dd, g, area,
+                                              circuits, ierr, herr);
+  ASSERT_EQ(ierr, 0) << herr.view();
+  EXPECT_LT(rel(hf, expected), 2e-6);
 }
 
 }  // namespace
