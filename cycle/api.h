@@ -348,13 +348,14 @@ void RATING_UA(const double* x, double wm, double p5, double p6, double p9, doub
 // ---- Stand-alone tube-side correlations (llsl_exchanger.cpp, evaporating_coefficients.cpp,
 // condensing_coefficients.cpp, two_phase_gradients.cpp, flow_pattern_map.cpp) -------------
 // No run reaches these. Pressures kPa, molar enthalpies J/mol, mass flux kg/(m2 s), heat flux
-// kW/m2, diameters and lengths m, coefficients kW/(m2 K) unless stated. A failure leaves the
-// outputs and records as they were and returns a coefficient of 0.
+// kW/m2, diameters and lengths m, coefficients kW/(m2 K) unless stated. A refused input leaves
+// the outputs and records as they were and returns a coefficient of 0.
 
 // Liquid-line/suction-line exchanger on llsl_hx_data (which the caller fills: flow, both
 // diameters, the liquid-side factor and the rating mode). Side A the liquid, side B the
 // suction gas; the two outlet temperatures are not read. The design writes "LLSLHX.DAT" in
-// the run's base folder; C* = 1 is the counter-flow limit. Refused: an unset flow, diameter or
+// the run's base folder (a file that cannot be written is error 8, with the record sized);
+// C* = 1 is the counter-flow limit. A wet suction inlet takes its saturated vapour's cp. Refused: an unset flow, diameter or
 // factor, a suction inlet below its bubble point, a side without properties or with a zero
 // coefficient, an effectiveness outside [0, 1) (design: also 0, which leaves no length).
 void LLSL_HX_DESIGN(const double* z, double wm, double ta_in, double ta_out, double tb_in,
@@ -423,7 +424,8 @@ using FlowPatternCode = FixedText<2>;
 // uPa s, enthalpies J/mol, heat flux kW/m2; molar mass and diameter from two_phase_tube_data);
 // scale s on the stratified, wavy and bubbly boundaries. Geometry and boundaries at x,
 // x_ia, x_max and x_min (the quality of the smallest mist boundary). Boundaries are 0 outside
-// 0 < x < 1.
+// 0 < x < 1. A mist minimum that does not settle is MIST_BOUNDARY_MINIMUM's error 2, with the
+// map filled from its last quality.
 void FLOW_PATTERN_MAP(double x, double g, double heat_flux, double hl, double hv, double dl,
                       double dv, double eta_l, double eta_v, double sigma, double s,
                       double& hld, double& pid, double& ald, double& avd, FlowPatternCode& code,

@@ -100,6 +100,16 @@ class LlslExchanger : public ::testing::Test {
     cycle_test::set_up("r134a.fld");
     saved_base = run_paths.base_directory;
     run_paths.base_directory.assign(folder.path().string());
+    reset();
+  }
+  // The exchanger and its states as the tests start from them.
+  void reset() {
+    ta = 308.15;
+    tb = 278.15;
+    pa_in = 1017.0;
+    pa_out = 1005.0;
+    pb_in = 293.0;
+    pb_out = 288.0;
     llsl_hx_data = LlslHxData{};
     llsl_hx_data.refrigerant_flow = 0.05 / kM;
     llsl_hx_data.liquid_tube_diameter = 0.010;
@@ -273,7 +283,7 @@ TEST_F(LlslExchanger, RefusesWhatTheFormulasCannotTake) {
   };
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.what);
-    SetUp();
+    reset();
     b.change(*this);
     const double m = std::string(b.what) == "no molar mass" ? 0.0 : kM;
     int ierr = 0;

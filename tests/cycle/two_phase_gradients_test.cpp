@@ -176,11 +176,10 @@ TEST(FrictionalGradients, RefuseWhatTheirFormsCannotTake) {
     Flow f;
     std::int32_t enhanced;
   };
-  Flow x_high = f, no_flow = f, thin = f, viscous_vapour = f;
+  Flow x_high = f, no_flow = f, thin = f;
   x_high.x = 1.2;
   no_flow.g = 0.0;
   thin.d = 5e-5;
-  viscous_vapour.mu_v = 2 * f.mu_l;
   const Bad bad[] = {{"quality above 1", x_high, kCycleFalse},
                      {"no mass flux", no_flow, kCycleFalse},
                      {"tube too thin for the enhanced factor", thin, kCycleTrue}};
