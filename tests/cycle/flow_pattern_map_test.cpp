@@ -302,6 +302,7 @@ TEST(TwoPhaseHtc, DryAngleOfEachPatternWeightsFilmAndVapourCoefficients) {
         if (code == "SW" && x <= o.xmax) {
           theta = a.theta * (g_wavy(f, t, g, x) - g) / (g_wavy(f, t, g, x) - g_strat(f, t, g, x));
         } else if (code == "SW") {
+          seen.insert("SW beyond x_max");
           const double xm = o.xmax;
           const double tm = geometry(f, g, xm).theta * (g_wavy(f, t, g, xm) - g) /
                             (g_wavy(f, t, g, xm) - g_strat(f, t, g, xm));
@@ -318,7 +319,9 @@ TEST(TwoPhaseHtc, DryAngleOfEachPatternWeightsFilmAndVapourCoefficients) {
       }
     }
   }
-  for (const char* c : {"ST", "SW", "IT", "BB", "AN", "MI"}) EXPECT_TRUE(seen.count(c)) << c;
+  for (const char* c : {"ST", "SW", "IT", "BB", "AN", "MI", "SW beyond x_max"}) {
+    EXPECT_TRUE(seen.count(c)) << c;
+  }
 }
 
 TEST(TwoPhaseHtc, RefusesStatesWithoutAPattern) {

@@ -277,6 +277,8 @@ TEST_F(LlslExchanger, RefusesWhatTheFormulasCannotTake) {
        [](LlslExchanger&) { llsl_hx_data.suction_tube_diameter = 0.0; }},
       {"no liquid side factor", 2, [](LlslExchanger&) { llsl_hx_data.liquid_side_factor = 0.0; }},
       {"suction inlet below its bubble point", 3, [](LlslExchanger& e) { e.qb = -0.2; }},
+      {"a flow so small that a Nusselt number is below 1", 5,
+       [](LlslExchanger&) { llsl_hx_data.refrigerant_flow = 1e-9; }},
       {"no molar mass", 1, [](LlslExchanger&) {}},
       {"a pressure of zero", 1, [](LlslExchanger& e) { e.pb_out = 0.0; }},
       {"an enthalpy not a number", 1, [](LlslExchanger& e) { e.ha_out = NAN; }},
