@@ -345,6 +345,105 @@ void RATING_UA(const double* x, double wm, double p5, double p6, double p9, doub
                std::int32_t economizer, std::int32_t intercooled, std::int32_t evaporator,
                int pass_index);
 
+// ---- Stand-alone tube-side correlations (llsl_exchanger.cpp, evaporating_coefficients.cpp,
+// condensing_coefficients.cpp, two_phase_gradients.cpp, flow_pattern_map.cpp) -------------
+// No run reaches these. Pressures kPa, molar enthalpies J/mol, mass flux kg/(m2 s), heat flux
+// kW/m2, diameters and lengths m, coefficients kW/(m2 K) unless stated. A refused input leaves
+// the outputs and records as they were and returns a coefficient of 0.
+
+// Liquid-line/suction-line exchanger on llsl_hx_data (which the caller fills: flow, both
+// diameters, the liquid-side factor and the rating mode). Side A the liquid, side B the
+// suction gas; the two outlet temperatures are not read. The design writes "LLSLHX.DAT" in
+// the run's base folder (a file that cannot be written is error 8, with the record sized);
+// C* = 1 is the counter-flow limit. A wet suction inlet takes its saturated vapour's cp. Refused: an unset flow, diameter or
+// factor, a suction inlet below its bubble point, a side without properties or with a zero
+// coefficient, an effectiveness outside [0, 1) (design: also 0, which leaves no length).
+void LLSL_HX_DESIGN(const double* z, double wm, double ta_in, double ta_out, double tb_in,
+                    double tb_out, double pa_in, double pa_out, double pb_in, double pb_out,
+                    double ha_in, double ha_out, double hb_in, double hb_out, double qb,
+                    double effectiveness, int& ierr, ErrorText& herr);
+void LLSL_HX_RATING(const double* z, double wm, double ta_in, double ta_out, double tb_in,
+                    double tb_out, double pa_in, double pa_out, double pb_in, double pb_out,
+                    double ha_in, double ha_out, double hb_in, double hb_out, double qb,
+                    double& effectiveness, double& suction_drop, double& liquid_drop,
+                    int& ierr, ErrorText& herr);
+// Truncated Nusselt number times k / D (units of k / D); SI inputs.
+double DITTUS_BOELTER_HTC(double g, double d, double mu, double cp, double k, int& ierr,
+                          ErrorText& herr);
+
+// Ten-point mean of TWO_PHASE_HTC from state 9 to state 10 over the evaporator geometry; fills
+// two_phase_tube_data. The two values after p10 are not read.
+double EVAPORATOR_PATTERN_HTC(const double* z, double wm, double h9, double h10, double p9,
+                              double p10, double unused1, double unused2, double g,
+                              double heat_flux, int& ierr, ErrorText& herr);
+// Ten segments of SUPERPOSITION_BOILING_HTC, each from the previous point's mass quality to its
+// own (both kept in [0, 1]) over a tenth of the circuit's length.
+double EVAPORATOR_SUPERPOSITION_HTC(const double* z, double wm, double h9, double h10,
+                                    double p9, double p10, double unused1, double unused2,
+                                    double g, int& ierr, ErrorText& herr);
+// Convective enhancement plus suppressed nucleate boiling over the mass-quality interval
+// [x1, x2] of a tube length; surface_code 2 an enhanced surface. SI inside.
+void SUPERPOSITION_BOILING_HTC(const double* z, double t, double p, double x1, double x2,
+                               double tube_mass_flow, double d, double length, double& xtt,
+                               std::int32_t surface_code, double& htc, int& ierr,
+                               ErrorText& herr);
+// Ten-point Kandlikar mean from (ha, Pa) towards (hb, Pb); points outside the two-phase region
+// repeat the previous point. Sets the UA references below 1e-5 from the operating UAs.
+double KANDLIKAR_BOILING_HTC(const double* z, double wm, double ha, double hb, double pa,
+                             double pb, double unused, double d, double g, double heat_flux,
+                             int& ierr, ErrorText& herr);
+// Four-point mean of film-flow convection and Cooper nucleate boiling with the mixture factor,
+// from mass quality xa (at most 0.8) to 0.8; area m2 over circuit_count circuits.
+double FILM_NUCLEATE_BOILING_HTC(const double* z, double wm, double ha, double hb, double pa,
+                                 double pb, double xa, double d, double g, double area,
+                                 double circuit_count, int& ierr, ErrorText& herr);
+
+// Four-point Shah condensing coefficient from state 6 to state 5.
+double CONDENSER_SHAH_HTC(const double* z, double wm, double h5, double h6, double p5,
+                          double p6, double d, double g, int& ierr, ErrorText& herr);
+// Shah's two regimes (the gravity term added at low vapour velocity); sets the condensation
+// range warnings of pass_flags at every two-phase point.
+double CONDENSING_HTC_TWO_REGIME(const double* z, double wm, double h5, double h6, double p5,
+                                 double p6, double d, double g, int& ierr, ErrorText& herr);
+// Enhanced-surface factor on an evaporating (evaporator_form true) or condensing coefficient.
+double TUBE_ENHANCEMENT_FACTOR(std::int32_t evaporator_form, double g);
+// Local frictional two-phase gradients (Pa/m); densities kg/m3, viscosities Pa s, sigma N/m,
+// mass quality x in [0, 1]; the enhanced tube multiplies by its diameter factor.
+void FRIEDEL_PRESSURE_GRADIENT(double g, double d, double x, double rho_h, double rho_l,
+                               double rho_v, double mu_l, double mu_v, double sigma,
+                               std::int32_t enhanced, double& gradient, int& ierr,
+                               ErrorText& herr);
+void MSH_PRESSURE_GRADIENT(double g, double d, double x, double rho_l, double rho_v,
+                           double mu_l, double mu_v, std::int32_t enhanced, double& gradient,
+                           int& ierr, ErrorText& herr);
+
+// Two-letter codes of FLOW_PATTERN_MAP: "ST", "SW", "IT", "BB", "AN", "MI"; blank outside
+// 0 < x < 1.
+using FlowPatternCode = FixedText<2>;
+// Horizontal-tube evaporation map at mass quality x (molar densities mol/L, viscosities
+// uPa s, enthalpies J/mol, heat flux kW/m2; molar mass and diameter from two_phase_tube_data);
+// scale s on the stratified, wavy and bubbly boundaries. Geometry and boundaries at x,
+// x_ia, x_max and x_min (the quality of the smallest mist boundary). Boundaries are 0 outside
+// 0 < x < 1. A mist minimum that does not settle is MIST_BOUNDARY_MINIMUM's error 2, with the
+// map filled from its last quality.
+void FLOW_PATTERN_MAP(double x, double g, double heat_flux, double hl, double hv, double dl,
+                      double dv, double eta_l, double eta_v, double sigma, double s,
+                      double& hld, double& pid, double& ald, double& avd, FlowPatternCode& code,
+                      double& g_wavy, double& g_mist, double& g_strat, double& g_bubbly,
+                      double& x_ia, double& x_max, double& x_min, int& ierr, ErrorText& herr);
+// The argument list of the flow-boiling coefficient: mass quality, kPa, the two phase
+// compositions (not read), mass flow per tube kg/s, heat flux, phase enthalpies J/mol, molar
+// densities mol/L, viscosities uPa s, conductivities W/(m K), molar cp J/(mol K), sigma N/m.
+void TWO_PHASE_HTC(double x, double p, const double* xl, const double* xv,
+                   double tube_mass_flow, double heat_flux, double hl, double hv, double dl,
+                   double dv, double eta_l, double eta_v, double k_l, double k_v, double cp_l,
+                   double cp_v, double sigma, double& htc, int& ierr, ErrorText& herr);
+// The smallest mist boundary at or above start (moved to 0.001 when the slope does not change
+// sign over [start, 0.999]); a boundary monotonic over [0.001, 0.999] has its minimum at an
+// end. Error 2 when the search does not settle in its bound (x_min and g_min the last tried).
+void MIST_BOUNDARY_MINIMUM(double start, double g, double dl, double dv, double sigma,
+                           double& x_min, double& g_min, int& ierr, ErrorText& herr);
+
 // ---- Optimisers (optimisers.cpp) -----------------------------------------------------------
 
 // Circuit counts of the flagged exchangers, then a final solution pass at the best counts.

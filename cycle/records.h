@@ -362,6 +362,30 @@ struct PassFlags {
   double evaporator_glide = 0.0;
 };
 
+// Fixed values that the evaporating-coefficient routines hand to an in-tube coefficient.
+struct TwoPhaseTubeData {
+  double molar_mass = 0.0;                             // g/mol
+  std::array<double, kMaxComponents> composition{};   // mole fractions
+  double critical_pressure = 0.0;                      // kPa
+  double tube_diameter = 0.0;                          // m, evaporator tube inner diameter
+};
+
+// The liquid-line/suction-line exchanger shared by its design and rating routines. The flow is
+// molar in kmol/s (kg/s over g/mol): times a molar cp it is a capacity rate in kW/K, times the
+// molar mass the mass flow in kg/s.
+struct LlslHxData {
+  double refrigerant_flow = 0.0;
+  double suction_dp_coefficient = 0.0;
+  double liquid_dp_coefficient = 0.0;
+  double overall_coefficient = 0.0;    // kW/(m2 K)
+  double suction_tube_diameter = 0.0;  // m
+  double liquid_tube_diameter = 0.0;   // m
+  double length = 0.0;                 // m
+  double area = 0.0;                   // m2
+  double liquid_side_factor = 0.0;
+  std::int32_t mode = 0;               // rating: 2 effectiveness from area, 3 area from it
+};
+
 inline constexpr int kStatePoints = 12;  // points 1-11 used
 inline constexpr double kUnsetStateValue = -9000000000.0;
 
@@ -446,6 +470,8 @@ VAPRON_LOCAL_TLS inline constinit thread_local InputStaging input_staging;
 VAPRON_LOCAL_TLS inline constinit thread_local ComponentTable component_table;
 VAPRON_LOCAL_TLS inline constinit thread_local ReferenceStateChoice reference_state_choice;
 VAPRON_LOCAL_TLS inline constinit thread_local CycleErrorText cycle_error_text;
+VAPRON_LOCAL_TLS inline constinit thread_local TwoPhaseTubeData two_phase_tube_data;
+VAPRON_LOCAL_TLS inline constinit thread_local LlslHxData llsl_hx_data;
 
 // True once the host asked for a stop (DETECTSUB(1)) or this thread's run gave up.
 inline bool run_stop_requested() {
