@@ -459,7 +459,7 @@ double ancillary(Evaluator f, double t) {
 
 TEST(AncillaryLibrary, EveryFluidMeetsThePublishedAccuracy) {
   const auto points = library_points();
-  EXPECT_EQ(points.size(), 43u);
+  EXPECT_EQ(points.size(), 52u);
   for (const auto& [fluid, rows] : points) {
     SCOPED_TRACE(fluid);
     if (!boundary_test::set_up_fluid(fluid)) continue;
