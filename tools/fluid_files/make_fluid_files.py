@@ -636,9 +636,12 @@ MAX_ANCILLARY_TERMS = 15
 MAX_LINE_TERMS = 8
 DENSITY_FIT_LIMIT = 0.995  # the published accuracy holds up to this fraction of Tmax
 
-# The published vapour-pressure ancillary of r1234yf is off by several per cent (up to 112 %
-# at the triple point): fit our own to the saturation table, with these exponents of theta.
-FITTED_VAPOUR_PRESSURE = {"r1234yf": (1.0, 1.5, 2.0, 5.0, 6.5, 10.0)}
+# Published vapour-pressure ancillaries that are off by several per cent (r1234yf up to 112 %
+# at the triple point): fit our own to the saturation table, with these exponents of theta;
+# the second value is the published ancillary's largest deviation, per cent.
+FITTED_VAPOUR_PRESSURE = {"r1234yf": ((1.0, 1.5, 2.0, 5.0, 6.5, 10.0), "112"),
+                          "hexane": ((1.0, 1.5, 2.0, 5.0, 6.5, 10.0), "2.4"),
+                          "octane": ((1.0, 1.5, 2.0, 5.0, 6.5, 10.0), "10")}
 
 RELEASE_2011 = ("the international release on the pressure along the melting and sublimation "
                 "curves of ordinary water substance (2011)")
@@ -801,16 +804,16 @@ def accuracy_note(anc, rows, column, t_crit):
 
 
 def ps_section(eq, rows):
-    exponents = FITTED_VAPOUR_PRESSURE.get(eq.fluid.data_name)
+    exponents, published_deviation = FITTED_VAPOUR_PRESSURE.get(eq.fluid.data_name, (None, ""))
     if exponents is None:
         anc = Ancillary.published(eq.data["ancillaries"]["pS"])
         notes = [published_source(eq)]
     else:
         anc = fitted_vapour_pressure(eq, rows, exponents)
         notes = ["Our fit to the saturation table of the equation of state (%s); the published "
-                 "ancillary of this fluid deviates from the equation by up to 112 %% and is not "
+                 "ancillary of this fluid deviates from the equation by up to %s %% and is not "
                  "used. Least squares in ln P, Tr and Z the critical point of this file."
-                 % citation(eq.fluid.data_name, eq.source)]
+                 % (citation(eq.fluid.data_name, eq.source), published_deviation)]
     return ancillary_section(eq, "PS", "vapor pressure", "kPa", anc, notes,
                              accuracy_note(anc, rows, 1, eq.t_crit))
 
