@@ -99,6 +99,9 @@ const std::map<std::string_view, std::string_view> kTableReferenceState = {
     {"r218", "IIR"},     {"r22", "IIR"},      {"r227ea", "IIR"},   {"r23", "IIR"},
     {"r236ea", "IIR"},   {"r236fa", "IIR"},   {"r245ca", "IIR"},   {"r32", "IIR"},
     {"r41", "IIR"},      {"rc318", "IIR"},    {"water", "NBP"},
+    {"co", "NBP"},       {"decane", "NBP"},   {"h2s", "NBP"},      {"heptane", "NBP"},
+    {"hexane", "NBP"},   {"isopentane", "NBP"}, {"nonane", "NBP"}, {"octane", "NBP"},
+    {"pentane", "NBP"},
 };
 
 // Relative to the tabled value, with a floor where the value passes near zero (close to the

@@ -47,6 +47,9 @@ WITHOUT_VISCOSITY_FORM = {
     "heptane": "a residual term of its own form",
     "h2s": "a friction-theory form with a dilute gas in powers of T*",
 }
+# Their reference fluid: the alkanes scale far better on propane than on R134a.
+ESTIMATE_REFERENCE = {"isopentane": "Propane", "hexane": "Propane", "heptane": "Propane",
+                      "h2s": "Propane"}
 
 # The models that the reference fluids' own files carry (equation of state, viscosity,
 # thermal conductivity).
@@ -601,12 +604,13 @@ def transport_sections(eq):
         else:
             why = ("No viscosity or thermal conductivity correlation of this fluid is published "
                    "in our data:")
-        sections.append(trn_section(eq, "#", estimated_ecs(eq, DEFAULT_REFERENCE), [
+        reference = ESTIMATE_REFERENCE.get(name, DEFAULT_REFERENCE)
+        sections.append(trn_section(eq, "#", estimated_ecs(eq, reference), [
             "extended corresponding states for %s" % eq.fluid.short_name,
             why + " corresponding states with %s as reference fluid, psi = chi = 1, f_int "
             "the model's default 0.00132, and Lennard-Jones values estimated from the reducing "
             "point of the equation of state, sigma = 0.809 rho_r^(-1/3) nm and epsilon/k = "
-            "T_r/1.2593." % DEFAULT_REFERENCE]))
+            "T_r/1.2593." % reference]))
         return [line for s in sections for line in mf.separator() + s]
     first = entries[0]
     used = first
