@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "properties/eos/api.h"
 #include "properties/eos/mixture_models.h"

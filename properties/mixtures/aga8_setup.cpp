@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "platform/saved_state.h"
 #include "properties/eos/cpp_model.h"
 #include "properties/mixtures/aga8_model.h"
 #include "properties/mixtures/api.h"
@@ -181,6 +182,8 @@ void SETAGA(int& ierr, ErrorText& herr) {
     reference_states.ref_entropy[i] = 0.0;
     write_ideal_gas(i, a);
   }
+  // What the property routines remember was computed with the model before the switch.
+  forget_saved_state();
 }
 
 void AGA8_RESTORE_MODEL_STATE() {

@@ -85,8 +85,9 @@ void CRTHMX(const double* x, double& tc, double& pc, double& dc, int& ierr, Erro
 // of every component by its CAS number, sets the standard's gas constant 8.31451 J/(mol K),
 // molar masses, ideal-gas heat capacities (as the heat-capacity model, which takes effect for
 // every component) and the reference state 298.15 K, 0.0408738 mol/L with h = s = 0. The
-// values it overwrites are saved on the first switch of a fluid. ierr 1: a component has no
-// AGA8 counterpart (its CAS text in herr); nothing is changed then.
+// values it overwrites are saved on the first switch of a fluid, and the saved last-call
+// values of the property routines are invalidated. ierr 1: a component has no AGA8
+// counterpart (its CAS text in herr); nothing is changed then.
 void SETAGA(int& ierr, ErrorText& herr);
 // Invalidates the saved last-call values and, after SETAGA, puts back what it overwrote,
 // the mixture model code included.

@@ -137,5 +137,26 @@ TEST_F(Aga8Methane, SaturationAgainstTheHelmholtzEquation) {
   }
 }
 
+// A saturation state remembered before the switch is not the AGA8 model's answer after it.
+TEST(Aga8Switch, SaturationCallBeforeTheSwitchIsNotAnsweredAfterIt) {
+  const mixture_test::Result r = mixture_test::setup({"methane", "nitrogen"}, mixing_file());
+  ASSERT_LE(r.ierr, 0) << r.herr;
+  const std::array<double, kMaxComponents> z{1.0 - 1e-9, 1e-9};
+  const double t = 130.6420611;
+  const Flash before = saturation(t, z.data());
+  ASSERT_EQ(before.ierr, 0) << before.herr.message();
+  int ierr = 0;
+  ErrorText herr;
+  SETAGA(ierr, herr);
+  ASSERT_EQ(ierr, 0) << herr.message();
+  const Flash after = saturation(t, z.data());
+  ASSERT_EQ(after.ierr, 0) << after.herr.message();
+  double d = 0.0;
+  TPRHO(t, after.p, after.y.data(), 2, 0, d, ierr, herr);
+  ASSERT_EQ(ierr, 0) << herr.message();
+  EXPECT_NEAR(after.dv, d, 1e-10 * d);
+  EXPECT_NE(after.dv, before.dv);
+}
+
 }  // namespace
 }  // namespace vapron

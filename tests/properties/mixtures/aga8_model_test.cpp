@@ -258,6 +258,24 @@ TEST_F(Aga8Setup, RestoreBringsBackTheValuesOfBeforeTheFirstSwitch) {
   EXPECT_EQ(current_gas_constant.r, r);
 }
 
+// A later SETUP of the same fluid reads it afresh: the switch ends with the fluid files' data.
+TEST_F(Aga8Setup, ALaterSetupEndsTheSwitch) {
+  set_up({"methane", "nitrogen"});
+  const double r = current_gas_constant.r, cp0 = IDEAL_GAS_CP_COMPONENT(1, 300.0);
+  ASSERT_EQ(setaga(), 0);
+  std::array<PathText, kMaxComponents> names;
+  names[0].assign(mixture_test::fluid("methane"));
+  names[1].assign(mixture_test::fluid("nitrogen"));
+  ModelCode hrf("DEF");
+  int ierr = 0;
+  ErrorText herr;
+  SETUP(2, names, PathText(mixing_file()), hrf, ierr, herr);
+  ASSERT_LE(ierr, 0) << herr.message();
+  EXPECT_EQ(eos_model_codes.heos, "HMX");
+  EXPECT_EQ(current_gas_constant.r, r);
+  EXPECT_EQ(IDEAL_GAS_CP_COMPONENT(1, 300.0), cp0);
+}
+
 TEST_F(Aga8Setup, AComponentOutsideTheStandardIsRefusedAndChangesNothing) {
   set_up({"co2", "r134a"});
   const ModelCode heos = eos_model_codes.heos;
