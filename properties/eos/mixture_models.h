@@ -32,6 +32,8 @@ struct MixtureModels {
   MixtureResidual hmx_residual = nullptr;         // HMX_DEPARTURE_TERM
   MixtureReducing hmx_reducing = nullptr;         // HMX_REDUCING_PARAMETERS
   MixtureResidual aga_residual = nullptr;         // AGA8_RESIDUAL_HELMHOLTZ
+  // Prepares the AGA8 model for the fluid in effect (ierr, herr); false when it cannot.
+  bool (*aga_prepare)(int& ierr, ErrorText& herr) = nullptr;
   // PR_MODEL_SWITCH (iflag): iflag -1 asks whether the Peng-Robinson model is in effect and
   // receives 1 or 0.
   void (*pr_model_switch)(int& iflag) = nullptr;

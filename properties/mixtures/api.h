@@ -110,4 +110,27 @@ void SETQUI(int nread, int icomp, const FixedText<12>& hcas, int& ierr, ErrorTex
 double QUI_RESIDUAL_HELMHOLTZ(int icomp, int itau, int idel, double tau, double delta);
 void QUI_REDUCING_PARAMETERS(int icomp, double& tred, double& dred);
 
+// ---- AGA8 detail model ----------------------------------------------------------------------
+
+// Switches the fluid in effect to the AGA8 detail model (heos "AGA"): finds the AGA8 component
+// of every component by its CAS number, sets the standard's gas constant 8.31451 J/(mol K),
+// molar masses, ideal-gas heat capacities (as the heat-capacity model, which takes effect for
+// every component) and the reference state 298.15 K, 0.0408738 mol/L with h = s = 0. The
+// values it overwrites are saved on the first switch of a fluid, and the saved last-call
+// values of the property routines are invalidated. ierr 1: a component has no AGA8
+// counterpart (its CAS text in herr); nothing is changed then.
+void SETAGA(int& ierr, ErrorText& herr);
+// Invalidates the saved last-call values and, after SETAGA, puts back what it overwrote,
+// the mixture model code included.
+void AGA8_RESTORE_MODEL_STATE();
+// The composition step of the model alone (the mixture size, virial and term coefficients).
+// ierr 1: the fractions do not sum to a positive number; 2: the model is not prepared for the
+// fluid in effect (SETAGA, or a PASSCMN write of heos "AGA").
+void AGA8_COMPOSITION_PARAMETERS(const double* x, int& ierr, ErrorText& herr);
+// delta^idel tau^itau times the derivative of alpha_r of composition x, for the tau and delta
+// of the multi-fluid model's reducing values; exact for itau and idel 0 to 3. NaN for other
+// orders, for fractions that do not sum to a positive number and when the model is not
+// prepared for the fluid in effect.
+double AGA8_RESIDUAL_HELMHOLTZ(int itau, int idel, double tau, double delta, const double* x);
+
 }  // namespace vapron

@@ -137,7 +137,8 @@ void QMOLE(double qkg, const double* xlkg, const double* xvkg, double& qmol, dou
 // unknown name) empties the slot's ideal-gas caches and calls RESET_SAVED_STATE_ALL; a write of
 // a Helmholtz term count or exponent rebuilds the slot's exponent tables. ierr = 2 when
 // |icomp| or |jcomp| > 20, an index or count lies outside its table, or arr is shorter than
-// the variable; nothing is read or written then. ierr = 1 for an unknown name. Messages are
+// the variable; nothing is read or written then. ierr = 1 for an unknown name; ierr = 3 for a
+// write of "AGA" as heos when a component has no AGA8 counterpart (the code is kept). Messages are
 // returned as built.
 void PASSCMN(std::string_view hvr, int iset, int icomp, int jcomp, PathText& hstr, int& ilng,
              double& dbl, std::span<double> arr, int& ierr, ErrorText& herr);

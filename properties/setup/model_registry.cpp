@@ -11,7 +11,7 @@ namespace {
 
 using Step = void (*)();
 
-constexpr std::array<Step, 26> kFamilies = {
+constexpr std::array<Step, 27> kFamilies = {
     install_phase_boundary_lines,  install_ancillary_equations,
     install_collision_integrals,   install_critical_enhancement_sections,
     install_crossover_enhancement, install_fixed_enhancements,
@@ -27,6 +27,7 @@ constexpr std::array<Step, 26> kFamilies = {
     install_phase_envelope,
     install_ecs_equation,
     install_qui_equation,
+    install_aga8_model,
 };
 
 // The first reader a fluid file can ask for that is still empty. The equations of state and

@@ -54,5 +54,6 @@ void install_mixture_two_phase();
 void install_phase_envelope();
 void install_ecs_equation();
 void install_qui_equation();
+void install_aga8_model();
 
 }  // namespace vapron

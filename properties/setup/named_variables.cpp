@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/thread_state.h"
 #include "properties/eos/api.h"
 #include "properties/eos/cpp_model.h"
 #include "properties/eos/feq_model.h"
+#include "properties/eos/mixture_models.h"
 #include "properties/eos/ph0_model.h"
 #include "properties/mixtures/pr_data.h"
 #include "properties/setup/api.h"
@@ -181,7 +183,17 @@ void forget_ideal_gas_values(int icomp) {
   d.cached_phi0_density[icomp].fill(0.0);
 }
 
-enum class Outcome { done, refused, unknown };
+enum class Outcome { done, refused, unknown, model_refused };
+
+// Prepares the AGA8 model for the fluid in effect; false, with the reason, when it cannot.
+bool prepares_aga8(int& ierr, ErrorText& herr) {
+  const auto prepare = mixture_models().aga_prepare;
+  if (prepare != nullptr) return prepare(ierr, herr);
+  ierr = 1;
+  herr.assign(std::string("the AGA8 model is not part of this build") +
+              message_characters.null_char);
+  return false;
+}
 
 // A write copies the host's value into the variable, a read the other way.
 template <class T>
@@ -197,10 +209,16 @@ Outcome access(std::string_view name, const Request& r, PathText& hstr, int& iln
   const int s = r.icomp;
   if (name_is(name, "heos")) {
     ModelCode& heos = eos_model_codes.heos;
-    if (r.write)
-      heos.assign(hstr.full().substr(0, ModelCode::size()));
-    else
+    if (!r.write) {
       hstr.assign(heos.full());
+      return Outcome::done;
+    }
+    const ModelCode code(hstr.full().substr(0, ModelCode::size()));
+    // The AGA8 model needs its tables and an AGA8 component for every component.
+    int ierr = 0;
+    ErrorText herr;
+    if (code == "AGA" && !prepares_aga8(ierr, herr)) return Outcome::model_refused;
+    heos = code;
     return Outcome::done;
   }
   if (name_is(name, "hinpnme")) {
@@ -264,6 +282,11 @@ void PASSCMN(std::string_view hvr, int iset, int icomp, int jcomp, PathText& hst
   if (outcome == Outcome::refused) {
     ierr = 2;
     herr.assign(kOutOfBounds);
+    return;
+  }
+  if (outcome == Outcome::model_refused) {
+    prepares_aga8(ierr, herr);
+    ierr = 3;
     return;
   }
   if (request.write) {

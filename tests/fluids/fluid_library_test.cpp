@@ -52,7 +52,7 @@ Tolerance tolerance_for(const checks::SinglePhaseRow& row) {
   // In these supercritical rows the tabled pressure and density disagree with each other by
   // about 1e-8 (the table's own density solve); two independent evaluations of our
   // coefficients agree to 1e-12 there.
-  if ((fluid == "r14" || fluid == "r116" || fluid == "r142b") && state != "vapour" &&
+  if ((fluid == "r14" || fluid == "r116" || fluid == "r142b" || fluid == "h2s") && state != "vapour" &&
       state != "dilute-gas")
     return {1e-8, 1e-9};
   return {2e-9, 1e-9};
@@ -83,7 +83,7 @@ TEST(FluidLibrary, PressureAndIdealGasHeatCapacityMatchTheCheckTables) {
     EXPECT_NEAR(p, row.p, tol.p * (row.p + row.rho * dp_drho) + rounding * row.rho * dp_drho);
     EXPECT_NEAR(IDEAL_GAS_CP_COMPONENT(1, row.T), row.cp0, tol.cp0 * row.cp0);
   }
-  EXPECT_EQ(fluids.size(), 43u) << "every fluid of the library has check rows";
+  EXPECT_EQ(fluids.size(), 52u) << "every fluid of the library has check rows";
 }
 
 // The reference state named in the first line of each table.
@@ -99,6 +99,9 @@ const std::map<std::string_view, std::string_view> kTableReferenceState = {
     {"r218", "IIR"},     {"r22", "IIR"},      {"r227ea", "IIR"},   {"r23", "IIR"},
     {"r236ea", "IIR"},   {"r236fa", "IIR"},   {"r245ca", "IIR"},   {"r32", "IIR"},
     {"r41", "IIR"},      {"rc318", "IIR"},    {"water", "NBP"},
+    {"co", "NBP"},       {"decane", "NBP"},   {"h2s", "NBP"},      {"heptane", "NBP"},
+    {"hexane", "NBP"},   {"isopentane", "NBP"}, {"nonane", "NBP"}, {"octane", "NBP"},
+    {"pentane", "NBP"},
 };
 
 // Relative to the tabled value, with a floor where the value passes near zero (close to the

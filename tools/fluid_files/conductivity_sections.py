@@ -318,7 +318,7 @@ def crossover_terms(eq, block, t_ref):
     scale = (p_c / d_c ** 2) / (reducing_pressure(eq) / eq.rho_red ** 2)
     if abs(scale - 1.0) < 1e-12:
         scale = 1.0  # the same state, up to the digits of the header
-    return [("nu", NU), ("gamma", block["gamma"]), ("R0", block["R0"]), ("(not used)", 0.0),
+    return [("nu", NU), ("gamma", block.get("gamma", DEFAULT_CROSSOVER["gamma"])), ("R0", block["R0"]), ("(not used)", 0.0),
             ("(not used)", 0.0), ("xi0 [m]", block["zeta0"]),
             ("GAMMA, scaled", block["GAMMA"] * scale), ("1/qD [m]", 1.0 / block["qD"]),
             ("Tref [K]", t_ref)]

@@ -94,13 +94,24 @@ FLUIDS = [
     Fluid("r1234yf", "r1234yf", "R1234yf", "2,3,3,3-tetrafluoroprop-1-ene", "R-1234yf"),
     Fluid("r1234zee", "r1234zee", "R1234ze(E)", "trans-1,3,3,3-tetrafluoroprop-1-ene", "R-1234ze(E)"),
     Fluid("dodecane", "c12", "Dodecane", "n-dodecane", "C12", "n-alkane"),
+    # the natural-gas components of the AGA8 detail method
+    Fluid("pentane", "pentane", "Pentane", "n-pentane", "R-601", "n-alkane"),
+    Fluid("isopentane", "isopentane", "Isopentane", "2-methylbutane", "R-601a", "br-alkane"),
+    Fluid("hexane", "hexane", "Hexane", "n-hexane", "C6", "n-alkane"),
+    Fluid("heptane", "heptane", "Heptane", "n-heptane", "C7", "n-alkane"),
+    Fluid("octane", "octane", "Octane", "n-octane", "C8", "n-alkane"),
+    Fluid("nonane", "nonane", "Nonane", "n-nonane", "C9", "n-alkane"),
+    Fluid("decane", "decane", "Decane", "n-decane", "C10", "n-alkane"),
+    Fluid("co", "co", "CO", "carbon monoxide", "R-630"),
+    Fluid("h2s", "h2s", "H2S", "hydrogen sulfide", "R-1363"),
 ]
 
 # Default reference state of h and s per fluid: the one the check tables of these
 # fluids use; every other fluid takes "IIR".
 REFERENCE_STATES = {name: "NBP" for name in (
     "argon", "dodecane", "helium", "hydrogen", "isobutane", "methane", "nitrogen",
-    "oxygen", "propane", "r114", "r14", "water")}
+    "oxygen", "propane", "r114", "r14", "water", "pentane", "isopentane", "hexane",
+    "heptane", "octane", "nonane", "decane", "co", "h2s")}
 
 # Our wording of the citations whose stored form names a publisher, society or place, or
 # lost its details in the extraction; by fluid, the stored year must agree.
@@ -452,7 +463,8 @@ def residual_term_lines(eq):
 def ideal_gas_model(eq):
     """"CPP" when the ideal-gas part is given as a heat capacity, else "PH0"."""
     kinds = {term["type"] for term in eq.ideal_terms}
-    if kinds & {"IdealGasHelmholtzCP0Constant", "IdealGasHelmholtzCP0PolyT"}:
+    if kinds & {"IdealGasHelmholtzCP0Constant", "IdealGasHelmholtzCP0PolyT",
+                 "IdealGasHelmholtzCP0AlyLee"}:
         return "CPP"
     return "PH0"
 
@@ -542,7 +554,7 @@ def ph0_section(eq):
 def cpp_section(eq):
     fluid = eq.fluid
     constant = 1.0
-    polynomial, planck = [], []
+    polynomial, planck, cosh, sinh = [], [], [], []
     term_tc = set()
     for term in eq.ideal_terms:
         kind = term["type"]
@@ -560,6 +572,14 @@ def cpp_section(eq):
             planck += [(n, t * eq.t_red) for n, t in zip(term["n"], term["t"])]
         elif kind == "IdealGasHelmholtzPlanckEinsteinFunctionT":
             planck += [(n, v * eq.t_red / term["Tcrit"]) for n, v in zip(term["n"], term["v"])]
+        elif kind == "IdealGasHelmholtzCP0AlyLee":
+            # c0 + c1 ((c2/T)/sinh(c2/T))^2 + c3 ((c4/T)/cosh(c4/T))^2, T in K
+            c = term["c"]
+            constant += c[0]
+            if c[1] != 0.0:
+                sinh.append((c[1] * c[2] ** 2, c[2]))
+            if c[3] != 0.0:
+                cosh.append((c[3] * c[4] ** 2, c[4]))
         else:
             raise ValueError("%s: ideal-gas term %s has no CPP form" % (fluid.data_name, kind))
     if constant != 0.0:
@@ -569,14 +589,21 @@ def cpp_section(eq):
     # The terms take T from tau with their own temperature: T_term = T Tc / Tred.
     tc = term_tc.pop() if term_tc else eq.t_red
     t_scale = 1.0 if tc == eq.t_red else eq.t_red / tc
-    if len(polynomial) + len(planck) > MAX_CPP_TERMS:
+    if (cosh or sinh) and t_scale != 1.0:
+        raise ValueError("%s: hyperbolic terms with a scaled temperature" % fluid.data_name)
+    if len(polynomial) + len(planck) + len(cosh) + len(sinh) > MAX_CPP_TERMS:
         raise ValueError("%s: too many heat-capacity terms" % fluid.data_name)
     lines = ["#AUX               !ideal-gas heat capacity model",
              "CPP  ideal gas heat capacity function for %s (%s)."
              % (fluid.short_name, year_of(citation(fluid.data_name, eq.ideal_source)))]
     lines += comment_lines("Ideal-gas heat capacity: " + citation(fluid.data_name, eq.ideal_source))
-    lines += comment_lines("cp0 = R (sum of c (T/Tr)^t + sum of c u^2 exp(u)/(exp(u) - 1)^2, "
-                           "u = theta/T), with R the gas constant of the equation of state.")
+    if cosh or sinh:
+        lines += comment_lines("cp0 = R (sum of c (T/Tr)^t + sum of c T^-2 cosh(theta/T)^-2 + "
+                               "sum of c T^-2 sinh(theta/T)^-2), with R the gas constant of the "
+                               "equation of state; hyperbolic lines: c, -2, theta, -1, -2.")
+    else:
+        lines += comment_lines("cp0 = R (sum of c (T/Tr)^t + sum of c u^2 exp(u)/(exp(u) - 1)^2, "
+                               "u = theta/T), with R the gas constant of the equation of state.")
     if t_scale != 1.0:
         lines += comment_lines("The published polynomial takes T with the temperature %s K in "
                                "place of the reducing temperature %s K, so T enters scaled by "
@@ -585,12 +612,16 @@ def cpp_section(eq):
     lines += limits_lines(eq)
     lines.append(value_line([coef(t_scale), const(eq.gas_constant)],
                             "reducing temperature [K], reducing cp0 [J/(mol K)]"))
-    lines.append(value_line([str(len(polynomial)), str(len(planck)), "0", "0", "0", "0", "0"],
+    lines.append(value_line([str(len(polynomial)), str(len(planck)), str(len(cosh)),
+                             str(len(sinh)), "0", "0", "0"],
                             "polynomial, Planck-Einstein, cosh, sinh terms, 3 spare"))
     for c, t in polynomial:
         lines.append("%-24s  %s" % (coef(c), coef(t)))
     for c, theta in planck:
         lines.append("%-24s  %s" % (coef(c), const(theta)))
+    for c, theta in cosh + sinh:
+        lines.append("%-24s  %-4s  %-14s  %-4s  %s" % (coef(c), "-2.0", const(theta), "-1.0",
+                                                       "-2.0"))
     return lines
 
 
@@ -605,9 +636,12 @@ MAX_ANCILLARY_TERMS = 15
 MAX_LINE_TERMS = 8
 DENSITY_FIT_LIMIT = 0.995  # the published accuracy holds up to this fraction of Tmax
 
-# The published vapour-pressure ancillary of r1234yf is off by several per cent (up to 112 %
-# at the triple point): fit our own to the saturation table, with these exponents of theta.
-FITTED_VAPOUR_PRESSURE = {"r1234yf": (1.0, 1.5, 2.0, 5.0, 6.5, 10.0)}
+# Published vapour-pressure ancillaries that are off by several per cent (r1234yf up to 112 %
+# at the triple point): fit our own to the saturation table, with these exponents of theta;
+# the second value is the published ancillary's largest deviation, per cent.
+FITTED_VAPOUR_PRESSURE = {"r1234yf": ((1.0, 1.5, 2.0, 5.0, 6.5, 10.0), "112"),
+                          "hexane": ((1.0, 1.5, 2.0, 5.0, 6.5, 10.0), "2.4"),
+                          "octane": ((1.0, 1.5, 2.0, 5.0, 6.5, 10.0), "10")}
 
 RELEASE_2011 = ("the international release on the pressure along the melting and sublimation "
                 "curves of ordinary water substance (2011)")
@@ -770,16 +804,16 @@ def accuracy_note(anc, rows, column, t_crit):
 
 
 def ps_section(eq, rows):
-    exponents = FITTED_VAPOUR_PRESSURE.get(eq.fluid.data_name)
+    exponents, published_deviation = FITTED_VAPOUR_PRESSURE.get(eq.fluid.data_name, (None, ""))
     if exponents is None:
         anc = Ancillary.published(eq.data["ancillaries"]["pS"])
         notes = [published_source(eq)]
     else:
         anc = fitted_vapour_pressure(eq, rows, exponents)
         notes = ["Our fit to the saturation table of the equation of state (%s); the published "
-                 "ancillary of this fluid deviates from the equation by up to 112 %% and is not "
+                 "ancillary of this fluid deviates from the equation by up to %s %% and is not "
                  "used. Least squares in ln P, Tr and Z the critical point of this file."
-                 % citation(eq.fluid.data_name, eq.source)]
+                 % (citation(eq.fluid.data_name, eq.source), published_deviation)]
     return ancillary_section(eq, "PS", "vapor pressure", "kPa", anc, notes,
                              accuracy_note(anc, rows, 1, eq.t_crit))
 

@@ -38,6 +38,19 @@ FIRST_CHOICE_DIFFERENCE = {"r22": 34, "r32": 26, "r124": 20, "r1234yf": 70, "r12
 # Reference fluid of the fluids without a published correlation.
 DEFAULT_REFERENCE = "R134a"
 
+# Published viscosity correlations that have no section form: these fluids take the estimated
+# corresponding-states section, with the form named in the note.
+WITHOUT_VISCOSITY_FORM = {
+    "isopentane": "a generalized correlation of the molar mass, critical point and acentric "
+                  "factor",
+    "hexane": "a residual term of its own form",
+    "heptane": "a residual term of its own form",
+    "h2s": "a friction-theory form with a dilute gas in powers of T*",
+}
+# Their reference fluid: the alkanes scale far better on propane than on R134a.
+ESTIMATE_REFERENCE = {"isopentane": "Propane", "hexane": "Propane", "heptane": "Propane",
+                      "h2s": "Propane"}
+
 # The models that the reference fluids' own files carry (equation of state, viscosity,
 # thermal conductivity).
 REFERENCE_MODELS = ("FEQ", "VS1", "TC1")
@@ -423,7 +436,7 @@ def collision_section(eq, model):
 def vs4_section(eq, entry, texts):
     """Methane (2006): powers of Tr for the dilute gas, friction theory for the residual."""
     dilute, higher = entry["dilute"], entry["higher_order"]
-    if (higher["c1"], higher["c2"]) != (1, 1) or higher["T_reduce"] != eq.t_crit:
+    if (higher["c1"], higher["c2"]) != (1, 1) or abs(higher["T_reduce"] / eq.t_crit - 1) > 1e-12:
         raise ValueError("friction theory with no VS4 form")
     exponents = {"Aa": 1, "Ar": 1, "Ai": 1, "Aaa": 3, "Adrdr": 3, "Aii": 3}
     for key, n in (("Aa", "Na"), ("Ar", "Nr"), ("Aaa", "Naa"), ("Adrdr", "Nrr"), ("Aii", "Nii")):
@@ -581,14 +594,23 @@ def transport_sections(eq):
     entries = viscosity_entries(eq.data)
     conductivity = eq.data["transport"].get("conductivity")
     sections = []
-    if not entries:
-        sections.append(trn_section(eq, "#", estimated_ecs(eq, DEFAULT_REFERENCE), [
+    if not entries or name in WITHOUT_VISCOSITY_FORM:
+        if entries:
+            why = ("The published viscosity correlation of this fluid, %s, uses %s, which has "
+                   "no section form" % (citation(entries[0]["source"]),
+                                        WITHOUT_VISCOSITY_FORM[name]))
+            why += (", and its thermal conductivity has its own section:" if conductivity
+                    else "; no thermal conductivity correlation is published in our data:")
+        else:
+            why = ("No viscosity or thermal conductivity correlation of this fluid is published "
+                   "in our data:")
+        reference = ESTIMATE_REFERENCE.get(name, DEFAULT_REFERENCE)
+        sections.append(trn_section(eq, "#", estimated_ecs(eq, reference), [
             "extended corresponding states for %s" % eq.fluid.short_name,
-            "No viscosity or thermal conductivity correlation of this fluid is published in "
-            "our data: corresponding states with %s as reference fluid, psi = chi = 1, f_int "
+            why + " corresponding states with %s as reference fluid, psi = chi = 1, f_int "
             "the model's default 0.00132, and Lennard-Jones values estimated from the reducing "
             "point of the equation of state, sigma = 0.809 rho_r^(-1/3) nm and epsilon/k = "
-            "T_r/1.2593." % DEFAULT_REFERENCE]))
+            "T_r/1.2593." % reference]))
         return [line for s in sections for line in mf.separator() + s]
     first = entries[0]
     used = first

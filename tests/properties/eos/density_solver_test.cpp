@@ -72,7 +72,7 @@ TEST(DensitySolver, ReproducesTheCheckTableDensities) {
     // from the 2020 equation, our file holds the 1993 one.
     const double p_over_slope = row.p / dp_drho(row.T, row.rho);
     double table = 2e-9;
-    if ((current == "r14" || current == "r116" || current == "r142b") && state != "vapour" &&
+    if ((current == "r14" || current == "r116" || current == "r142b" || current == "h2s") && state != "vapour" &&
         state != "dilute-gas")
       table = 1e-8;
     if (current == "ammonia") table = 5e-3;

@@ -35,7 +35,7 @@ Tolerance tolerance_for(std::string_view fluid, std::string_view state) {
     return {5e-3, 3e-2, 2.5e-2, 1e-2, 1e-2, 2e-3, 2e-3, 0.0, state != "critical-isochore"};
   // In these supercritical rows the tabled pressure and density disagree with each other by
   // about 1e-8 (the table's own density solve), so the density is that uncertain.
-  const bool loose_density = (fluid == "r14" || fluid == "r116" || fluid == "r142b") &&
+  const bool loose_density = (fluid == "r14" || fluid == "r116" || fluid == "r142b" || fluid == "h2s") &&
                              state != "vapour" && state != "dilute-gas";
   return {1e-9, 1e-9, 1e-9, 1e-9, 1e-8, 1e-8, 0.0, loose_density ? 2e-8 : kRounding, true};
 }
@@ -112,7 +112,7 @@ std::vector<FluidPoints> caloric_points() {
 
 TEST(PropertyTables, EnthalpyAndEntropyDifferencesWithinEachTable) {
   const std::vector<FluidPoints> fluids = caloric_points();
-  ASSERT_EQ(fluids.size(), 43u);
+  ASSERT_EQ(fluids.size(), 52u);
   for (const FluidPoints& f : fluids) {
     SCOPED_TRACE(f.fluid);
     if (!set_up(f.fluid)) continue;

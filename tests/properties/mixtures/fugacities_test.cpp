@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "properties/api.h"
+#include "properties/mixtures/api.h"
 #include "properties/mixtures/departure_cache.h"
 #include "properties/storage.h"
 #include "tests/properties/mixtures/mixture_support.h"
@@ -406,18 +407,27 @@ class WithoutDerivatives : public ::testing::Test {
 };
 
 TEST_F(WithoutDerivatives, FugacitiesFallBackChemicalPotentialsAreRefused) {
-  const Composition& x = kR410a.x;
   struct Case {
     const char* heos;
     const char* message;
   } cases[] = {{"HMX", "[RDXHMX error 191] Derivative not available"},
-               {"AGA",
-                "[PARTIAL_RESIDUAL_HELMHOLTZ_TDX error 191] composition derivatives are not "
-                "available for the mixture model AGA"},
                {"PR ",
                 "[PARTIAL_RESIDUAL_HELMHOLTZ_TDX error 191] composition derivatives are not "
-                "available for the Peng-Robinson model in this build of the library"}};
+                "available for the Peng-Robinson model in this build of the library"},
+               // The AGA8 model needs a fluid of its components: methane and carbon dioxide.
+               {"AGA",
+                "[PARTIAL_RESIDUAL_HELMHOLTZ_TDX error 191] composition derivatives are not "
+                "available for the mixture model AGA"}};
+  Composition x = kR410a.x;
   for (const Case& c : cases) {
+    if (std::string_view(c.heos) == "AGA") {
+      set_up({"methane", "co2"});
+      int ierr = 0;
+      ErrorText herr;
+      SETAGA(ierr, herr);
+      ASSERT_EQ(ierr, 0) << herr.message();
+      x = {0.6, 0.4};
+    }
     for (auto [t, d] : {std::pair{250.0, 17.0}, std::pair{320.0, 0.2}}) {
       SCOPED_TRACE(std::string(c.heos) + " T = " + std::to_string(t));
       eos_model_codes.heos.assign(c.heos);

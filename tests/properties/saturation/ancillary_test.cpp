@@ -426,6 +426,7 @@ Accuracy published_accuracy(std::string_view fluid) {
       {"r134a", {1e-3, 3.1e-2, 2.4e-2}},    {"r114", {1e-3, 1e-2, 3.4e-2}},
       {"r236ea", {1e-3, 1.3e-2, 2.3e-2}},   {"dodecane", {1e-3, 1e-2, 1.2e-2}},
       {"butane", {1e-3, 1e-2, 1.2e-2}},     {"propane", {1e-3, 1e-2, 1.2e-2}},
+      {"heptane", {1e-3, 2.6e-2, 1.2e-2}},
   };
   const auto it = kExceptions.find(fluid);
   return it == kExceptions.end() ? Accuracy{} : it->second;
@@ -459,7 +460,7 @@ double ancillary(Evaluator f, double t) {
 
 TEST(AncillaryLibrary, EveryFluidMeetsThePublishedAccuracy) {
   const auto points = library_points();
-  EXPECT_EQ(points.size(), 43u);
+  EXPECT_EQ(points.size(), 52u);
   for (const auto& [fluid, rows] : points) {
     SCOPED_TRACE(fluid);
     if (!boundary_test::set_up_fluid(fluid)) continue;

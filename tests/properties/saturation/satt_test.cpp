@@ -65,7 +65,7 @@ TEST(SaturationTables, SattAndSatpReproduceEveryFluid) {
       w.satp = std::max(w.satp, relative(back.t, row.T));
     }
   }
-  EXPECT_EQ(worst.size(), 43u);
+  EXPECT_EQ(worst.size(), 52u);
   for (const auto& [fluid, w] : worst)
     std::printf("%-10s SATT %.2e  SATP %.2e\n", fluid.c_str(), w.satt, w.satp);
 }

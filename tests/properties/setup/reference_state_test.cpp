@@ -59,7 +59,7 @@ TEST(ReferenceState, DefaultStateGivesTheTabledEnthalpyAndEntropy) {
     EXPECT_NEAR(got.h, row.h, 1e-7 * std::max(std::abs(row.h), rt));
     EXPECT_NEAR(got.s, row.s, 1e-7 * std::max(std::abs(row.s), rt / row.T));
   }
-  EXPECT_EQ(fluids, 42);
+  EXPECT_EQ(fluids, 51);
 }
 
 TEST(ReferenceState, NoReferenceStateLeavesZeroOffsets) {
