@@ -20,10 +20,10 @@ constexpr double kGravity = 9.8100004196167;
 constexpr double kOneThird = 0.3333333432674408;
 constexpr double kViscosityScale = 9.999999974752427e-07;  // Pa s per uPa s
 constexpr double kQuarterPi = 0.785398006439209;
-constexpr double kAlmostOne = 1.0000000116860974e-07;      // taken off a quality of 1
-constexpr double kVoidLimit = 0.9999899864196777;          // at the state and at x_IA
-constexpr double kTrialVoidLimit = 0.9998999834060669;     // in the searches and dryout
-constexpr double kDryoutEnd = 0.9754999876022339;          // no dryout boundary above
+constexpr double kAlmostOne = 1.0000000116860974e-07;   // taken off a quality of 1
+constexpr double kVoidLimit = 0.9999899864196777;       // at the state and at x_IA
+constexpr double kTrialVoidLimit = 0.9998999834060669;  // in the searches and dryout
+constexpr double kDryoutEnd = 0.9754999876022339;       // no dryout boundary above
 constexpr double kSearchStart = 0.8999999761581421;
 constexpr double kSearchFirstStep = 0.05000000074505806;
 constexpr double kSearchDamping = 0.800000011920929;
@@ -38,8 +38,8 @@ double void_fraction(const Fluid& f, double x, double limit) {
   const double e =
       (x / f.rho_v) /
       ((1.0 + 0.11999999731779099 * (1.0 - x)) * (x / f.rho_v + (1.0 - x) / f.rho_l) +
-       1.1799999475479126 * (1.0 - x) *
-           std::pow(kGravity * f.sigma * (f.rho_l - f.rho_v), 0.25) / (f.g * std::sqrt(f.rho_l)));
+       1.1799999475479126 * (1.0 - x) * std::pow(kGravity * f.sigma * (f.rho_l - f.rho_v), 0.25) /
+           (f.g * std::sqrt(f.rho_l)));
   return e >= 1.0 ? limit : e;
 }
 
@@ -75,23 +75,23 @@ double critical_heat_flux(const Fluid& f) {
 
 double dryout_boundary(const Fluid& f, double x) {
   if (x >= kDryoutEnd) return 0.0;
-  return std::pow(4.255319118499756 * (std::log(0.5799999833106995 / x) + 0.5199999809265137) *
-                      std::pow(f.d / (f.sigma * f.rho_v), -0.17000000178813934) *
-                      std::pow(1.0 / (kGravity * f.d * f.rho_v * (f.rho_l - f.rho_v)),
-                               -0.3700000047683716) *
-                      std::pow(f.rho_v / f.rho_l, -0.25) *
-                      std::pow(f.q / critical_heat_flux(f), -0.699999988079071),
-                  0.9259999990463257);
+  return std::pow(
+      4.255319118499756 * (std::log(0.5799999833106995 / x) + 0.5199999809265137) *
+          std::pow(f.d / (f.sigma * f.rho_v), -0.17000000178813934) *
+          std::pow(1.0 / (kGravity * f.d * f.rho_v * (f.rho_l - f.rho_v)), -0.3700000047683716) *
+          std::pow(f.rho_v / f.rho_l, -0.25) *
+          std::pow(f.q / critical_heat_flux(f), -0.699999988079071),
+      0.9259999990463257);
 }
 
 double mist_boundary(const Fluid& f, double x) {
-  return std::pow(172.41378784179688 * (std::log(0.6100000143051147 / x) + 0.5699999928474426) *
-                      std::pow(f.d / (f.sigma * f.rho_v), -0.3799999952316284) *
-                      std::pow(1.0 / (kGravity * f.d * f.rho_v * (f.rho_l - f.rho_v)),
-                               -0.15000000596046448) *
-                      std::pow(f.rho_v / f.rho_l, 0.09000000357627869) *
-                      std::pow(f.q / critical_heat_flux(f), -0.27000001072883606),
-                  0.9430000185966492);
+  return std::pow(
+      172.41378784179688 * (std::log(0.6100000143051147 / x) + 0.5699999928474426) *
+          std::pow(f.d / (f.sigma * f.rho_v), -0.3799999952316284) *
+          std::pow(1.0 / (kGravity * f.d * f.rho_v * (f.rho_l - f.rho_v)), -0.15000000596046448) *
+          std::pow(f.rho_v / f.rho_l, 0.09000000357627869) *
+          std::pow(f.q / critical_heat_flux(f), -0.27000001072883606),
+      0.9430000185966492);
 }
 
 // The quality where f changes sign: damped secant steps from 0.9, at most 31 evaluations,
@@ -173,11 +173,10 @@ double share(double upper, double g, double lower) {
 void STRATIFIED_GEOMETRY(double eps, double area, double d, double& theta_strat, double& h_ld,
                          double& a_ld, double& a_vd) {
   const double l = 1.0 - eps;
-  const double half = kPi * l +
-                      1.6765405069307096 *
-                          (1.0 - 2.0 * l + std::pow(l, kOneThird) - std::pow(eps, kOneThird)) -
-                      0.004999999888241291 * l * eps * (1.0 - 2.0 * l) *
-                          (1.0 + 4.0 * (l * l + eps * eps));
+  const double half =
+      kPi * l +
+      1.6765405069307096 * (1.0 - 2.0 * l + std::pow(l, kOneThird) - std::pow(eps, kOneThird)) -
+      0.004999999888241291 * l * eps * (1.0 - 2.0 * l) * (1.0 + 4.0 * (l * l + eps * eps));
   theta_strat = std::min(kTwoPi - 2.0 * half, kTwoPi);
   h_ld = 0.5 * (1.0 - std::cos((kTwoPi - theta_strat) / 2.0));
   a_ld = area * l / (d * d);
@@ -192,10 +191,10 @@ double SIGNED_LOG(double v) {
 void FLOW_BOILING_HTC(double quality, double pressure, const double*, const double*,
                       double tube_mass_flow, double heat_flux, double liquid_enthalpy,
                       double vapour_enthalpy, double liquid_density, double vapour_density,
-                      double liquid_viscosity, double vapour_viscosity,
-                      double liquid_conductivity, double vapour_conductivity,
-                      double liquid_heat_capacity, double vapour_heat_capacity,
-                      double surface_tension, double& heat_transfer_coefficient) {
+                      double liquid_viscosity, double vapour_viscosity, double liquid_conductivity,
+                      double vapour_conductivity, double liquid_heat_capacity,
+                      double vapour_heat_capacity, double surface_tension,
+                      double& heat_transfer_coefficient) {
   const TwoPhaseTubeData& tube = two_phase_tube_data;
   const double m = tube.molar_mass;
   Fluid f{};
@@ -219,10 +218,9 @@ void FLOW_BOILING_HTC(double quality, double pressure, const double*, const doub
   const double g = f.g;
 
   const Geometry at_x = geometry_at(f, x, kVoidLimit);
-  const double x_ia =
-      1.0 / (0.2914387583732605 * std::pow(f.rho_v / f.rho_l, -0.5714285969734192) *
-                 std::pow(f.mu_l / f.mu_v, -0.1428571492433548) +
-             1.0);
+  const double x_ia = 1.0 / (0.2914387583732605 * std::pow(f.rho_v / f.rho_l, -0.5714285969734192) *
+                                 std::pow(f.mu_l / f.mu_v, -0.1428571492433548) +
+                             1.0);
   const Geometry at_ia = geometry_at(f, x_ia, kVoidLimit);
   const double g_strat =
       x > x_ia ? stratified_boundary(f, x, at_x) : stratified_boundary(f, x_ia, at_ia);
@@ -264,8 +262,8 @@ void FLOW_BOILING_HTC(double quality, double pressure, const double*, const doub
   } else if (g <= std::min(g_mist, g_ds)) {  // annular
     h = wetted_coefficient(f, x, at_x, 0.0);
   } else if (g <= g_mist) {  // dryout: from the wetted wall at its start to mist at its end
-    const double x_di = intersection([&](double xt) { return dryout_boundary(f, xt) - g; },
-                                     tolerance);
+    const double x_di =
+        intersection([&](double xt) { return dryout_boundary(f, xt) - g; }, tolerance);
     double x_de = intersection([&](double xt) { return mist_boundary(f, xt) - g; }, tolerance);
     if (!(x_de < 1.0)) x_de = 0.9990000128746033;
     const Geometry at_di = geometry_at(f, x_di, kTrialVoidLimit);
@@ -273,8 +271,8 @@ void FLOW_BOILING_HTC(double quality, double pressure, const double*, const doub
     if (g <= g_dryout_b) {
       dry = at_di.theta_strat;
     } else if (!(g > g_dryout_a)) {
-      const double ratio = share(wavy_boundary(f, x_di, at_di), g,
-                                 stratified_boundary(f, x_di, at_di));
+      const double ratio =
+          share(wavy_boundary(f, x_di, at_di), g, stratified_boundary(f, x_di, at_di));
       dry = at_di.theta_strat * std::pow(ratio, kAngleExponent);
     }
     const double h_di = wetted_coefficient(f, x_di, at_di, dry);

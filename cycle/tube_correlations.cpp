@@ -27,7 +27,7 @@ constexpr double kMoveFraction = 9.999999747378752e-05;
 // Moves of 1e-4 of the span: this many cover the whole way from one end state to the other.
 constexpr int kMoveLimit = 10000;
 constexpr std::int32_t kFrictionCode = 501;
-constexpr double kFewestPerCircuit = 50.0;    // kg/(m2 s)
+constexpr double kFewestPerCircuit = 50.0;  // kg/(m2 s)
 constexpr double kLargestPerCircuit = 1000.0;
 constexpr double kKeep = 0.30000001192092896;  // of the previous drop
 constexpr double kTake = 0.699999988079071;
@@ -52,8 +52,7 @@ bool strictly_two_phase(double q) { return q > 0.0 && q < 1.0; }
 // A gas cooler has no condensation: its correlations are not used.
 bool has_condenser() { return cycle_arguments.condenser_basis <= 3; }
 
-double flow_of_condenser(double me, double mc, std::int32_t economizer,
-                         std::int32_t intercooled) {
+double flow_of_condenser(double me, double mc, std::int32_t economizer, std::int32_t intercooled) {
   return economizer == kCycleFalse && intercooled == kCycleFalse ? me : mc;
 }
 
@@ -108,8 +107,8 @@ enum class LiquidViscosity { engine_logged, phase };
 
 // The separated-flow gradient (Pa/m) at a two-phase point for mass flux g in a tube of
 // diameter d; NaN when a phase has no viscosity.
-double point_gradient(const PointState& s, double p, double wm, double g, double d,
-                      bool enhanced, LiquidViscosity liquid) {
+double point_gradient(const PointState& s, double p, double wm, double g, double d, bool enhanced,
+                      LiquidViscosity liquid) {
   const double ml = MIXTURE_MOLAR_MASS(s.x.data());
   const double mv = MIXTURE_MOLAR_MASS(s.y.data());
   const double rho_l = ml / s.vl;
@@ -165,8 +164,8 @@ bool integrate_design_path(const DesignPath& path, const double* z, double wm, d
       const bool still = path.move_h == 0.0 && path.move_p == 0.0;
       if (moves == kMoveLimit || still || !std::isfinite(path.move_h + path.move_p)) {
         fail(kRoutine, 1,
-             std::string("the ") + path.name + " point " + std::to_string(k + 1) + " at h = " +
-                 fortran::g14_7(h) + " J/mol, P = " + fortran::g14_7(p) +
+             std::string("the ") + path.name + " point " + std::to_string(k + 1) +
+                 " at h = " + fortran::g14_7(h) + " J/mol, P = " + fortran::g14_7(p) +
                  " kPa is not two-phase and cannot be moved into the two-phase region.");
         return false;
       }
@@ -209,8 +208,8 @@ bool write_design_file(std::string_view routine, const PathText& path, std::stri
   }
   if (!ok) {
     fail(routine, 5,
-         "the design file " + std::string(name) + " could not be written: " +
-             std::string(path.view()));
+         "the design file " + std::string(name) +
+             " could not be written: " + std::string(path.view()));
   }
   return ok;
 }
@@ -218,8 +217,8 @@ bool write_design_file(std::string_view routine, const PathText& path, std::stri
 // A design reference that is not a finite number of at least 0 cannot be rated from.
 bool reference_usable(std::string_view routine, int number, const char* what, double value) {
   if (value >= 0.0 && std::isfinite(value)) return true;
-  fail(routine, number, std::string(what) + " = " + fortran::g14_7(value) +
-                            " is not a finite value of at least 0.");
+  fail(routine, number,
+       std::string(what) + " = " + fortran::g14_7(value) + " is not a finite value of at least 0.");
   return false;
 }
 
@@ -306,8 +305,7 @@ double rating_drop(const RatingPath& path, const double* z, double wm, double dr
     const PointState s = state_ph(path.h_start + k * path.dh, p, z);
     double contribution = drop_in;
     if (s.q >= 0.0 && s.q <= 1.0) {
-      const double gradient =
-          point_gradient(s, p, wm, path.g, path.d, path.enhanced, path.liquid);
+      const double gradient = point_gradient(s, p, wm, path.g, path.d, path.enhanced, path.liquid);
       if (std::isfinite(gradient)) contribution = path.reference * path.length * gradient / 1000.0;
     }
     sum += contribution;
@@ -318,29 +316,29 @@ double rating_drop(const RatingPath& path, const double* z, double wm, double dr
 }  // namespace
 
 void DESIGN_TUBE_PRESSURE_DROP(const double* x, double wm, double p4, double p5, double p6,
-                               double p9, double p10, double p11, double h5, double h6,
-                               double h9, double h10, double me, double mc,
-                               std::int32_t economizer, std::int32_t intercooled) {
+                               double p9, double p10, double p11, double h5, double h6, double h9,
+                               double h10, double me, double mc, std::int32_t economizer,
+                               std::int32_t intercooled) {
   constexpr std::string_view kRoutine = "DESIGN_TUBE_PRESSURE_DROP";
   auto& geo = hx_geometry;
   const auto& op = hx_operation;
   design_exchanger_values(me, mc, economizer, intercooled);
   const double de = geo.evaporator_tube_diameter;
   const double dc = geo.condenser_tube_diameter;
-  const DesignPath evaporator{"evaporator",
-                              h9,
-                              p9,
-                              kTenth * (h10 - h9),
-                              -kTenth * (p9 - p10),
-                              kMoveFraction * (h10 - h9),
-                              -kMoveFraction * (p9 - p10),
-                              10,
-                              op.evaporator_mass_flux,
-                              de,
-                              tube_length(geo.evaporator_refrigerant_area,
-                                          geo.evaporator_circuits, de),
-                              op.evaporator_tubes_enhanced != kCycleFalse,
-                              LiquidViscosity::engine_logged};
+  const DesignPath evaporator{
+      "evaporator",
+      h9,
+      p9,
+      kTenth * (h10 - h9),
+      -kTenth * (p9 - p10),
+      kMoveFraction * (h10 - h9),
+      -kMoveFraction * (p9 - p10),
+      10,
+      op.evaporator_mass_flux,
+      de,
+      tube_length(geo.evaporator_refrigerant_area, geo.evaporator_circuits, de),
+      op.evaporator_tubes_enhanced != kCycleFalse,
+      LiquidViscosity::engine_logged};
   double mean = 0.0;
   if (!integrate_design_path(evaporator, x, wm, mean)) return;
   geo.evaporator_dp_reference = (p9 - p11) / mean;
@@ -349,33 +347,38 @@ void DESIGN_TUBE_PRESSURE_DROP(const double* x, double wm, double p4, double p5,
   }
   geo.condenser_dp_reference = 0.0;
   if (has_condenser()) {
-    const DesignPath condenser{"condenser",
-                               h5 - kTenth * (h5 - h6),
-                               p5 - kTenth * (p5 - p6),
-                               -kTenth * (h5 - h6),
-                               -kTenth * (p5 - p6),
-                               kMoveFraction * (h5 - h6),
-                               kMoveFraction * (p5 - p6),
-                               9,
-                               op.condenser_mass_flux,
-                               dc,
-                               tube_length(geo.condenser_refrigerant_area,
-                                           geo.condenser_circuits, dc),
-                               op.condenser_tubes_enhanced != kCycleFalse,
-                               LiquidViscosity::phase};
+    const DesignPath condenser{
+        "condenser",
+        h5 - kTenth * (h5 - h6),
+        p5 - kTenth * (p5 - p6),
+        -kTenth * (h5 - h6),
+        -kTenth * (p5 - p6),
+        kMoveFraction * (h5 - h6),
+        kMoveFraction * (p5 - p6),
+        9,
+        op.condenser_mass_flux,
+        dc,
+        tube_length(geo.condenser_refrigerant_area, geo.condenser_circuits, dc),
+        op.condenser_tubes_enhanced != kCycleFalse,
+        LiquidViscosity::phase};
     if (!integrate_design_path(condenser, x, wm, mean)) return;
     geo.condenser_dp_reference = (p4 - p6) / mean;
     if (!reference_usable(kRoutine, 4, "the condenser drop ratio", geo.condenser_dp_reference)) {
       return;
     }
   }
-  const std::array<double, 12> values{
-      geo.evaporator_dp_reference,     geo.condenser_dp_reference,
-      geo.evaporator_refrigerant_area, geo.condenser_refrigerant_area,
-      geo.evaporator_circuits,         geo.condenser_circuits,
-      p9 - p11,                        p4 - p6,
-      de,                              dc,
-      op.evaporator_mass_flux,         op.condenser_mass_flux};
+  const std::array<double, 12> values{geo.evaporator_dp_reference,
+                                      geo.condenser_dp_reference,
+                                      geo.evaporator_refrigerant_area,
+                                      geo.condenser_refrigerant_area,
+                                      geo.evaporator_circuits,
+                                      geo.condenser_circuits,
+                                      p9 - p11,
+                                      p4 - p6,
+                                      de,
+                                      dc,
+                                      op.evaporator_mass_flux,
+                                      op.condenser_mass_flux};
   write_design_file(kRoutine, run_paths.dpd_path, "DPD.dat", values);
 }
 
@@ -423,9 +426,9 @@ double EVAPORATOR_BOILING_HTC(const double* z, double wm, double h9, double h10,
   return sum / 10.0;
 }
 
-void DESIGN_UA(const double* x, double wm, double p5, double p6, double p9, double p10,
-               double h5, double h6, double h9, double h10, double me, double mc,
-               std::int32_t economizer, std::int32_t intercooled) {
+void DESIGN_UA(const double* x, double wm, double p5, double p6, double p9, double p10, double h5,
+               double h6, double h9, double h10, double me, double mc, std::int32_t economizer,
+               std::int32_t intercooled) {
   constexpr std::string_view kRoutine = "DESIGN_UA";
   auto& geo = hx_geometry;
   auto& op = hx_operation;
@@ -452,8 +455,8 @@ void DESIGN_UA(const double* x, double wm, double p5, double p6, double p9, doub
   geo.condenser_ua_reference = 0.0;
   if (has_condenser()) {
     const double ac = geo.condenser_refrigerant_area;
-    double htc_c = condensing_htc(x, wm, p5, p6, h5, h6, op.condenser_mass_flux,
-                                  geo.condenser_tube_diameter);
+    double htc_c =
+        condensing_htc(x, wm, p5, p6, h5, h6, op.condenser_mass_flux, geo.condenser_tube_diameter);
     if (op.condenser_tubes_enhanced != kCycleFalse) {
       htc_c *= condenser_enhancement(op.condenser_mass_flux);
     }
@@ -468,14 +471,20 @@ void DESIGN_UA(const double* x, double wm, double p5, double p6, double p9, doub
       return;
     }
   }
-  const std::array<double, 14> values{
-      geo.evaporator_ua_reference,     geo.condenser_ua_reference,
-      geo.evaporator_refrigerant_area, geo.condenser_refrigerant_area,
-      geo.evaporator_circuits,         geo.condenser_circuits,
-      op.evaporator_ua,                op.condenser_ua,
-      geo.evaporator_tube_diameter,    geo.condenser_tube_diameter,
-      op.evaporator_mass_flux,         op.condenser_mass_flux,
-      op.evaporator_lmtd,              op.condenser_lmtd};
+  const std::array<double, 14> values{geo.evaporator_ua_reference,
+                                      geo.condenser_ua_reference,
+                                      geo.evaporator_refrigerant_area,
+                                      geo.condenser_refrigerant_area,
+                                      geo.evaporator_circuits,
+                                      geo.condenser_circuits,
+                                      op.evaporator_ua,
+                                      op.condenser_ua,
+                                      geo.evaporator_tube_diameter,
+                                      geo.condenser_tube_diameter,
+                                      op.evaporator_mass_flux,
+                                      op.condenser_mass_flux,
+                                      op.evaporator_lmtd,
+                                      op.condenser_lmtd};
   write_design_file(kRoutine, run_paths.dua_path, "DUA.dat", values);
 }
 
@@ -521,18 +530,16 @@ void RATING_TUBE_PRESSURE_DROP(const double* x, double wm, double p5, double p6,
   condenser_drop = rating_drop(condenser, x, wm, condenser_in);
 }
 
-void RATING_UA(const double* x, double wm, double p5, double p6, double p9, double p10,
-               double h5, double h6, double h9, double h10, double me, double mc,
-               std::int32_t economizer, std::int32_t intercooled, std::int32_t evaporator,
-               int pass_index) {
+void RATING_UA(const double* x, double wm, double p5, double p6, double p9, double p10, double h5,
+               double h6, double h9, double h10, double me, double mc, std::int32_t economizer,
+               std::int32_t intercooled, std::int32_t evaporator, int pass_index) {
   constexpr std::string_view kRoutine = "RATING_UA";
   auto& geo = hx_geometry;
   auto& op = hx_operation;
   mc = flow_of_condenser(me, mc, economizer, intercooled);
   bool condenser = evaporator == kCycleFalse;
   if (evaporator == kCycleTrue) {
-    const double ge =
-        circuit_mass_flux(me, geo.evaporator_tube_diameter, geo.evaporator_circuits);
+    const double ge = circuit_mass_flux(me, geo.evaporator_tube_diameter, geo.evaporator_circuits);
     const double ae = geo.evaporator_refrigerant_area;
     const double qe = (h10 - h9) * me / wm / ae;
     double htc = EVAPORATOR_BOILING_HTC(x, wm, h9, h10, p9, p10, ge, qe);

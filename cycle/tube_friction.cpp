@@ -38,9 +38,9 @@ double separated_flow_gradient(double a, double b, double x) {
 }
 
 double enhanced_tube_factor(double d) {
-  return std::pow(d / (((d + 0.00020000000298023225) * 629.0000081062317 - 0.16200000047683716) /
-                       1000.0),
-                  1.25);
+  return std::pow(
+      d / (((d + 0.00020000000298023225) * 629.0000081062317 - 0.16200000047683716) / 1000.0),
+      1.25);
 }
 
 void log_error(std::string_view routine, int number, const std::string& text) {
@@ -94,10 +94,10 @@ void TWO_PHASE_TUBE_PRESSURE_DROP(std::int32_t selector, double g, const double*
   COMPONENT_DOT_PRODUCT(molar_masses, xl, ml);
   COMPONENT_DOT_PRODUCT(molar_masses, xv, mv);
   if (!(vl > 0.0) || !(vv > 0.0) || !(d > 0.0) || !(ml > 0.0) || !(mv > 0.0)) {
-    tube::log_error("TWO_PHASE_TUBE_PRESSURE_DROP", 1,
-                    "molar volumes, molar masses and the diameter must be above 0 (vl = " +
-                        fortran::g14_7(vl) + ", vv = " + fortran::g14_7(vv) +
-                        " L/mol, D = " + fortran::g14_7(d) + " m).");
+    tube::log_error(
+        "TWO_PHASE_TUBE_PRESSURE_DROP", 1,
+        "molar volumes, molar masses and the diameter must be above 0 (vl = " + fortran::g14_7(vl) +
+            ", vv = " + fortran::g14_7(vv) + " L/mol, D = " + fortran::g14_7(d) + " m).");
     return;
   }
   const double rho_l = ml / vl;
@@ -107,9 +107,9 @@ void TWO_PHASE_TUBE_PRESSURE_DROP(std::int32_t selector, double g, const double*
   REFRIGERANT_TRANSPORT_TP(p / 100.0, t, dv, xv, eta_v, tcx_v, 2);
   if (selector != kTwoPhaseSelector) return;
   if (!(eta_l > 0.0) || !(eta_v > 0.0)) {
-    tube::log_error("TWO_PHASE_TUBE_PRESSURE_DROP", 2,
-                    "no phase viscosity at " + fortran::g14_7(t) + " K, " + fortran::g14_7(p) +
-                        " kPa.");
+    tube::log_error(
+        "TWO_PHASE_TUBE_PRESSURE_DROP", 2,
+        "no phase viscosity at " + fortran::g14_7(t) + " K, " + fortran::g14_7(p) + " kPa.");
     return;
   }
   const double fl = TUBE_FRICTION_FACTOR(g * d / (eta_l * 1e-6), kBlasius);

@@ -34,11 +34,9 @@ TEST(TubeFrictionFactor, EachCodeGivesItsPublishedCorrelation) {
     double re;
   };
   // Laminar numbers too: the smooth-tube forms are what the code evaluates there.
-  const Case cases[] = {{"laminar", 500.0},       {"laminar", 2000.0},
-                        {"transition", 3000.0},   {"transition", 8000.0},
-                        {"turbulent", 20000.0},   {"turbulent", 99999.0},
-                        {"turbulent", 100000.0},  {"turbulent", 1.0e6},
-                        {"turbulent", 1.0e7}};
+  const Case cases[] = {{"laminar", 500.0},      {"laminar", 2000.0},    {"transition", 3000.0},
+                        {"transition", 8000.0},  {"turbulent", 20000.0}, {"turbulent", 99999.0},
+                        {"turbulent", 100000.0}, {"turbulent", 1.0e6},   {"turbulent", 1.0e7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.regime) + " Re = " + std::to_string(c.re));
     EXPECT_NEAR(TUBE_FRICTION_FACTOR(c.re, 501), blasius_fanning(c.re), 1e-12);
@@ -123,9 +121,9 @@ TEST(StratifiedGeometry, BibergAngleFollowsTheExactLayerAndItsHeight) {
     STRATIFIED_GEOMETRY(eps, area, d, theta, h_ld, a_ld, a_vd);
     const double l = 1.0 - eps;
     const double biberg =
-        2.0 * kPi - 2.0 * (kPi * l + std::cbrt(1.5 * kPi) *
-                                         (1.0 - 2.0 * l + std::cbrt(l) - std::cbrt(eps)) -
-                           l * eps * (1.0 - 2.0 * l) * (1.0 + 4.0 * (l * l + eps * eps)) / 200.0);
+        2.0 * kPi -
+        2.0 * (kPi * l + std::cbrt(1.5 * kPi) * (1.0 - 2.0 * l + std::cbrt(l) - std::cbrt(eps)) -
+               l * eps * (1.0 - 2.0 * l) * (1.0 + 4.0 * (l * l + eps * eps)) / 200.0);
     // pi is stored as 3.1416 in single precision.
     EXPECT_NEAR(theta, biberg, 3e-5);
     // Biberg's approximation is within 0.002 rad of the exact layer.
@@ -172,12 +170,12 @@ struct WojtanMap {
   Geo geo(double x) const {
     const double e = std::min(eps(x), 0.99999);
     const double l = 1.0 - e;
-    double th = 2.0 * kPi - 2.0 * (kPi * l + std::cbrt(1.5 * kPi) *
-                                                 (1.0 - 2.0 * l + std::cbrt(l) - std::cbrt(e)) -
-                                   l * e * (1.0 - 2.0 * l) * (1.0 + 4.0 * (l * l + e * e)) / 200.0);
+    double th =
+        2.0 * kPi -
+        2.0 * (kPi * l + std::cbrt(1.5 * kPi) * (1.0 - 2.0 * l + std::cbrt(l) - std::cbrt(e)) -
+               l * e * (1.0 - 2.0 * l) * (1.0 + 4.0 * (l * l + e * e)) / 200.0);
     th = std::min(th, 2.0 * kPi);
-    return {e, th, 0.5 * (1.0 - std::cos((2.0 * kPi - th) / 2.0)), kPi / 4.0 * l,
-            kPi / 4.0 * e};
+    return {e, th, 0.5 * (1.0 - std::cos((2.0 * kPi - th) / 2.0)), kPi / 4.0 * l, kPi / 4.0 * e};
   }
   double x_ia() const {
     return 1.0 / (std::pow(0.34, 1.0 / 0.875) * std::pow(f.rho_v / f.rho_l, -1.0 / 1.75) *
@@ -229,16 +227,15 @@ struct WojtanMap {
                         std::pow(f.m, -0.5) * std::pow(f.q, 0.67);
     const double h_wet = std::cbrt(std::pow(0.8 * h_nb, 3) + std::pow(h_cb, 3));
     const double pr_v = f.cp_v * f.mu_v / f.k_v;
-    const double h_v = 0.023 * std::pow(x * g * f.d / (f.mu_v * a.eps), 0.8) *
-                       std::pow(pr_v, 0.4) * f.k_v / f.d;
+    const double h_v =
+        0.023 * std::pow(x * g * f.d / (f.mu_v * a.eps), 0.8) * std::pow(pr_v, 0.4) * f.k_v / f.d;
     return (theta * h_v + (2.0 * kPi - theta) * h_wet) / (2.0 * kPi);
   }
   double mist_htc(double x) const {
     const double re_h = g * f.d / f.mu_v * (x + f.rho_v / f.rho_l * (1.0 - x));
     const double y = 1.0 - 0.1 * std::pow((f.rho_l / f.rho_v - 1.0) * (1.0 - x), 0.4);
     const double pr_v = f.cp_v * f.mu_v / f.k_v;
-    return 0.0117 * std::pow(re_h, 0.79) * std::pow(pr_v, 1.06) * std::pow(y, -1.83) * f.k_v /
-           f.d;
+    return 0.0117 * std::pow(re_h, 0.79) * std::pow(pr_v, 1.06) * std::pow(y, -1.83) * f.k_v / f.d;
   }
   // The quality in (lo, hi) where fn changes sign, by bisection.
   static double root(const std::function<double(double)>& fn, double lo, double hi) {
@@ -259,8 +256,8 @@ double routine_htc(const Props& f, double x, double g) {
   const double m = f.m;
   double h = 0.0;
   FLOW_BOILING_HTC(x, f.p, z.data(), z.data(), g * kPi / 4.0 * f.d * f.d, f.q / 1000.0, 0.0,
-                   f.h_lv * m / 1000.0, f.rho_l / m, f.rho_v / m, f.mu_l * 1e6, f.mu_v * 1e6,
-                   f.k_l, f.k_v, f.cp_l * m / 1000.0, f.cp_v * m / 1000.0, f.sigma, h);
+                   f.h_lv * m / 1000.0, f.rho_l / m, f.rho_v / m, f.mu_l * 1e6, f.mu_v * 1e6, f.k_l,
+                   f.k_v, f.cp_l * m / 1000.0, f.cp_v * m / 1000.0, f.sigma, h);
   return h;
 }
 
@@ -304,8 +301,8 @@ TEST(FlowBoilingHtc, EachPatternOfTheMapGivesItsPublishedCoefficient) {
         ASSERT_GT(c.g, g_strat);
         ASSERT_LE(c.g, map.wavy(x_ia));
         ASSERT_LE(x, x_ia);
-        expected = map.wetted(
-            x, x / x_ia * a.theta * std::pow((g_w - c.g) / (g_w - g_strat), 0.61));
+        expected =
+            map.wetted(x, x / x_ia * a.theta * std::pow((g_w - c.g) / (g_w - g_strat), 0.61));
         break;
       case Pattern::slug:
         ASSERT_GT(c.g, map.wavy(x_ia));
@@ -318,8 +315,8 @@ TEST(FlowBoilingHtc, EachPatternOfTheMapGivesItsPublishedCoefficient) {
         ASSERT_LE(c.g, g_w);
         ASSERT_GE(x, x_ia);
         // Below the quality where dryout meets the wavy boundary.
-        const double x_a = WojtanMap::root(
-            [&](double xt) { return map.dryout(xt) - map.wavy(xt); }, 0.5, 0.97);
+        const double x_a =
+            WojtanMap::root([&](double xt) { return map.dryout(xt) - map.wavy(xt); }, 0.5, 0.97);
         ASSERT_LT(x, x_a);
         expected = map.wetted(x, a.theta * std::pow((g_w - c.g) / (g_w - g_strat), 0.61));
         break;
@@ -337,8 +334,8 @@ TEST(FlowBoilingHtc, EachPatternOfTheMapGivesItsPublishedCoefficient) {
             WojtanMap::root([&](double xt) { return map.dryout(xt) - c.g; }, 0.3, 0.975);
         const double x_de =
             WojtanMap::root([&](double xt) { return map.mist(xt) - c.g; }, 0.3, 0.9999);
-        const double x_a = WojtanMap::root(
-            [&](double xt) { return map.dryout(xt) - map.wavy(xt); }, 0.5, 0.97);
+        const double x_a =
+            WojtanMap::root([&](double xt) { return map.dryout(xt) - map.wavy(xt); }, 0.5, 0.97);
         ASSERT_GT(c.g, map.dryout(x_a));  // annular where dryout starts
         const double h_di = map.wetted(x_di, 0.0);
         expected = h_di - (x - x_di) / (x_de - x_di) * (h_di - map.mist_htc(x_de));
