@@ -291,6 +291,67 @@ TEST_F(TubeRuns, RatingSumsAddAndTheCondenserOwesNothingToTheEvaporator) {
   EXPECT_NEAR(pc2, 0.30000001192092896 * 9.0 + 0.699999988079071 * 15.0, 1e-5);
 }
 
+// The references of the design run against the gradient and Shah's coefficient written out
+// again over the same points of its states.
+TEST_F(TubeRuns, DesignReferencesFollowTheSeparatedFlowGradientAndShah) {
+  design();
+  const States s = solved_states();
+  const CycleArguments& a = cycle_arguments;
+  const auto& geo = hx_geometry;
+  const double wm = a.molar_mass;
+  const double d = geo.evaporator_tube_diameter;
+  const double g = s.me / (kPi / 4.0 * d * d) / geo.evaporator_circuits;
+  const double length = 2.0 / geo.evaporator_circuits / (kPi * d);  // area 2 m2
+  EXPECT_NEAR(hx_operation.evaporator_mass_flux, g, 1e-6 * g);
+  double sum = 0.0;
+  for (int k = 0; k < 10; ++k) {
+    const double p = s.p[8] - 0.1 * k * (s.p[8] - s.p[9]);
+    const MiddleState m = middle(s.h[8] + 0.1 * k * (s.h[9] - s.h[8]), p);
+    ASSERT_GT(m.q, 0.0);
+    ASSERT_LT(m.q, 1.0);
+    double eta_l = 0.0, eta_v = 0.0, tcx = 0.0, dv = 0.0;
+    int ierr = 0;
+    ErrorText herr;
+    TRNPRP(m.t, 1.0 / m.vl, m.x.data(), eta_l, tcx, ierr, herr);
+    REFRIGERANT_TRANSPORT_TP(p / 100.0, m.t, dv, m.y.data(), eta_v, tcx, 2);
+    const double rho_l = MIXTURE_MOLAR_MASS(m.x.data()) / m.vl;
+    const double rho_v = MIXTURE_MOLAR_MASS(m.y.data()) / m.vv;
+    const double x = m.q;  // a pure fluid
+    const double fa = 0.079 * std::pow(g * d / (eta_l * 1e-6), -0.25);
+    const double fb = 0.079 * std::pow(g * d / (eta_v * 1e-6), -0.25);
+    const double ga = 2.0 * fa * g * g / (rho_l * d), gb = 2.0 * fb * g * g / (rho_v * d);
+    sum += (std::cbrt(1.0 - x) * (ga + 2.0 * x * (gb - ga)) + x * x * x * gb) * length / 1000.0;
+  }
+  // The program's tube length takes pi as 3.1415: 3e-5 of the drop.
+  EXPECT_NEAR(geo.evaporator_dp_reference, (s.p[8] - s.p[10]) / (sum / 10.0),
+              4e-5 * geo.evaporator_dp_reference);
+
+  // Shah at 20 %, 40 %, 60 % and 80 % of the way from the bubble to the dew point.
+  const double dc = geo.condenser_tube_diameter;
+  const double gc = s.mc / (kPi / 4.0 * dc * dc) / geo.condenser_circuits;
+  double htc = 0.0;
+  for (int i = 1; i <= 4; ++i) {
+    const double p = s.p[5] + 0.2 * i * (s.p[4] - s.p[5]);
+    const MiddleState m = middle(s.h[5] + 0.2 * i * (s.h[4] - s.h[5]), p);
+    double dl = 0.0, eta = 0.0, k = 0.0, hh = 0.0, cv = 0.0, cp = 0.0, w = 0.0;
+    REFRIGERANT_TRANSPORT_TP(p / 100.0, m.t, dl, m.x.data(), eta, k, 1);
+    REFRIGERANT_PROPERTIES_TV(5, m.t, m.vl, m.x.data(), hh, cv, cp, w);
+    const double mu = eta * 1e-6;
+    const double pr_l = cp / wm * 1000.0 * mu / k;
+    const double pr = p / critical_point_data.critical_pressure;
+    const double x = m.q;
+    const double h_lo = 0.023 * std::pow(gc * dc / mu, 0.8) * std::pow(pr_l, 0.4) * k / dc;
+    htc += 0.25 * h_lo *
+           (std::pow(1.0 - x, 0.8) +
+            3.8 * std::pow(x, 0.76) * std::pow(1.0 - x, 0.04) / std::pow(pr, 0.38)) /
+           1000.0;
+  }
+  const double rc = 1.0 / (htc * 1.5);  // area 1.5 m2
+  // The program stores Shah's constants in single precision.
+  EXPECT_NEAR(geo.condenser_thermal_resistance, rc, 1e-6 * rc);
+  EXPECT_NEAR(geo.condenser_ua_reference, 1.0 / hx_operation.condenser_ua - rc, 1e-6 * rc);
+}
+
 // ---- failures -------------------------------------------------------------------------------
 
 TEST_F(TubeRuns, DesignRoutinesRefuseWhatTheyCannotIntegrate) {

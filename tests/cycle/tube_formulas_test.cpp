@@ -12,6 +12,7 @@
 
 #include "cycle/api.h"
 #include "cycle/records.h"
+#include "properties/api.h"
 #include "tests/cycle/cycle_fixtures.h"
 
 namespace vapron {
@@ -97,6 +98,67 @@ TEST(SignedLog, LogarithmOfTheMagnitudeAndOfAHundredthAtZero) {
   EXPECT_DOUBLE_EQ(SIGNED_LOG(std::exp(2.5)), 2.5);
   EXPECT_DOUBLE_EQ(SIGNED_LOG(-std::exp(-1.5)), -1.5);
   EXPECT_NEAR(SIGNED_LOG(0.0), std::log(0.01), 1e-7);
+}
+
+// ---- two-phase drop and dot product ----------------------------------------------------------
+
+class R134aTube : public ::testing::Test {
+ protected:
+  void SetUp() override { cycle_test::set_up("r134a.fld"); }
+};
+
+TEST_F(R134aTube, TwoPhaseDropIsTheSeparatedFlowGradientOverTheLength) {
+  // Saturated R134a at 280 K: phase volumes and viscosities from the engine.
+  const std::array<double, kMaxComponents> z{1.0}, masses{102.032};
+  double p = 0.0, dl = 0.0, dv = 0.0;
+  std::array<double, kMaxComponents> x{}, y{};
+  int ierr = 0;
+  ErrorText herr;
+  SATT(280.0, z.data(), 1, p, dl, dv, x.data(), y.data(), ierr, herr);
+  ASSERT_EQ(ierr, 0) << herr.view();
+  double eta_l = 0.0, eta_v = 0.0, tcx = 0.0;
+  TRNPRP(280.0, dl, z.data(), eta_l, tcx, ierr, herr);
+  TRNPRP(280.0, dv, z.data(), eta_v, tcx, ierr, herr);
+  const double g = 300.0, d = 0.008, length = 12.0;
+  for (const double quality : {0.05, 0.3, 0.7, 0.95}) {
+    SCOPED_TRACE(quality);
+    const double rho_l = 102.032 * dl, rho_v = 102.032 * dv;
+    const double a = 2.0 * blasius_fanning(g * d / (eta_l * 1e-6)) * g * g / (rho_l * d);
+    const double b = 2.0 * blasius_fanning(g * d / (eta_v * 1e-6)) * g * g / (rho_v * d);
+    const double gradient =
+        std::cbrt(1.0 - quality) * (a + 2.0 * quality * (b - a)) + std::pow(quality, 3) * b;
+    double drop = 0.0;
+    TWO_PHASE_TUBE_PRESSURE_DROP(110, g, masses.data(), z.data(), z.data(), p, 280.0,
+                                 quality - 0.01, quality + 0.01, 1.0 / dl, 1.0 / dv, d, length, 1,
+                                 drop);
+    EXPECT_NEAR(drop, gradient * length / 1000.0, 2e-4 * drop);
+    // The enhanced tube of 8 mm multiplies it by (D / D_e)^1.25, D_e = 629 (D + 0.2 mm) - 0.162 mm.
+    double enhanced = 0.0;
+    TWO_PHASE_TUBE_PRESSURE_DROP(110, g, masses.data(), z.data(), z.data(), p, 280.0,
+                                 quality - 0.01, quality + 0.01, 1.0 / dl, 1.0 / dv, d, length, 2,
+                                 enhanced);
+    EXPECT_NEAR(enhanced / drop, std::pow(d / ((629.0 * (d + 0.0002) - 0.162) / 1000.0), 1.25),
+                1e-5);
+    double other = -1.0;
+    TWO_PHASE_TUBE_PRESSURE_DROP(111, g, masses.data(), z.data(), z.data(), p, 280.0, quality,
+                                 quality, 1.0 / dl, 1.0 / dv, d, length, 2, other);
+    EXPECT_EQ(other, 0.0);
+  }
+}
+
+TEST_F(R134aTube, DotProductCountsTheFluidsComponentsOnly) {
+  const std::array<double, kMaxComponents> a{2.0, 3.0, 4.0}, b{5.0, 7.0, 11.0};
+  double r = -1.0;
+  COMPONENT_DOT_PRODUCT(a.data(), b.data(), r);
+  EXPECT_EQ(r, 10.0);  // one component
+  const int saved = component_selection.nc;
+  component_selection.nc = 3;
+  COMPONENT_DOT_PRODUCT(a.data(), b.data(), r);
+  EXPECT_EQ(r, 10.0 + 21.0 + 44.0);
+  component_selection.nc = 0;
+  COMPONENT_DOT_PRODUCT(a.data(), b.data(), r);
+  EXPECT_EQ(r, 0.0);
+  component_selection.nc = saved;
 }
 
 // ---- stratified geometry ---------------------------------------------------------------------
