@@ -344,6 +344,45 @@ void RATING_UA(const double* x, double wm, double p5, double p6, double p9, doub
                double h5, double h6, double h9, double h10, double me, double mc,
                std::int32_t economizer, std::int32_t intercooled, std::int32_t evaporator,
                int pass_index);
+// The mean flow-boiling coefficient (kW/(m2 K)) of ten points from state 9 towards state 10
+// in the evaporator tubes; sets TwoPhaseTubeData and the evaporation range warnings.
+double EVAPORATOR_BOILING_HTC(const double* x, double wm, double h9, double h10, double p9,
+                              double p10, double mass_flux, double heat_flux);
+
+// ---- Friction factor and two-phase pressure drop (tube_friction.cpp) ----------------------
+
+// Fanning friction factor of a smooth tube by correlation code 501 (also 0 and any unknown
+// code), 502, 503 or 504. A Reynolds number that is not positive, or at which the code's
+// correlation has no value, is a logged error with a NaN result.
+double TUBE_FRICTION_FACTOR(double reynolds, std::int32_t code);
+// Two-phase drop (kPa) over a tube of length L at the mean of two mass qualities; 0 unless
+// the selector is 110. Surface code 2: enhanced tube.
+void TWO_PHASE_TUBE_PRESSURE_DROP(std::int32_t selector, double mass_flux,
+                                  const double* molar_masses, const double* xl, const double* xv,
+                                  double p, double t, double quality_in, double quality_out,
+                                  double vl, double vv, double d, double length,
+                                  std::int32_t surface, double& pressure_drop);
+// Sum of a[i] b[i] over the components of the current fluid.
+void COMPONENT_DOT_PRODUCT(const double* a, const double* b, double& result);
+
+// ---- Flow boiling in a horizontal tube (flow_boiling.cpp) ---------------------------------
+
+// The local coefficient (kW/(m2 K)) at mass quality x; tube diameter, molar mass and critical
+// pressure from TwoPhaseTubeData. Enthalpies J/mol, densities mol/L, viscosities uPa s,
+// heat capacities J/(mol K), heat flux kW/m2, mass flow of one tube kg/s.
+void FLOW_BOILING_HTC(double quality, double pressure, const double* xl, const double* xv,
+                      double tube_mass_flow, double heat_flux, double liquid_enthalpy,
+                      double vapour_enthalpy, double liquid_density, double vapour_density,
+                      double liquid_viscosity, double vapour_viscosity,
+                      double liquid_conductivity, double vapour_conductivity,
+                      double liquid_heat_capacity, double vapour_heat_capacity,
+                      double surface_tension, double& heat_transfer_coefficient);
+// Stratified angle (rad), liquid height, liquid and vapour areas (over D^2) of void fraction
+// eps in a tube of cross-section area and diameter d.
+void STRATIFIED_GEOMETRY(double eps, double area, double d, double& theta_strat, double& h_ld,
+                         double& a_ld, double& a_vd);
+// ln|v|; ln 0.01 for v = 0.
+double SIGNED_LOG(double v);
 
 // ---- Stand-alone tube-side correlations (llsl_exchanger.cpp, evaporating_coefficients.cpp,
 // condensing_coefficients.cpp, two_phase_gradients.cpp, flow_pattern_map.cpp) -------------

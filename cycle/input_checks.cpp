@@ -317,39 +317,44 @@ const NumberRow kNumbers[] = {
      [](const Context& c) { return ua_imposed(c) ? op().condenser_ua : op().condenser_lmtd; },
      exchanger_target},
 
+    // A design run's correlations divide by every area, diameter and circuit count.
     {"evaporator_area_a", [](const Context& c) { return evaporator_geometry(c) && design_run(c); },
      &CycleInputs::evaporator_area_a, [](const Context&) { return geo().evaporator_area; },
-     [](const Context&) { return geometry(closed(kMinArea, kMaxArea), "m2", false); }},
+     [](const Context&) { return geometry(closed(kMinArea, kMaxArea), "m2", true); }},
     {"evaporator_area_b", [](const Context& c) { return evaporator_geometry(c) && design_run(c); },
      &CycleInputs::evaporator_area_b,
      [](const Context&) { return geo().evaporator_refrigerant_area; },
-     [](const Context&) { return geometry(closed(kMinArea, kMaxArea), "m2", false); }},
+     [](const Context&) { return geometry(closed(kMinArea, kMaxArea), "m2", true); }},
     {"evaporator_tube_diameter", evaporator_geometry, &CycleInputs::evaporator_tube_diameter,
      [](const Context&) { return geo().evaporator_tube_diameter; },
-     [](const Context&) {
-       return geometry(closed(kMinDiameter, kMaxDiameter), "m", optimised_diameters());
+     [](const Context& c) {
+       return geometry(closed(kMinDiameter, kMaxDiameter), "m",
+                       design_run(c) || optimised_diameters());
      }},
     {"evaporator_circuits", evaporator_geometry, &CycleInputs::evaporator_circuits,
      [](const Context&) { return geo().evaporator_circuits; },
-     [](const Context&) {
-       return geometry(closed(kMinCircuits, kMaxCircuits), "", optimised_circuits(true));
+     [](const Context& c) {
+       return geometry(closed(kMinCircuits, kMaxCircuits), "",
+                       design_run(c) || optimised_circuits(true));
      }},
     {"condenser_area_a", [](const Context& c) { return condenser_geometry(c) && design_run(c); },
      &CycleInputs::condenser_area_a, [](const Context&) { return geo().condenser_area; },
-     [](const Context&) { return geometry(closed(kMinArea, kMaxArea), "m2", false); }},
+     [](const Context&) { return geometry(closed(kMinArea, kMaxArea), "m2", true); }},
     {"condenser_area_b", [](const Context& c) { return condenser_geometry(c) && design_run(c); },
      &CycleInputs::condenser_area_b,
      [](const Context&) { return geo().condenser_refrigerant_area; },
-     [](const Context&) { return geometry(closed(kMinArea, kMaxArea), "m2", false); }},
+     [](const Context&) { return geometry(closed(kMinArea, kMaxArea), "m2", true); }},
     {"condenser_tube_diameter", condenser_geometry, &CycleInputs::condenser_tube_diameter,
      [](const Context&) { return geo().condenser_tube_diameter; },
-     [](const Context&) {
-       return geometry(closed(kMinDiameter, kMaxDiameter), "m", optimised_diameters());
+     [](const Context& c) {
+       return geometry(closed(kMinDiameter, kMaxDiameter), "m",
+                       design_run(c) || optimised_diameters());
      }},
     {"condenser_circuits", condenser_geometry, &CycleInputs::condenser_circuits,
      [](const Context&) { return geo().condenser_circuits; },
-     [](const Context&) {
-       return geometry(closed(kMinCircuits, kMaxCircuits), "", optimised_circuits(false));
+     [](const Context& c) {
+       return geometry(closed(kMinCircuits, kMaxCircuits), "",
+                       design_run(c) || optimised_circuits(false));
      }},
 };
 
@@ -514,27 +519,37 @@ const NumberRow kRefrigerantNumbers[] = {
 // ---- the design run's files, read by a rating run ------------------------------------------
 
 bool rating_run(const Context& c) { return c.opt.run_mode == kRatingMode; }
+bool rating_condenser(const Context& c) { return rating_run(c) && condenser(c); }
 
 // What a rating run takes from "DUA.dat" (which overrides "DPD.dat" where both give a value):
 // the conductances that it imposes, and the geometry and mass fluxes that it reports. The
 // file reader itself refuses what is not a finite number.
 const NumberRow kDesignFileNumbers[] = {
+    {"DPD.dat value 1 (evaporator pressure-drop ratio)", rating_run, nullptr,
+     [](const Context&) { return geo().evaporator_dp_reference; },
+     [](const Context&) -> Bounds { return {kInputGeometry, at_least(0.0), ""}; }},
+    {"DPD.dat value 2 (condenser pressure-drop ratio)", rating_condenser, nullptr,
+     [](const Context&) { return geo().condenser_dp_reference; },
+     [](const Context&) -> Bounds { return {kInputGeometry, at_least(0.0), ""}; }},
+    {"DUA.dat value 1 (evaporator UA reference)", rating_run, nullptr,
+     [](const Context&) { return geo().evaporator_ua_reference; },
+     [](const Context&) -> Bounds { return {kInputGeometry, at_least(0.0), "K/kW"}; }},
+    {"DUA.dat value 2 (condenser UA reference)", rating_condenser, nullptr,
+     [](const Context&) { return geo().condenser_ua_reference; },
+     [](const Context&) -> Bounds { return {kInputGeometry, at_least(0.0), "K/kW"}; }},
+    // The tube correlations divide by every area, circuit count and diameter.
     {"DUA.dat value 3 (evaporator refrigerant-side area)", rating_run, nullptr,
      [](const Context&) { return geo().evaporator_refrigerant_area; },
-     [](const Context&) { return geometry(closed(kMinArea, kMaxArea), "m2", false); }},
-    {"DUA.dat value 4 (condenser refrigerant-side area)", rating_run, nullptr,
+     [](const Context&) { return geometry(closed(kMinArea, kMaxArea), "m2", true); }},
+    {"DUA.dat value 4 (condenser refrigerant-side area)", rating_condenser, nullptr,
      [](const Context&) { return geo().condenser_refrigerant_area; },
-     [](const Context&) { return geometry(closed(kMinArea, kMaxArea), "m2", false); }},
+     [](const Context&) { return geometry(closed(kMinArea, kMaxArea), "m2", true); }},
     {"DUA.dat value 5 (evaporator circuits)", rating_run, nullptr,
      [](const Context&) { return geo().evaporator_circuits; },
-     [](const Context&) {
-       return geometry(closed(kMinCircuits, kMaxCircuits), "", optimised_circuits(true));
-     }},
-    {"DUA.dat value 6 (condenser circuits)", rating_run, nullptr,
+     [](const Context&) { return geometry(closed(kMinCircuits, kMaxCircuits), "", true); }},
+    {"DUA.dat value 6 (condenser circuits)", rating_condenser, nullptr,
      [](const Context&) { return geo().condenser_circuits; },
-     [](const Context&) {
-       return geometry(closed(kMinCircuits, kMaxCircuits), "", optimised_circuits(false));
-     }},
+     [](const Context&) { return geometry(closed(kMinCircuits, kMaxCircuits), "", true); }},
     {"DUA.dat value 7 (evaporator UA)", rating_run, nullptr,
      [](const Context&) { return op().evaporator_ua; },
      [](const Context&) -> Bounds {
@@ -548,14 +563,10 @@ const NumberRow kDesignFileNumbers[] = {
      }},
     {"DUA.dat value 9 (evaporator tube diameter)", rating_run, nullptr,
      [](const Context&) { return geo().evaporator_tube_diameter; },
-     [](const Context&) {
-       return geometry(closed(kMinDiameter, kMaxDiameter), "m", optimised_diameters());
-     }},
-    {"DUA.dat value 10 (condenser tube diameter)", rating_run, nullptr,
+     [](const Context&) { return geometry(closed(kMinDiameter, kMaxDiameter), "m", true); }},
+    {"DUA.dat value 10 (condenser tube diameter)", rating_condenser, nullptr,
      [](const Context&) { return geo().condenser_tube_diameter; },
-     [](const Context&) {
-       return geometry(closed(kMinDiameter, kMaxDiameter), "m", optimised_diameters());
-     }},
+     [](const Context&) { return geometry(closed(kMinDiameter, kMaxDiameter), "m", true); }},
     {"DUA.dat value 11 (evaporator mass flux)", rating_run, nullptr,
      [](const Context&) { return op().evaporator_mass_flux; },
      [](const Context&) -> Bounds { return {kInputGeometry, at_least(0.0), "kg/(m2 s)"}; }},

@@ -245,6 +245,14 @@ struct CompressorDesignRecord {
   std::int32_t adjust_efficiency = kCycleFalse;
 };
 
+// What the evaporator coefficient routines hand to the in-tube boiling coefficient.
+struct TwoPhaseTubeData {
+  double molar_mass = 0.0;                          // g/mol
+  std::array<double, kMaxComponents> composition{};  // mole fractions
+  double critical_pressure = 0.0;                   // kPa
+  double tube_diameter = 0.0;                       // m
+};
+
 struct CriticalPointData {
   double critical_temperature = 0.0;  // K
   double critical_pressure = 0.0;     // kPa
@@ -462,6 +470,7 @@ VAPRON_LOCAL_TLS inline constinit thread_local HxOperation hx_operation;
 VAPRON_LOCAL_TLS inline constinit thread_local CompressorMapData compressor_map_data;
 VAPRON_LOCAL_TLS inline constinit thread_local CompressorDesignRecord compressor_design_record;
 VAPRON_LOCAL_TLS inline constinit thread_local CriticalPointData critical_point_data;
+VAPRON_LOCAL_TLS inline constinit thread_local TwoPhaseTubeData two_phase_tube_data;
 inline StopRequest stop_request;
 VAPRON_LOCAL_TLS inline constinit thread_local RunAbort run_abort;
 VAPRON_LOCAL_TLS inline constinit thread_local RunPaths run_paths;

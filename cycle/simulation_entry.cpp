@@ -375,7 +375,8 @@ void VAPRONTX_V1(std::int32_t& status, CycleOptions& options, CycleInputs& input
     run.completed = false;
   }
   try {
-    if (run.modes_known() && hx_operation.ua_run_mode == 1) write_compressor_design_file();
+    // Only a design run that finished has design values: an early exit keeps the old file.
+    if (run.completed && hx_operation.ua_run_mode == 1) write_compressor_design_file();
   } catch (...) {
     status = 0;
   }

@@ -208,6 +208,19 @@ inline void matched_request(CycleOptions& o, CycleInputs& i) {
   i.condenser_ua_or_lmtd = 8.0;
 }
 
+// The tubes of the matched chiller in SI units, as a design run needs them: 2 m2 of
+// refrigerant-side area in 4 circuits of 8 mm tube (evaporator), 1.5 m2 in 3 (condenser).
+inline void design_tubes(CycleInputs& i) {
+  i.evaporator_area_a = 2.2;
+  i.evaporator_area_b = 2.0;
+  i.evaporator_tube_diameter = 0.008;
+  i.evaporator_circuits = 4.0;
+  i.condenser_area_a = 1.65;
+  i.condenser_area_b = 1.5;
+  i.condenser_tube_diameter = 0.008;
+  i.condenser_circuits = 3.0;
+}
+
 // One call of the entry as a host makes it, in a scratch folder of its own.
 struct EntryCall {
   ScratchFolder folder;

@@ -364,25 +364,39 @@ TEST_F(InputChecks, NumbersOutsideTheirMeaningAreRefusedBeforeAnyPass) {
       {"second tank from 1 to 2 kPa, K", kSiK, Base::economizer,
        [](CycleOptions&, CycleInputs& i) { i.intermediate_pressure_2 = 1.5; }, 6,
        "intermediate_pressure_2 = 1.5 kPa, allowed from 2 or [0, 1) kPa"},
-      // Areas, diameters and circuits where the run divides by them: 0 means "not given".
+      // Areas, diameters and circuits where the run divides by them; a design run's tube
+      // correlations need every one of them.
       {"infinite tube diameter of a design run, K", kSiK, Base::r134a,
        [](CycleOptions& o, CycleInputs& i) {
          o.run_mode = 2;
+         cycle_test::design_tubes(i);
          i.condenser_tube_diameter = kInf;
        },
-       13, "condenser_tube_diameter = Infinity m, allowed [0.1E-03, 1] or 0 m"},
+       13, "condenser_tube_diameter = Infinity m, allowed [0.1E-03, 1] m"},
       {"tube diameter that underflows its square, in", kIp, Base::r134a,
        [](CycleOptions& o, CycleInputs& i) {
          o.run_mode = 2;
+         cycle_test::design_tubes(i);
          i.evaporator_tube_diameter = 1e-200;
        },
        13, "evaporator_tube_diameter = 0.1E-199 (0.254E-201 m)"},
       {"negative circuit count of a design run, C", kSiC, Base::r134a,
        [](CycleOptions& o, CycleInputs& i) {
          o.run_mode = 2;
+         cycle_test::design_tubes(i);
          i.evaporator_circuits = -1.0;
        },
-       13, "evaporator_circuits = -1, allowed [1, 1000000] or 0: "},
+       13, "evaporator_circuits = -1, allowed [1, 1000000]."},
+      {"design run without tubes, K", kSiK, Base::r134a,
+       [](CycleOptions& o, CycleInputs&) { o.run_mode = 2; }, 13,
+       "evaporator_area_a = 0 m2, allowed [0.1E-03, 1000000] m2."},
+      {"design run without condenser circuits, K", kSiK, Base::r134a,
+       [](CycleOptions& o, CycleInputs& i) {
+         o.run_mode = 2;
+         cycle_test::design_tubes(i);
+         i.condenser_circuits = 0.0;
+       },
+       13, "condenser_circuits = 0, allowed [1, 1000000]."},
       {"circuit count that the optimiser cannot vary, K", kSiK, Base::r134a,
        [](CycleOptions& o, CycleInputs& i) {
          o.optimise = 1;
@@ -550,23 +564,41 @@ TEST_F(InputChecks, DesignFileValuesOfARatingRunAreJudged) {
     const char* dua;
     int error;
     const char* message;
+    const char* dpd = "1 2 2 1.5 4 3 0 0 0.008 0.008 0 0";
   };
+  // Values 1-6 and 9-10 are those of a design run; each case spoils one.
   const File files[] = {
-      {"negative UA", "1 2 0 0 0 0 -2.7 2.8 0 0 0 0 3 3", 12,
+      {"negative UA", "1 2 2 1.5 4 3 -2.7 2.8 0.008 0.008 0 0 3 3", 12,
        "DUA.dat value 7 (evaporator UA) = -2.7 kW/K, allowed [0.1E-05, 1000000] kW/K."},
-      {"UA whose LMTD at the 10.3 kW load is below 0.1 K", "1 2 0 0 0 0 500 2.8 0 0 0 0 3 3",
-       12, "DUA.dat value 7 (evaporator UA) = 500 kW/K, allowed (0.8933218E-01, 103] kW/K"},
-      {"negative circuit count", "1 2 0 0 -4 0 2.7 2.8 0 0 0 0 3 3", 13,
-       "DUA.dat value 5 (evaporator circuits) = -4, allowed [1, 1000000] or 0"},
-      {"negative design mass flux", "1 2 0 0 0 0 2.7 2.8 0 0 -401 0 3 3", 13,
+      {"UA whose LMTD at the 10.3 kW load is below 0.1 K",
+       "1 2 2 1.5 4 3 500 2.8 0.008 0.008 0 0 3 3", 12,
+       "DUA.dat value 7 (evaporator UA) = 500 kW/K, allowed (0.8933218E-01, 103] kW/K"},
+      {"negative circuit count", "1 2 2 1.5 -4 3 2.7 2.8 0.008 0.008 0 0 3 3", 13,
+       "DUA.dat value 5 (evaporator circuits) = -4, allowed [1, 1000000]."},
+      {"negative design mass flux", "1 2 2 1.5 4 3 2.7 2.8 0.008 0.008 -401 0 3 3", 13,
        "DUA.dat value 11 (evaporator mass flux) = -401 kg/(m2 s), allowed from 0 kg/(m2 s)."},
+      // The rating correlations divide by these.
+      {"zero evaporator diameter", "1 2 2 1.5 4 3 2.7 2.8 0 0.008 0 0 3 3", 13,
+       "DUA.dat value 9 (evaporator tube diameter) = 0 m, allowed [0.1E-03, 1] m."},
+      {"zero condenser diameter", "1 2 2 1.5 4 3 2.7 2.8 0.008 0 0 0 3 3", 13,
+       "DUA.dat value 10 (condenser tube diameter) = 0 m, allowed [0.1E-03, 1] m."},
+      {"zero condenser circuits", "1 2 2 1.5 4 0 2.7 2.8 0.008 0.008 0 0 3 3", 13,
+       "DUA.dat value 6 (condenser circuits) = 0, allowed [1, 1000000]."},
+      {"zero evaporator area", "1 2 0 1.5 4 3 2.7 2.8 0.008 0.008 0 0 3 3", 13,
+       "DUA.dat value 3 (evaporator refrigerant-side area) = 0 m2, allowed [0.1E-03, 1000000] m2."},
+      {"negative UA reference", "-1 2 2 1.5 4 3 2.7 2.8 0.008 0.008 0 0 3 3", 13,
+       "DUA.dat value 1 (evaporator UA reference) = -1 K/kW, allowed from 0 K/kW."},
+      {"negative condenser drop ratio", "1 2 2 1.5 4 3 2.7 2.8 0.008 0.008 0 0 3 3", 13,
+       "DPD.dat value 2 (condenser pressure-drop ratio) = -0.5, allowed from 0.",
+       "1 -0.5 2 1.5 4 3 0 0 0.008 0.008 0 0"},
   };
   for (const File& f : files) {
     const std::string dua = f.dua;
+    const std::string dpd = f.dpd;
     expect_refused({f.name, kSiK, Base::r134a,
-                    [this, dua](CycleOptions& o, CycleInputs&) {
+                    [this, dua, dpd](CycleOptions& o, CycleInputs&) {
                       o.run_mode = 3;
-                      std::ofstream(entry.dir() / "DPD.dat") << "1 2 0 0 0 0 0 0 0 0 0 0\n";
+                      std::ofstream(entry.dir() / "DPD.dat") << dpd << "\n";
                       std::ofstream(entry.dir() / "DUA.dat") << dua << "\n";
                       std::ofstream(entry.dir() / "CompCoeff.dat") << "0.9 0 0 0\n1\n";
                     },

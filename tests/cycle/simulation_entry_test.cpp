@@ -361,6 +361,7 @@ TEST_F(SimulationEntry, SimulateModeChangesOnlyTheGlidesOfTheSummary) {
 TEST_F(SimulationEntry, RatingRunReadsTheDesignFilesInFileOrder) {
   // Design run: writes "CompCoeff.dat" from the record at exit.
   options.run_mode = 2;
+  cycle_test::design_tubes(inputs);
   compressor_design_record.design_efficiency_intercept = 0.91234567890123456;
   compressor_design_record.reserved_value_1 = 0.25;
   compressor_design_record.reserved_value_2 = -3.5e-7;
@@ -456,6 +457,7 @@ TEST_F(SimulationEntry, RatingRunWithoutUsableDesignFilesIsRefused) {
 TEST_F(SimulationEntry, UnwritableCompressorDesignFileIsLogged) {
   fs::create_directory(dir / "CompCoeff.dat");  // a folder in the file's place
   options.run_mode = 2;
+  cycle_test::design_tubes(inputs);
   run();
   EXPECT_TRUE(log_has("[VAPRONTX_V1 error 5] the design file CompCoeff.dat"));
 }

@@ -372,26 +372,5 @@ TEST_F(PassMessages, MismatchGroups) {
   EXPECT_EQ(written(), std::string(kEvaporatorMismatch) + kCondenserMismatch);
 }
 
-TEST_F(PassMessages, TubeRoutineStandInsSayTheyDidNothing) {
-  std::array<double, kMaxComponents> x{};
-  x[0] = 1.0;
-  double pe = 12.0, pc = 34.0;
-  DESIGN_TUBE_PRESSURE_DROP(x.data(), 100.0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0.1, 0.1, 0, 0);
-  DESIGN_UA(x.data(), 100.0, 1, 2, 3, 4, 5, 6, 7, 8, 0.1, 0.1, 0, 0);
-  RATING_TUBE_PRESSURE_DROP(x.data(), 100.0, 1, 2, 3, 4, 5, 6, 7, 8, pe, pc, 0.1, 0.1, 0, 0);
-  RATING_UA(x.data(), 100.0, 1, 2, 3, 4, 5, 6, 7, 8, 0.1, 0.1, 0, 0, kCycleTrue, 1);
-  EXPECT_EQ(pe, 12.0);
-  EXPECT_EQ(pc, 34.0);
-  EXPECT_EQ(written(),
-            " ierr = 1 [DESIGN_TUBE_PRESSURE_DROP error 1] design and rating correlations are "
-            "not available yet\n"
-            " ierr = 1 [DESIGN_UA error 1] design and rating correlations are not available "
-            "yet\n"
-            " ierr = 1 [RATING_TUBE_PRESSURE_DROP error 1] design and rating correlations are "
-            "not available yet\n"
-            " ierr = 1 [RATING_UA error 1] design and rating correlations are not available "
-            "yet\n");
-}
-
 }  // namespace
 }  // namespace vapron

@@ -102,6 +102,32 @@ void expect_defined_states(const CycleRun& r) {
   }
 }
 
+// ---- the design example and the rating example that reads its files -------------------------
+
+TEST(DesignToRating, TheRatingExampleGivesTheDesignExamplesCycleBack) {
+  for (const char* file : {"DPD.dat", "DUA.dat", "CompCoeff.dat"}) fs::remove(run_folder() / file);
+  const CycleRun design = run_example("r134a_design_si_k.req");
+  ASSERT_FALSE(design.log_has_error);
+  for (const char* file : {"DPD.dat", "DUA.dat", "CompCoeff.dat"}) {
+    EXPECT_TRUE(fs::exists(run_folder() / file)) << file;
+  }
+  const CycleRun rating = run_example("r134a_rating_si_k.req");
+  ASSERT_FALSE(rating.log_has_error);
+  expect_defined_states(rating);
+  for (int k = 1; k <= 11; ++k) {
+    SCOPED_TRACE(k);
+    const std::size_t i = CycleRun::at(k);
+    EXPECT_LT(rel(rating.t[i], design.t[i]), 1e-4);
+    EXPECT_LT(rel(rating.p[i], design.p[i]), 1e-4);
+    EXPECT_LT(rel(rating.h[i], design.h[i]), 1e-4);
+  }
+  EXPECT_LT(rel(rating.objective, design.objective), 1e-4);
+  // The rating run reports the design run's tube references.
+  for (const std::size_t k : {2u, 3u, 6u, 7u}) {
+    EXPECT_LT(rel(rating.summary[k], design.summary[k]), 1e-12) << k;
+  }
+}
+
 // ---- 1. the three unit systems -------------------------------------------------------------
 
 class UnitSystems : public ::testing::TestWithParam<std::string> {};

@@ -137,7 +137,14 @@ const Composition kBlends[] = {
     {"r404a", {"r125.fld", "r143a.fld", "r134a.fld"}, {0.44, 0.52, 0.04}},
 };
 // One request of its cycle only, in SI with kelvin.
-const char* const kSingleRequests[] = {"r404a_economizer_si_k.req"};
+const char* const kSingleRequests[] = {"r404a_economizer_si_k.req", "r134a_design_si_k.req",
+                                       "r134a_rating_si_k.req"};
+// The run mode of a request: the design and the rating run of the R134a chiller, else simulate.
+std::int32_t run_mode_of(const std::string& name) {
+  if (name == "r134a_design_si_k.req") return 2;
+  if (name == "r134a_rating_si_k.req") return 3;
+  return 1;
+}
 
 bool close(double a, double b) {
   return std::abs(a - b) <= 1e-9 * std::max(std::abs(a), std::abs(b));
@@ -151,7 +158,7 @@ TEST(Examples, EveryRequestReads) {
     SCOPED_TRACE(names.back());
     const Request r = read_request_file(entry.path().string());
     EXPECT_EQ(r.ierr, kRequestOk) << r.herr.view();
-    EXPECT_EQ(r.options.run_mode, 1);
+    EXPECT_EQ(r.options.run_mode, run_mode_of(names.back()));
     EXPECT_EQ(r.options.compressor_input_mode, 1);
     EXPECT_EQ(r.options.optimise, 0);
     const Composition* blend = nullptr;
