@@ -370,14 +370,6 @@ struct PassFlags {
   double evaporator_glide = 0.0;
 };
 
-// Fixed values that the evaporating-coefficient routines hand to an in-tube coefficient.
-struct TwoPhaseTubeData {
-  double molar_mass = 0.0;                             // g/mol
-  std::array<double, kMaxComponents> composition{};   // mole fractions
-  double critical_pressure = 0.0;                      // kPa
-  double tube_diameter = 0.0;                          // m, evaporator tube inner diameter
-};
-
 // The liquid-line/suction-line exchanger shared by its design and rating routines. The flow is
 // molar in kmol/s (kg/s over g/mol): times a molar cp it is a capacity rate in kW/K, times the
 // molar mass the mass flow in kg/s.
@@ -479,7 +471,6 @@ VAPRON_LOCAL_TLS inline constinit thread_local InputStaging input_staging;
 VAPRON_LOCAL_TLS inline constinit thread_local ComponentTable component_table;
 VAPRON_LOCAL_TLS inline constinit thread_local ReferenceStateChoice reference_state_choice;
 VAPRON_LOCAL_TLS inline constinit thread_local CycleErrorText cycle_error_text;
-VAPRON_LOCAL_TLS inline constinit thread_local TwoPhaseTubeData two_phase_tube_data;
 VAPRON_LOCAL_TLS inline constinit thread_local LlslHxData llsl_hx_data;
 
 // True once the host asked for a stop (DETECTSUB(1)) or this thread's run gave up.
