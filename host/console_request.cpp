@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <string_view>
 #include <system_error>
@@ -144,25 +145,37 @@ bool console_request(const ConsoleAnswers& a, Request& r, std::vector<std::strin
     const double d = k * step;
     return (d >= 0 ? "+ " : "- ") + number(d < 0 ? -d : d) + unit;
   };
+  // The heat-transfer fluids 10 K and 5 K off the typed temperature, at their log mean: a
+  // matched evaporator and condenser then come out near the typed temperatures.
+  const double log_mean = 5.0 / std::log(2.0) * step;
   in.evaporator_htf_inlet_temperature = n.evaporator_temperature + 10.0 * step;
   in.evaporator_htf_outlet_temperature = n.evaporator_temperature + 5.0 * step;
-  in.evaporator_ua_or_lmtd = 6.0 * step;
+  in.evaporator_ua_or_lmtd = log_mean;
   note("evaporator_htf_inlet_temperature", in.evaporator_htf_inlet_temperature,
        te + offset(10.0));
   note("evaporator_htf_outlet_temperature", in.evaporator_htf_outlet_temperature,
        te + offset(5.0));
-  note("evaporator_ua_or_lmtd", in.evaporator_ua_or_lmtd, "log-mean temperature difference");
-  const double tc = gas_cooler ? n.condenser_subcooling : n.condenser_temperature;
-  const std::string from = gas_cooler ? "gas cooler outlet temperature " : "condenser temperature ";
-  const double rise_in = gas_cooler ? -7.0 : -15.0, rise_out = gas_cooler ? 3.0 : -10.0;
-  in.condenser_htf_inlet_temperature = tc + rise_in * step;
-  in.condenser_htf_outlet_temperature = tc + rise_out * step;
-  in.condenser_ua_or_lmtd = 8.0 * step;
-  note("condenser_htf_inlet_temperature", in.condenser_htf_inlet_temperature,
-       from + offset(rise_in));
-  note("condenser_htf_outlet_temperature", in.condenser_htf_outlet_temperature,
-       from + offset(rise_out));
-  note("condenser_ua_or_lmtd", in.condenser_ua_or_lmtd, "log-mean temperature difference");
+  note("evaporator_ua_or_lmtd", in.evaporator_ua_or_lmtd, "their log-mean temperature difference");
+  if (gas_cooler) {
+    // No condensing temperature to match: the water about the gas cooler outlet.
+    in.condenser_htf_inlet_temperature = n.condenser_subcooling - 7.0 * step;
+    in.condenser_htf_outlet_temperature = n.condenser_subcooling + 3.0 * step;
+    in.condenser_ua_or_lmtd = 8.0 * step;
+    note("condenser_htf_inlet_temperature", in.condenser_htf_inlet_temperature,
+         "gas cooler outlet temperature " + offset(-7.0));
+    note("condenser_htf_outlet_temperature", in.condenser_htf_outlet_temperature,
+         "gas cooler outlet temperature " + offset(3.0));
+    note("condenser_ua_or_lmtd", in.condenser_ua_or_lmtd, "log-mean temperature difference");
+  } else {
+    in.condenser_htf_inlet_temperature = n.condenser_temperature - 10.0 * step;
+    in.condenser_htf_outlet_temperature = n.condenser_temperature - 5.0 * step;
+    in.condenser_ua_or_lmtd = log_mean;
+    note("condenser_htf_inlet_temperature", in.condenser_htf_inlet_temperature,
+         "condenser temperature " + offset(-10.0));
+    note("condenser_htf_outlet_temperature", in.condenser_htf_outlet_temperature,
+         "condenser temperature " + offset(-5.0));
+    note("condenser_ua_or_lmtd", in.condenser_ua_or_lmtd, "their log-mean temperature difference");
+  }
 
   std::string label;
   for (int k = 0; k < o.component_count; ++k) {
