@@ -222,8 +222,8 @@ void SELECT_CONSOLE_REFRIGERANT(ConsoleOptions& options, std::array<double, 6>& 
     if (count == 1) {
       entered_fractions[0] = 1.0;
     } else {
-      say_blank();
       for (bool summed = false; !summed;) {
+        say_blank();
         double sum = 0.0;
         for (std::size_t k = 0; k + 1 < n; ++k) {
           const std::string name12(console_fluid(component_entries[k]).name.full().substr(0, 12));

@@ -75,14 +75,13 @@ std::string real_text(double v) {
   return " " + s;
 }
 
-bool write_set(const std::string& name, const ConsoleOptions& options,
-               const ConsoleNumbers& numbers, int unit) {
+bool write_set(const ConsoleOptions& options, const ConsoleNumbers& numbers, int unit) {
   bool ok = true;
   for (const auto field : kFileOptions)
     ok = platform::write_line(unit, " " + std::to_string(options.*field)) && ok;
-  for (const auto field : kNumberFields) ok = platform::write_line(unit, real_text(numbers.*field)) && ok;
+  for (const auto field : kNumberFields)
+    ok = platform::write_line(unit, real_text(numbers.*field)) && ok;
   ok = platform::close(unit) && ok;
-  (void)name;
   return ok;
 }
 
@@ -156,7 +155,7 @@ void SAVE_CONSOLE_INPUT_SET(const ConsoleOptions& options, const ConsoleNumbers&
         continue;
       }
     }
-    if (!write_set(name, options, numbers, unit)) {
+    if (!write_set(options, numbers, unit)) {
       file_error(kRoutine, kConsoleFileFailed, "the file \"" + name + "\" could not be written",
                  ierr, herr);
       return;

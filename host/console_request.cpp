@@ -145,6 +145,10 @@ bool console_request(const ConsoleAnswers& a, Request& r, std::vector<std::strin
     const double d = k * step;
     return (d >= 0 ? "+ " : "- ") + number(d < 0 ? -d : d) + unit;
   };
+  if (o.evaporator_input == 2)
+    defaults.emplace_back(
+        "  evaporating_temperature: the average temperature typed, taken as the run's start "
+        "value; the evaporator is matched to its heat-transfer fluid");
   // The heat-transfer fluids 10 K and 5 K off the typed temperature, at their log mean: a
   // matched evaporator and condenser then come out near the typed temperatures.
   const double log_mean = 5.0 / std::log(2.0) * step;
