@@ -81,6 +81,9 @@ TEST(ConsoleSavedSets, SaveWritesTwentyEightLinesAndLoadRestoresThem) {
     SAVE_CONSOLE_INPUT_SET(o, n, ierr, herr);
     ASSERT_EQ(ierr, 0) << herr.view();
     EXPECT_TRUE(console.printed(" The file has been stored as : abcdefgh"));
+    // The prompt as it always read.
+    EXPECT_TRUE(console.printed(
+        " Please give the name of the file name to be stored (max. 8 characters !)"));
   }
   const std::vector<std::string> lines = file_lines("abcdefgh");
   ASSERT_EQ(lines.size(), 28u);
@@ -99,6 +102,7 @@ TEST(ConsoleSavedSets, SaveWritesTwentyEightLinesAndLoadRestoresThem) {
   ErrorText herr;
   LOAD_CONSOLE_INPUT_SET(back, loaded, ierr, herr);
   ASSERT_EQ(ierr, 0) << herr.view();
+  EXPECT_TRUE(console.printed(" Please give the file name to be retrieved  (max. 8 characters !)"));
   ConsoleOptions expect = o;
   expect.component_count = 5;  // not in the file: kept
   EXPECT_EQ(std::memcmp(&back, &expect, sizeof back), 0);

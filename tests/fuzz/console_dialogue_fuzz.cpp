@@ -5,6 +5,8 @@
 // and its message, or with a selection and an input set that are sound (counts in range,
 // fractions that add up to 1, finite numbers), and no routine may read on after the input
 // has ended. A built request must be written as a request file that reads back the same.
+// The target works in its scratch folder, the working folder of the saved sets: give the
+// fuzzer its corpus by an absolute path and an -artifact_prefix.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
