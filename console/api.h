@@ -111,7 +111,7 @@ struct ConsoleFluidEntry {
 };
 inline constexpr int kConsoleFluidEntries = 50;
 inline constexpr int kConsoleListedFluids = 38;
-// Entry i (1-50) of the fluid table.
+// Entry i (1-50) of the fluid table; an entry outside is taken as the nearest one.
 const ConsoleFluidEntry& console_fluid(int entry);
 // The table entry shown under each display number 1-38 (index 0 unused): the listed entries
 // ranked by critical temperature.
