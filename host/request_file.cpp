@@ -267,7 +267,67 @@ LineError read_line(std::string_view line, Request& request,
   return store(*field, field->at(request, index), trim(line.substr(equals + 1)));
 }
 
+std::string shortest(double v) {
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  return ec == std::errc{} ? std::string(buf, end) : std::string();
+}
+
+// The value of one field as the reader takes it; empty for a field left at zero.
+std::string value_text(const Field& field, Request& request, std::size_t index) {
+  void* at = field.at(request, index);
+  switch (field.kind) {
+    case Kind::integer: {
+      const auto v = *static_cast<std::int32_t*>(at);
+      return v == 0 ? std::string() : std::to_string(v);
+    }
+    case Kind::number: {
+      const double v = *static_cast<double*>(at);
+      return v == 0.0 && !std::signbit(v) ? std::string() : shortest(v);
+    }
+    case Kind::text: {
+      const auto& t = *static_cast<std::string*>(at);
+      return t.empty() ? std::string() : "\"" + t + "\"";
+    }
+  }
+  return {};
+}
+
 }  // namespace
+
+bool request_text(const Request& request, std::string& text, std::string& error) {
+  Request copy = request;  // the field table lends pointers into a record it may change
+  text.clear();
+  error.clear();
+  for (const Field& f : kFields) {
+    for (std::size_t i = 0; i < f.count; ++i) {
+      if (f.kind == Kind::text &&
+          static_cast<std::string*>(f.at(copy, i))->find_first_of("\r\n") != std::string::npos) {
+        error = "the text of \"" + std::string(f.name) + "\" holds a line end";
+        return false;
+      }
+      const std::string value = value_text(f, copy, i);
+      if (value.empty()) continue;
+      text += std::string(f.name);
+      if (f.array) text += "[" + std::to_string(i + 1) + "]";
+      text += " = " + value + "\n";
+    }
+  }
+  return true;
+}
+
+bool write_request_file(const std::string& path, const Request& request, std::string& error) {
+  std::string text;
+  if (!request_text(request, text, error)) return false;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) {
+    error = "request file \"" + path + "\" cannot be written";
+    return false;
+  }
+  return true;
+}
 
 Request read_request_text(std::string_view text) {
   Request request;

@@ -60,4 +60,11 @@ Request read_request_text(std::string_view text);
 // A folder, a file that cannot be opened or read, and an empty file are refused by name.
 Request read_request_file(const std::string& path);
 
+// The request as a request file that reads back to the same records and texts: one line per
+// field that is not zero (or empty), numbers in their shortest exact form, texts quoted.
+// False, with error set, for a text that holds a line end.
+bool request_text(const Request& request, std::string& text, std::string& error);
+// The same written to path (created or replaced).
+bool write_request_file(const std::string& path, const Request& request, std::string& error);
+
 }  // namespace vapron

@@ -105,7 +105,11 @@ CommandLine parse_command_line(const std::vector<std::string_view>& args) {
       c.no_wait = true;
       continue;
     }
-    if (a == "--base" || a == "--stop-after") {
+    if (a == "--console") {
+      c.console = true;
+      continue;
+    }
+    if (a == "--base" || a == "--stop-after" || a == "--save-request") {
       if (i + 1 >= args.size()) {
         c.error = "option " + std::string(a) + " needs a value";
         return c;
@@ -117,6 +121,12 @@ CommandLine parse_command_line(const std::vector<std::string_view>& args) {
           return c;
         }
         c.base = std::string(value);
+      } else if (a == "--save-request") {
+        if (value.empty()) {
+          c.error = "option --save-request needs a file";
+          return c;
+        }
+        c.save_request = std::string(value);
       } else if (!read_seconds(value, c.stop_after)) {
         c.error = "option --stop-after needs a number of seconds from 0 to 1e9, not \"" +
                   std::string(value) + "\"";
@@ -136,7 +146,13 @@ CommandLine parse_command_line(const std::vector<std::string_view>& args) {
     }
     c.request = std::string(a);
   }
-  if (c.request.empty()) c.error = "no request file given";
+  if (c.console && !c.request.empty()) {
+    c.error = "--console builds its request: no request file \"" + c.request + "\" with it";
+  } else if (!c.console && !c.save_request.empty()) {
+    c.error = "option --save-request needs --console";
+  } else if (!c.console && c.request.empty()) {
+    c.error = "no request file given";
+  }
   return c;
 }
 
@@ -145,6 +161,8 @@ static_assert(kCycleStatusStopped == -1);
 
 std::string usage_text() {
   return "usage: vapron-run [--base FOLDER] [--stop-after SECONDS] [--no-wait] REQUEST\n"
+         "       vapron-run --console [--save-request FILE] [--base FOLDER] [--stop-after\n"
+         "                  SECONDS] [--no-wait]\n"
          "\n"
          "Runs one cycle simulation described by the request file REQUEST (lines\n"
          "\"name = value\"; '#' starts a comment line) and prints its verdict, the status,\n"
@@ -159,6 +177,13 @@ std::string usage_text() {
          "                       (0 to 1e9 seconds)\n"
          "  --no-wait            refuse to run while another run holds the base folder,\n"
          "                       rather than wait for it\n"
+         "  --console            asks for the request on the terminal with the console\n"
+         "                       dialogue (refrigerant, cycle, inputs; its input sets are\n"
+         "                       saved in and loaded from the working folder), prints the\n"
+         "                       defaults it takes for the fields the dialogue does not\n"
+         "                       ask (exchanger targets, run mode, texts), then runs it\n"
+         "  --save-request FILE  with --console: also writes the request it built as a\n"
+         "                       request file, so that the run can be repeated\n"
          "  --help               this text\n"
          "\n"
          "A run holds the lock file \"vapron-run.lock\" of its base folder, so that runs\n"
@@ -178,7 +203,8 @@ std::string usage_text() {
          "physical (T, p, v above 0, h and s finite), finite performance figures, no\n"
          "error in its log \"KVLOG.TXT\" (advisories, such as a correlation used beyond\n"
          "its range, allowed) and no near-critical finding; 1 when the run failed;\n"
-         "2 when the command line, the request or the base folder is refused (no run);\n"
+         "2 when the command line, the request or the base folder is refused, or the\n"
+         "console dialogue ends without a request (no run);\n"
          "3 when the run was stopped before its final pass; 4 when --no-wait finds the\n"
          "base folder in use.\n";
 }

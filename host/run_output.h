@@ -32,6 +32,8 @@ struct CommandLine {
   bool stop_after_given = false;
   double stop_after = 0.0;  // seconds, 0 to kMaxStopAfter
   bool no_wait = false;     // refuse, rather than wait for, a base folder in use
+  bool console = false;     // the request comes from the console dialogue
+  std::string save_request;  // --console: where to write the request it built (empty: not)
   std::string request;
   std::string error;  // not empty: refused
 };

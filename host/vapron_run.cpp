@@ -17,8 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "console/api.h"
 #include "cycle/records.h"
 #include "host/base_folder.h"
+#include "host/console_request.h"
 #include "host/request_file.h"
 #include "host/run_output.h"
 #include "exports/exports.h"
@@ -106,11 +108,52 @@ std::optional<int> take_folder(host::BaseFolderLock& folder_lock,
   return std::nullopt;
 }
 
-int run(const host::CommandLine& command) {
-  vapron::Request request = vapron::read_request_file(command.request);
-  if (request.ierr != vapron::kRequestOk) {
-    std::cerr << "vapron-run: " << request.herr.view() << "\n";
+// The console dialogue on the terminal, and the request of its answers; the exit status
+// when there is none to run.
+std::optional<int> console_dialogue(const host::CommandLine& command, vapron::Request& request) {
+  host::ConsoleAnswers a;
+  std::array<std::int32_t, 5> entries{};
+  std::array<double, 5> entered{};
+  int ierr = 0;
+  vapron::ErrorText herr;
+  vapron::SELECT_CONSOLE_REFRIGERANT(a.options, a.fractions, a.fluid_files, entries, entered,
+                                     ierr, herr);
+  if (ierr == 0) vapron::RUN_CONSOLE_DIALOGUE(a.options, a.numbers, ierr, herr);
+  if (ierr != 0) {
+    std::cerr << "vapron-run: the console dialogue ended without a request: " << herr.view()
+              << "\n";
     return host::kExitRefused;
+  }
+  std::vector<std::string> defaults;
+  std::string error;
+  if (!host::console_request(a, request, defaults, error)) {
+    std::cerr << "vapron-run: " << error << "\n";
+    return host::kExitRefused;
+  }
+  std::cout << "\nthe request takes these fields, which the dialogue does not ask, from the "
+               "program's defaults:\n";
+  for (const std::string& line : defaults) std::cout << line << "\n";
+  if (!command.save_request.empty()) {
+    if (!vapron::write_request_file(command.save_request, request, error)) {
+      std::cerr << "vapron-run: " << error << "\n";
+      return host::kExitRefused;
+    }
+    std::cout << "request written to " << command.save_request << "\n";
+  }
+  std::cout << "\n";
+  return std::nullopt;
+}
+
+int run(const host::CommandLine& command) {
+  vapron::Request request;
+  if (command.console) {
+    if (const auto refused = console_dialogue(command, request)) return *refused;
+  } else {
+    request = vapron::read_request_file(command.request);
+    if (request.ierr != vapron::kRequestOk) {
+      std::cerr << "vapron-run: " << request.herr.view() << "\n";
+      return host::kExitRefused;
+    }
   }
   // The program's own file, not argv[0]: that may be a bare name found on the path.
   std::error_code ec;

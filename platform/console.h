@@ -17,6 +17,15 @@ void console_write_line(std::string_view line);
 // an empty sink restores standard output. Each thread has its own sink.
 ConsoleSink set_console_sink(ConsoleSink sink);
 
+// The input side, for the interactive dialogue: the next line, false at the end of the input.
+using ConsoleSource = std::function<bool(std::string& line)>;
+// Reads one line without its line end (a carriage return before it is dropped); false, with
+// line empty, when the input has ended.
+bool console_read_line(std::string& line);
+// Installs a source of console lines for the calling thread and returns the one it replaces;
+// an empty source restores standard input.
+ConsoleSource set_console_source(ConsoleSource source);
+
 // Collects console lines for as long as it lives.
 class ConsoleCapture {
  public:
