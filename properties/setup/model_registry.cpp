@@ -11,7 +11,7 @@ namespace {
 
 using Step = void (*)();
 
-constexpr std::array<Step, 24> kFamilies = {
+constexpr std::array<Step, 25> kFamilies = {
     install_phase_boundary_lines,  install_ancillary_equations,
     install_collision_integrals,   install_critical_enhancement_sections,
     install_crossover_enhancement, install_fixed_enhancements,
@@ -25,6 +25,7 @@ constexpr std::array<Step, 24> kFamilies = {
     install_mixture_functions,     install_mixture_bubble_dew,
     install_mixture_two_phase,
     install_phase_envelope,
+    install_peng_robinson,
 };
 
 // The first reader a fluid file can ask for that is still empty. The equations of state and

@@ -52,5 +52,6 @@ void install_mixture_functions();
 void install_mixture_bubble_dew();
 void install_mixture_two_phase();
 void install_phase_envelope();
+void install_peng_robinson();
 
 }  // namespace vapron

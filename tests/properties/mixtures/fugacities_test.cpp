@@ -413,10 +413,7 @@ TEST_F(WithoutDerivatives, FugacitiesFallBackChemicalPotentialsAreRefused) {
   } cases[] = {{"HMX", "[RDXHMX error 191] Derivative not available"},
                {"AGA",
                 "[PARTIAL_RESIDUAL_HELMHOLTZ_TDX error 191] composition derivatives are not "
-                "available for the mixture model AGA"},
-               {"PR ",
-                "[PARTIAL_RESIDUAL_HELMHOLTZ_TDX error 191] composition derivatives are not "
-                "available for the Peng-Robinson model in this build of the library"}};
+                "available for the mixture model AGA"}};
   for (const Case& c : cases) {
     for (auto [t, d] : {std::pair{250.0, 17.0}, std::pair{320.0, 0.2}}) {
       SCOPED_TRACE(std::string(c.heos) + " T = " + std::to_string(t));
