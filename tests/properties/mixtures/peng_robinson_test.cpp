@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "properties/api.h"
@@ -535,6 +537,118 @@ TEST_F(PrFluids, ModelSwitch) {
   EXPECT_TRUE(pr_codes.mixture_code.is_blank());
   switch_to(0);  // nothing kept any more
   EXPECT_EQ(eos_model_codes.heos, "HMX");
+}
+
+// ---- the fluid-file data block --------------------------------------------------------------
+
+// R134a's file with a Peng-Robinson section of its own constants (Tc 374.3 K marks them) and
+// a translation; `lines` cuts the block short, `garbled` (1-based) makes a line unreadable.
+std::string r134a_with_block(int lines = 14, int garbled = 0) {
+  std::ifstream in(mixture_test::fluid("r134a"));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const char* block[] = {"170.0  !lower temperature limit", "450.0", "60000.0", "16.0", "PH0",
+                         "102.032", "0.32684", "374.3", "4059.28", "5.017053", "8.314471", "1",
+                         "0.001  !translation [L/mol]"};
+  std::string section = "@EOS    !equation of state\nPR   Peng-Robinson equation\n?a test\n"
+                        "!end of info\n";
+  for (int i = 0; i < lines - 1; ++i)
+    section += std::string(i + 1 == garbled ? "x" : "") + block[i] + "\n";
+  text.insert(text.find("@END"), section + "\n");
+  return text;
+}
+
+struct SetupResult {
+  int ierr = 0;
+  std::string herr;
+};
+SetupResult set_up_file(const std::string& path, const char* code) {
+  std::array<PathText, kMaxComponents> names;
+  names[0].assign(path);
+  std::array<ModelCode, kMaxComponents> codes;
+  codes.fill(ModelCode(KDV));
+  codes[0].assign(code);
+  SetupResult r;
+  ErrorText herr;
+  SETMOD(1, ModelCode("EOS"), ModelCode("HMX"), codes, r.ierr, herr);
+  ModelCode hrf("DEF");
+  SETUP(1, names, PathText(hmx_file()), hrf, r.ierr, herr);
+  r.herr = std::string(herr.message());
+  return r;
+}
+
+class PrBlock : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    std::array<ModelCode, kMaxComponents> codes;
+    codes.fill(ModelCode(KDV));
+    int ierr = 0;
+    ErrorText herr;
+    SETMOD(1, ModelCode(KDV), ModelCode("HMX"), codes, ierr, herr);
+  }
+};
+
+// Asked for by SETMOD the block becomes R134a's model; otherwise it fills only the
+// Peng-Robinson record, and a file without a block gets its own constants and an estimated
+// translation.
+TEST_F(PrBlock, DefinesTheModelOrOnlyItsRecord) {
+  const mixture_test::TempFile file("r134a_pr.fld", r134a_with_block());
+  SetupResult r = set_up_file(file.path(), "PR ");
+  ASSERT_EQ(r.ierr, 0) << r.herr;
+  EXPECT_EQ(eos_model_codes.heos, "PR ");
+  EXPECT_EQ(eos_model_codes.eos_code[1], "PR ");
+  EXPECT_EQ(component_constants.tcrit[1], 374.3);
+  EXPECT_EQ(reducing_parameters.tz[1], 374.3);
+  EXPECT_EQ(component_constants.tmeos[1], 170.0);
+  EXPECT_EQ(component_constants.triple_point_pressure[1], 0.0);
+  EXPECT_NEAR(component_constants.zcrit[1], 4059.28 / (8.314471 * 374.3 * 5.017053), 1e-15);
+  EXPECT_EQ(pr_component_data.prcoef[1][0], 0.001);
+  EXPECT_EQ(pr_component_data.nprcoef[1], 1);
+  const Composition z{1.0};
+  const Saturation s = satt(273.15, z);
+  ASSERT_EQ(s.ierr, 0) << s.herr;
+  EXPECT_NEAR(pressure(273.15, s.dl, z), s.p, 1e-6 * s.p);
+  EXPECT_NEAR(gibbs(273.15, s.dl, z), gibbs(273.15, s.dv, z), 1e-4);
+
+  r = set_up_file(file.path(), "KDV");
+  ASSERT_EQ(r.ierr, 0) << r.herr;
+  EXPECT_EQ(eos_model_codes.eos_code[1], "FEQ");
+  EXPECT_EQ(component_constants.tcrit[1], 374.21);
+  EXPECT_EQ(reducing_parameters.tz[1], 374.18);
+  EXPECT_EQ(pr_component_data.tcpr[1], 374.3);
+  EXPECT_EQ(pr_component_data.prcoef[1][0], 0.001);
+
+  r = set_up_file(mixture_test::fluid("r134a"), "KDV");
+  ASSERT_EQ(r.ierr, 0) << r.herr;
+  EXPECT_EQ(pr_component_data.tcpr[1], 374.21);
+  EXPECT_EQ(pr_component_data.acnpr[1], 0.32684);
+  EXPECT_EQ(pr_component_data.nprcoef[1], 0);
+  const double w = 0.32684;
+  const double c = 8.314471 * 374.21 / 4059.28 *
+                   (-0.014471 + 0.067498 * w - 0.084852 * w * w + 0.067298 * w * w * w -
+                    0.017366 * w * w * w * w);
+  EXPECT_NEAR(pr_component_data.prcoef[1][0], c, 1e-15);
+}
+
+// A block that ends early or holds an unreadable value is an error of the setup, not a
+// model of whatever it held.
+TEST_F(PrBlock, BadBlockIsRefused) {
+  struct Case {
+    int lines, garbled;
+    int ierr;
+    const char* text;
+  } cases[] = {
+      {14, 8, 104, "PR_SETUP_COMPONENT error 1] unreadable value in data line   8"},
+      {14, 13, 104, "PR_SETUP_COMPONENT error 1] unreadable value in data line  13"},
+      // At the end of the file the reader's own end-of-file error follows.
+      {12, 0, 102, "[SETUP error 102]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lines) + " " + std::to_string(c.garbled));
+    const mixture_test::TempFile file("r134a_bad.fld", r134a_with_block(c.lines, c.garbled));
+    const SetupResult r = set_up_file(file.path(), "PR ");
+    EXPECT_EQ(r.ierr, c.ierr) << r.herr;
+    EXPECT_NE(r.herr.find(c.text), std::string::npos) << r.herr;
+  }
 }
 
 }  // namespace
