@@ -316,7 +316,8 @@ class FluidFileRead {
       if (ecs) ecs_reference(s.ecs_eos);
     } else if (pr) {
       if (m.eos_code[i_].starts_with("PR")) {
-        install(r, "PR ", "PR", "PR ");
+        // The untranslated form asked for stays in effect.
+        install(r, "PR ", "PR", m.heos == "PR3" ? "PR3" : "PR ");
         s.peng_robinson(unit_, i_, cas(), private_ierr_, private_herr_);
       } else {
         s.peng_robinson(-unit_, i_, cas(), private_ierr_, private_herr_);

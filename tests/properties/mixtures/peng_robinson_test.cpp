@@ -587,7 +587,8 @@ class PrBlock : public ::testing::Test {
   }
 };
 
-// Asked for by SETMOD the block becomes R134a's model; otherwise it fills only the
+// Asked for by SETMOD ("PR " or the untranslated "PR3") the block becomes R134a's model;
+// otherwise it fills only the
 // Peng-Robinson record, and a file without a block gets its own constants and an estimated
 // translation.
 TEST_F(PrBlock, DefinesTheModelOrOnlyItsRecord) {
@@ -608,6 +609,16 @@ TEST_F(PrBlock, DefinesTheModelOrOnlyItsRecord) {
   ASSERT_EQ(s.ierr, 0) << s.herr;
   EXPECT_NEAR(pressure(273.15, s.dl, z), s.p, 1e-6 * s.p);
   EXPECT_NEAR(gibbs(273.15, s.dl, z), gibbs(273.15, s.dv, z), 1e-4);
+
+  // The untranslated form: the same liquid volume less the translation.
+  double d = 0.0, d3 = 0.0;
+  ErrorText herr;
+  TPRHO(250.0, 1000.0, z.data(), 1, 0, d, r.ierr, herr);
+  r = set_up_file(file.path(), "PR3");
+  ASSERT_EQ(r.ierr, 0) << r.herr;
+  EXPECT_EQ(eos_model_codes.heos, "PR3");
+  TPRHO(250.0, 1000.0, z.data(), 1, 0, d3, r.ierr, herr);
+  EXPECT_NEAR(1.0 / d3 - 1.0 / d, 0.001, 1e-12);
 
   r = set_up_file(file.path(), "KDV");
   ASSERT_EQ(r.ierr, 0) << r.herr;
