@@ -142,7 +142,8 @@ void set_cycle_figures(const StateTableArguments& a, const FlowRatios& r, bool e
   f.heating_cop = quotient(f.printed_condenser_heat, f.work);
 
   f.condenser_superheat = t[3] - t[4];
-  f.evaporator_glide = t[8] - t[9];
+  // Dew point less evaporator inlet: a blend enters colder than it leaves the two phases.
+  f.evaporator_glide = t[9] - t[8];
   f.condenser_glide = t[4] - t[5];
 
   const double scale = english ? kLlslToEnglish : 1.0;

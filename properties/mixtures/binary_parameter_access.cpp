@@ -6,6 +6,7 @@
 
 #include "platform/file_units.h"
 #include "platform/fortran_format.h"
+#include "platform/saved_state.h"
 #include "properties/mixtures/api.h"
 #include "properties/mixtures/mixing_file.h"
 #include "properties/mixtures/mixture_parameters.h"
@@ -63,6 +64,8 @@ void load_departure_function(int i, int j, int p, const MixingRuleCode& code, Pa
 
 void SETKTV(int icomp, int jcomp, const ModelCode& hmodij, const double* fij, PathText& hfmix,
             int& ierr, ErrorText& herr) {
+  // What was remembered of calls with the old parameters goes, the critical estimate with it.
+  forget_saved_state();
   saturation_call_cache->satt_cache_valid = kFalse;
   saturation_call_cache->satp_cache_valid = kFalse;
   ierr = 0;

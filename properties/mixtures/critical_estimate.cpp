@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "platform/saved_state.h"
 #include "platform/thread_state.h"
 #include "properties/eos/api.h"
 #include "properties/mixtures/api.h"
@@ -72,6 +73,28 @@ bool from_critical_lines(const double* x, double& tc, double& dc, int& ierr, Err
   return true;
 }
 
+// The last estimates off the envelope: the density solver asks for one on every call, mostly
+// for the few phase compositions of an iteration, and each answer costs a pressure
+// evaluation. Mixing parameters change only through calls that forget the saved states.
+struct Estimate {
+  bool known = false;
+  int nc = 0;
+  bool traced = false, critical_point_not_found = false;
+  std::array<double, kMaxComponents> x{};
+  double tc = 0.0, pc = 0.0, dc = 0.0;
+  int ierr = 0;
+  ErrorText herr;
+};
+struct LastEstimates {
+  std::array<Estimate, 4> entry;
+  std::size_t next = 0;
+  void reset() {
+    for (Estimate& e : entry) e.known = false;
+    next = 0;
+  }
+};
+VAPRON_LOCAL_TLS constinit thread_local SavedState<LastEstimates> last_estimates;
+
 }  // namespace
 
 void CRTHMX(const double* x, double& tc, double& pc, double& dc, int& ierr, ErrorText& herr) {
@@ -92,18 +115,36 @@ void CRTHMX(const double* x, double& tc, double& pc, double& dc, int& ierr, Erro
     dc = envelope.envelope_critical_point.d;
     return;
   }
+  const int nc = std::clamp(component_selection.nc, 0, kMaxComponents);
+  const bool not_found = envelope.critical_point_not_found != 0;
+  LastEstimates& kept = thread_record(last_estimates).get();
+  for (const Estimate& e : kept.entry) {
+    if (e.known && e.nc == nc && e.traced == traced && e.critical_point_not_found == not_found &&
+        std::equal(x, x + nc, e.x.begin())) {
+      tc = e.tc;
+      pc = e.pc;
+      dc = e.dc;
+      ierr = e.ierr;
+      herr = e.herr;
+      return;
+    }
+  }
   if (!from_critical_lines(x, tc, dc, ierr, herr)) {
     // The fallback's own errors are not the caller's; a warning of the lines stays.
     HMX_REDUCING_PARAMETERS(x, tc, dc);
   }
   PRESSURE_TDX(tc, dc, x, pc);
   if (pc < 0.0) pc = cc.pcrit[1];
-  if (traced && envelope.critical_point_not_found != 0 && ierr == 0) {
+  if (traced && not_found && ierr == 0) {
     ierr = -132;
     herr.assign(
         "[CRTHMX error -132] Failed to find critical point from splines, values given here used "
         "TC1 and VC1 coefficients");
   }
+  Estimate& last = kept.entry[kept.next];
+  kept.next = (kept.next + 1) % kept.entry.size();
+  last = {true, nc, traced, not_found, {}, tc, pc, dc, ierr, herr};
+  std::copy(x, x + nc, last.x.begin());
 }
 
 }  // namespace vapron

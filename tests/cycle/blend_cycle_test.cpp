@@ -113,6 +113,12 @@ TEST_P(BlendRun, GlidesAndStatesMatchTheBlendsBubbleAndDewPoints) {
             kTol);
   // The evaporator inlet is two-phase and colder than the dew point by most of the glide.
   EXPECT_LT(T(9), T(10) - 0.5 * evaporator_glide);
+  // The results file (the last one written is in English units) gives that glide as dew
+  // point less inlet, a positive number.
+  const std::string results = cycle_test::read_file(entry.dir() / "SPREAD2.txt");
+  const std::size_t at = results.find(" Glide,ev = ");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NEAR(std::stod(results.substr(at + 12, 14)), 1.8 * (T(10) - T(9)), 1e-5);
 
   // Adiabatic discharge line and throttle.
   EXPECT_LE(rel(H(4), H(3)), kTol);

@@ -35,7 +35,7 @@ constexpr double kMotorBtuLb = 0.42989999055862427;
 
 // Single-stage states 1-11 per mass: h kJ/kg, T K, P kPa.
 constexpr std::array<double, 11> kH = {405, 400, 440, 440, 420, 260, 250, 250, 250, 395, 400};
-constexpr std::array<double, 11> kT = {280, 282, 340, 330, 320, 319, 315, 310, 270, 268, 275};
+constexpr std::array<double, 11> kT = {280, 282, 340, 330, 320, 319, 315, 310, 268, 270, 275};
 constexpr std::array<double, 11> kP = {250, 250, 1000, 1000, 990, 985, 980, 980, 260, 255, 250};
 constexpr std::array<double, 11> kQ = {998, 998, 998, 998, 1, 0, -998, -998, 0.2, 1, 998};
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "properties/api.h"
 #include "properties/mixtures/api.h"
 #include "tests/properties/mixtures/mixture_support.h"
 
@@ -71,6 +72,27 @@ TEST_F(Access, IndicesOutsideTheComponents) {
   EXPECT_EQ(setktv(2, 2, "KW0", {1, 1, 1, 1, 0, 0}), -113);
   // Nothing changed.
   EXPECT_EQ(getktv(1, 2).f[0], 0.99);
+}
+
+// The critical estimate follows a change of the pair: no estimate of the old values is given
+// again.
+TEST_F(Access, CriticalEstimateFollowsTheNewValues) {
+  const std::array<double, kMaxComponents> x = {0.5, 0.5};
+  const auto estimate = [&x] {
+    std::array<double, 3> c{};
+    int ierr = 0;
+    ErrorText herr;
+    CRTHMX(x.data(), c[0], c[1], c[2], ierr, herr);
+    return c;
+  };
+  const std::array<double, 3> before = estimate();
+  ASSERT_EQ(setktv(1, 2, "KW0", {0.9, 1.1, 0.95, 1.2, 0, 0}), 0);
+  const std::array<double, 3> after = estimate();
+  // The pair's critical lines give Tc and Dc; the pressure there comes from the new values.
+  EXPECT_NE(after[1], before[1]);
+  double p = 0.0;
+  PRESSURE_TDX(after[0], after[2], x.data(), p);
+  EXPECT_EQ(after[1], p);
 }
 
 TEST_F(Access, SetKeepsTheFileOrderAndRestores) {
