@@ -454,6 +454,34 @@ TEST_F(PrFluids, R134a) {
   RecordProperty("ph_t_feq_at_pr_h", std::to_string(feq_back.t));
 }
 
+// Near the critical point of fluids whose own critical density lies far from the cubic's
+// (Zc 0.23 to 0.26 against 0.3074): the saturation routines bracket by the equation's critical
+// density, 1 / ((1 - 0.0778)/3 R Tc / Pc - c).
+TEST_F(PrFluids, NearCriticalSaturation) {
+  for (const char* name : {"water", "ammonia", "r41", "r134a"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(mixture_test::setup({name}, hmx_file()).ierr, 0);
+    switch_to(1);
+    const Composition z{1.0};
+    double tc = 0, pc = 0, dc = 0;
+    int ierr = 0;
+    ErrorText herr;
+    CRITICAL_PARAMETERS(z.data(), tc, pc, dc, ierr, herr);
+    const double c = pr_component_data.prcoef[1][0];
+    EXPECT_NEAR(dc, 1.0 / ((1.0 - 0.0778) / 3.0 * component_constants.gas_constant[1] * tc / pc - c),
+                1e-12 * dc);
+    for (double f : {0.99, 0.999}) {
+      const Saturation s = satt(f * tc, z);
+      ASSERT_EQ(s.ierr, 0) << f << " " << s.herr;
+      EXPECT_LT(s.dv, dc);
+      EXPECT_GT(s.dl, dc);
+      EXPECT_NEAR(pressure(f * tc, s.dl, z), s.p, 1e-6 * s.p);
+      EXPECT_NEAR(gibbs(f * tc, s.dl, z), gibbs(f * tc, s.dv, z), 1e-3);
+    }
+    switch_to(0);
+  }
+}
+
 // A blend: R410A on the Peng-Robinson equation has bubble and dew points, and its split between
 // them has equal fugacities in both phases and closes the mass balance.
 TEST_F(PrFluids, R410aTwoPhaseSplit) {
