@@ -115,10 +115,11 @@ double PR_RESIDUAL_HELMHOLTZ_MIXTURE(int itau, int idel, double tau, double delt
 // both are 1e10 (no density).
 void PR_DENSITY_ESTIMATE(double t, double p, const double* x, double& dliq, double& dvap);
 
-// mode -1: mode becomes 1 when heos begins "PR", else 0; nothing else changes. 1 or 2: every
-// slot 1..20 and the whole fluid to "PR ", 3: to "PR3", the former codes kept; any other mode:
-// the kept codes back (nothing when none are kept). A switch that changes a code forgets the
-// saved results of the thread (saturation included); both set the reference state "DEF" again.
+// mode -1: mode becomes 1 when heos and the codes of slots 1..nc all begin "PR", else 0;
+// nothing else changes. 1 or 2: every slot 1..20 and the whole fluid to "PR ", 3: to "PR3",
+// the former codes kept; any other mode: the kept codes back (nothing when none are kept). A
+// switch that changes a code forgets the saved results of the thread (saturation included);
+// both set the reference state "DEF" again.
 void PR_MODEL_SWITCH(int& mode);
 
 // At t (K), d (mol/L) and mole numbers x: first = n d(alphar)/dn_i, second = d(n alphar)/dn_i

@@ -1,6 +1,7 @@
 // PR_MODEL_SWITCH: the whole fluid to the Peng-Robinson model and back, and the query whether
 // it is in effect. Only a switch that changes a code makes the saved results of the former
 // model stale; the query, which the density solver asks on every call, changes nothing.
+#include <algorithm>
 #include <array>
 
 #include "platform/saved_state.h"
@@ -62,12 +63,23 @@ void switch_back() {
   reference_state_again();
 }
 
+// The whole fluid and every component on the equation: only then are its density roots those
+// of every composition (a pure composition is evaluated by its component's own model).
+bool in_effect() {
+  const EosModelCodes& m = eos_model_codes;
+  if (!m.heos.starts_with("PR")) return false;
+  const int nc = std::clamp(component_selection.nc, 0, kMaxComponents);
+  for (int i = 1; i <= nc; ++i)
+    if (!m.eos_code[i].starts_with("PR")) return false;
+  return true;
+}
+
 }  // namespace
 
 void PR_MODEL_SWITCH(int& mode) {
   switch (mode) {
     case -1:
-      mode = eos_model_codes.heos.starts_with("PR") ? 1 : 0;
+      mode = in_effect() ? 1 : 0;
       return;
     case 1:
     case 2:

@@ -482,6 +482,28 @@ TEST_F(PrFluids, NearCriticalSaturation) {
   }
 }
 
+// The whole-fluid code alone (a PASSCMN write) does not make the density solver take the
+// cubic's roots for a component on its own model: the density is that model's.
+TEST_F(PrFluids, WholeFluidCodeAloneKeepsTheComponentsDensities) {
+  ASSERT_EQ(mixture_test::setup({"r134a"}, hmx_file()).ierr, 0);
+  PathText code("PR ");
+  int ilng = 0, ierr = 0;
+  double dbl = 0.0;
+  ErrorText herr;
+  PASSCMN("heos", 1, 0, 0, code, ilng, dbl, {}, ierr, herr);
+  ASSERT_EQ(ierr, 0) << herr.message();
+  ASSERT_EQ(eos_model_codes.heos, "PR ");
+  int mode = -1;
+  PR_MODEL_SWITCH(mode);
+  EXPECT_EQ(mode, 0);
+  const Composition z{1.0};
+  double d = 0.0;
+  TPRHO(250.0, 1000.0, z.data(), 1, 0, d, ierr, herr);
+  ASSERT_EQ(ierr, 0) << herr.message();
+  EXPECT_NEAR(pressure(250.0, d, z), 1000.0, 1e-6);
+  eos_model_codes.heos.assign("FEQ");
+}
+
 // A blend: R410A on the Peng-Robinson equation has bubble and dew points, and its split between
 // them has equal fugacities in both phases and closes the mass balance.
 TEST_F(PrFluids, R410aTwoPhaseSplit) {
