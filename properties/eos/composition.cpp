@@ -8,6 +8,7 @@
 #include "properties/eos/api.h"
 #include "properties/eos/composition_rules.h"
 #include "properties/eos/mixture_models.h"
+#include "properties/mixtures/pr_data.h"
 #include "properties/saturation/phase_envelope.h"
 #include "properties/storage.h"
 
@@ -17,13 +18,32 @@ namespace {
 // The least density of an envelope point that counts as located (a single-precision 0.01).
 constexpr double kEnvelopeMinDensity = 0.009999999776482582;
 
-// The stored critical point of a slot.
+// A slot on the Peng-Robinson equation has that equation's critical point: its Tc and Pc,
+// and the compressibility factor (1 - 0.0778)/3 of the cubic's triple root, less the
+// translation in effect. The saturation routines bracket their densities by it.
+void peng_robinson_critical_point(const ComponentConstants& c, int icomp, double& tc,
+                                  double& pc, double& dc) {
+  const PrComponentData& k = pr_component_data;
+  if (icomp < 0 || icomp > kMaxComponents || !(k.tcpr[icomp] > 0.0) || !(k.pcpr[icomp] > 0.0))
+    return;
+  tc = k.tcpr[icomp];
+  pc = k.pcpr[icomp];
+  const double translation = eos_model_codes.heos == "PR3"
+                                 ? 0.0
+                                 : k.prcoef[static_cast<std::size_t>(icomp)][0];
+  const double v = (1.0 - 0.0778) / 3.0 * c.gas_constant[icomp] * tc / pc - translation;
+  if (v > 0.0) dc = 1.0 / v;
+}
+
+// The stored critical point of a slot, or its model's.
 void slot_critical_point(const ComponentConstants& c, int icomp, double& tc, double& pc,
                          double& dc) {
   const bool valid = SlotArray<double>::valid(icomp);
   tc = valid ? c.tcrit[icomp] : 0.0;
   pc = valid ? c.pcrit[icomp] : 0.0;
   dc = valid ? c.dcrit[icomp] : 0.0;
+  if (valid && eos_model_codes.eos_code[icomp].starts_with("PR"))
+    peng_robinson_critical_point(c, icomp, tc, pc, dc);
 }
 
 void replace_non_positive(double& tc, double& pc, double& dc) {

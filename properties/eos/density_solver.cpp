@@ -11,7 +11,6 @@
 #include "properties/eos/api.h"
 #include "properties/eos/mixture_models.h"
 #include "properties/eos/property_frame.h"
-#include "properties/saturation/saturation_cache.h"
 #include "properties/setup/api.h"
 #include "properties/setup/input_checks.h"
 #include "properties/storage.h"
@@ -28,11 +27,9 @@ constexpr double kSupercriticalVapourFactor = 0.9900000095367432;
 
 // ---- services ---------------------------------------------------------------------------------
 
-// The Peng-Robinson query. It forgets the last saturation results whatever it answers; until
-// that model is built the answer is "not active".
+// The Peng-Robinson query. Only a switch of model makes saved saturation results stale, so
+// the query leaves them.
 bool peng_robinson_active() {
-  saturation_call_cache->satt_cache_valid = kFalse;
-  saturation_call_cache->satp_cache_valid = kFalse;
   if (mixture_models().pr_model_switch == nullptr) return false;
   int iflag = -1;
   mixture_models().pr_model_switch(iflag);

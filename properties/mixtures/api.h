@@ -133,4 +133,63 @@ void AGA8_COMPOSITION_PARAMETERS(const double* x, int& ierr, ErrorText& herr);
 // prepared for the fluid in effect.
 double AGA8_RESIDUAL_HELMHOLTZ(int itau, int idel, double tau, double delta, const double* x);
 
+// ---- Peng-Robinson equation of state ------------------------------------------------------
+// Its constants are in pr_component_data and pr_binary_parameters (pr_data.h).
+
+// The slot's Peng-Robinson data block from unit |nread|: nread >= 1 makes it the slot's own
+// model (limits, critical constants, gas constant, ideal-gas code), nread <= -1 stores only the
+// Peng-Robinson record; nread 999 (no section) and 0 (built-in data) copy the slot's own
+// critical constants and acentric factor. ierr 1: the block ends early, holds an unreadable
+// value or more than 20 coefficients, or the slot is out of range.
+void PR_SETUP_COMPONENT(int nread, int icomp, const FixedText<12>& hcas, int& ierr,
+                        ErrorText& herr);
+// The volume translation (coefficient 1) from Tc, Pc and the acentric factor, for a slot whose
+// data block gave no coefficient and whose Pc is above 0.
+void PR_ESTIMATE_COMPONENT_CONSTANT(int icomp);
+
+// The slot's tz, pcrit and rhoz: the values its Peng-Robinson terms are reduced with, which the
+// property routines also take for a pure fluid.
+void PR_REDUCING_PARAMETERS(int icomp, double& tred, double& pred, double& dred);
+// A pure composition's tz, rhoz; else sum x_i tz_i and 1 / sum (x_i / rhoz_i); sums at or
+// below 5e-13 in magnitude give 100 K and 10 mol/L.
+void PR_MIXTURE_REDUCING_PARAMETERS(const double* x, double& tred, double& dred);
+// Mole-fraction averages of tcrit, pcrit, dcrit (a pure composition's own).
+void PR_PSEUDO_CRITICAL_PARAMETERS(const double* x, double& tred, double& pred, double& dred);
+
+// tau^itau delta^idel d^(itau+idel) alphar / dtau^itau ddelta^idel of slot icomp, or of
+// composition x, exact for every order 0..8 of each (NaN for other orders or a slot outside
+// 1..nc). 0 for delta <= 1e-10 or tau <= 0. heos "PR3" turns the volume translation off.
+double PR_RESIDUAL_HELMHOLTZ(int icomp, int itau, int idel, double tau, double delta);
+double PR_RESIDUAL_HELMHOLTZ_MIXTURE(int itau, int idel, double tau, double delta,
+                                     const double* x);
+
+// Liquid-like (smallest non-negative compressibility root, else the largest) and vapour-like
+// (largest) densities at t (K), p (kPa), x; one real root gives both. A root that the
+// translation makes non-positive takes the other's value; with none, or t or p not above 0,
+// both are 1e10 (no density).
+void PR_DENSITY_ESTIMATE(double t, double p, const double* x, double& dliq, double& dvap);
+
+// mode -1: mode becomes 1 when heos and the codes of slots 1..nc all begin "PR", else 0;
+// nothing else changes. 1 or 2: every slot 1..20 and the whole fluid to "PR ", 3: to "PR3",
+// the former codes kept; any other mode: the kept codes back (nothing when none are kept). A
+// switch that changes a code forgets the saved results of the thread (saturation included);
+// both set the reference state "DEF" again.
+void PR_MODEL_SWITCH(int& mode);
+
+// At t (K), d (mol/L) and mole numbers x: first = n d(alphar)/dn_i, second = d(n alphar)/dn_i
+// at T, V; mode != 0 also d(ln phi_i)/dp, d(ln phi_i)/dT, d(ln f_i)/dT at V, d(ln f_i)/dV and
+// n d(ln phi_i)/dn_j into composition_derivative_work, with ln(x_i phi_i), n dp/dn_i and
+// n d2(n alphar)/dn_i dn_j that the mixture solvers read (no other field). The translation
+// varies with the mole numbers as it does in the Helmholtz energy. ierr 193 for t or d not
+// above 0 or finite, or fractions not finite, negative or all 0.
+void PR_COMPOSITION_DERIVATIVES(int mode, double t, double d, const double* x, double* first,
+                                double* second, int& ierr, ErrorText& herr);
+// With ac_i (kPa L^2/mol^2) and kappa_i: dA_i/dT = 2 sum_j n_j da_ij/dT of component i (1..nc,
+// else 0), A_T = sum n_i n_j da_ij/dT and A_TT; the last two leave nc + 1 in i.
+double PR_COMPONENT_ATTRACTION_DT(const double* n, int i, double t, const double* ac,
+                                  const double* kappa);
+double PR_ATTRACTION_DT(const double* n, int& i, double t, const double* ac, const double* kappa);
+double PR_ATTRACTION_DT2(const double* n, int& i, double t, const double* ac,
+                         const double* kappa);
+
 }  // namespace vapron

@@ -17,8 +17,12 @@ struct PrComponentData {
   SlotArray<double> rhocpr;  // mol/L
   SlotArray<double> tcpr;    // K
   SlotArray<double> acnpr;   // acentric factor
-  // Slots 0..20 only, slot s at index s.
+  SlotArray<double> wmpr;    // g/mol, kept as the data block gave it
+  SlotArray<double> rpr;     // J/(mol K), kept as the data block gave it
+  // Slots 0..20 only, slot s at index s. Coefficient 1 is the volume translation (L/mol).
   std::array<std::array<double, kPrCoefficients>, kMaxComponents + 1> prcoef{};
+  // 1 when the slot's data block gave coefficients, so the translation is not estimated.
+  std::array<int, kMaxComponents + 1> nprcoef{};
 };
 
 struct PrBinaryParameters {

@@ -95,7 +95,9 @@ class BubbleDewPoint {
       if (!within_envelope_extremes()) return;
       if (saturation::envelope_stored()) envelope_start();
     }
-    if (pure_index_ != 0 || eos_model_codes.heos.view().starts_with("PR")) {
+    // The Peng-Robinson model has its own composition derivatives for the Newton steps; a
+    // build without them ends in no_derivatives below and hands over there.
+    if (pure_index_ != 0) {
       hand_over();
       return;
     }

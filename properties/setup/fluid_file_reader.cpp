@@ -10,6 +10,7 @@
 #include "platform/fortran_format.h"
 #include "platform/thread_state.h"
 #include "properties/eos/api.h"
+#include "properties/mixtures/pr_data.h"
 #include "properties/setup/api.h"
 #include "properties/setup/file_location.h"
 #include "properties/setup/model_sections.h"
@@ -151,6 +152,11 @@ class FluidFileRead {
     if (i_ >= 0) user_calculation_data.user_calc_enabled[static_cast<std::size_t>(i_)] = 0;
     component_header_texts.family_text[i_].blank();
     component_header_texts.heat_of_formation[i_] = -1.0;
+    // The Peng-Robinson coefficients come from this file or are estimated afresh.
+    if (i_ >= 0) {
+      pr_component_data.prcoef[static_cast<std::size_t>(i_)].fill(0.0);
+      pr_component_data.nprcoef[static_cast<std::size_t>(i_)] = 0;
+    }
   }
 
   // Built-in data: the records that a file would hold, without a file. The built-in data set
@@ -310,7 +316,8 @@ class FluidFileRead {
       if (ecs) ecs_reference(s.ecs_eos);
     } else if (pr) {
       if (m.eos_code[i_].starts_with("PR")) {
-        install(r, "PR ", "PR", "PR ");
+        // The untranslated form asked for stays in effect.
+        install(r, "PR ", "PR", m.heos == "PR3" ? "PR3" : "PR ");
         s.peng_robinson(unit_, i_, cas(), private_ierr_, private_herr_);
       } else {
         s.peng_robinson(-unit_, i_, cas(), private_ierr_, private_herr_);

@@ -11,7 +11,7 @@ namespace {
 
 using Step = void (*)();
 
-constexpr std::array<Step, 27> kFamilies = {
+constexpr std::array<Step, 28> kFamilies = {
     install_phase_boundary_lines,  install_ancillary_equations,
     install_collision_integrals,   install_critical_enhancement_sections,
     install_crossover_enhancement, install_fixed_enhancements,
@@ -28,6 +28,7 @@ constexpr std::array<Step, 27> kFamilies = {
     install_ecs_equation,
     install_qui_equation,
     install_aga8_model,
+    install_peng_robinson,
 };
 
 // The first reader a fluid file can ask for that is still empty. The equations of state and

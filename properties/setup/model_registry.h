@@ -55,5 +55,6 @@ void install_phase_envelope();
 void install_ecs_equation();
 void install_qui_equation();
 void install_aga8_model();
+void install_peng_robinson();
 
 }  // namespace vapron

@@ -6,7 +6,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -327,6 +330,16 @@ inline double isentropic_enthalpy(double p, double s) {
   PSFLSH(p, s, z.data(), t, d, dl, dv, x.data(), y.data(), q, e, h, cv, cp, w, ierr, herr);
   EXPECT_EQ(ierr, 0) << herr.view();
   return h;
+}
+
+// The figures of two passes of the same run. The saturation routines answer a repeated call
+// from their last result, which a pass may have reached from a state a rounding error away:
+// the figures agree to the last few digits, not bit for bit.
+template <class Array>
+void expect_same_figures(const Array& a, const Array& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t k = 0; k < a.size(); ++k)
+    EXPECT_NEAR(a[k], b[k], 1e-12 * std::max(1.0, std::abs(b[k]))) << "entry " << k;
 }
 
 }  // namespace vapron::cycle_test

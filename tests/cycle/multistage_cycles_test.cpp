@@ -242,7 +242,7 @@ TEST(AmmoniaIntercooled, SaturatedVapourBetweenTheStages) {
   // A second pass starts from the run's composition and gives the same states.
   const auto t_first = a.temperature_results;
   solve(a);
-  EXPECT_EQ(a.temperature_results, t_first);
+  expect_same_figures(a.temperature_results, t_first);
 
   // Motor heat to the suction gas warms both stages' suction.
   a.motor_heat_to_evaporator = kCycleFalse;

@@ -149,15 +149,15 @@ TEST_F(R134aSolver, FinalPassKeepsTheRunsSiFigures) {
                            "line_SIC.txt", "line_ENG.txt"})
     EXPECT_TRUE(std::filesystem::exists(folder.path() / name)) << name;
   EXPECT_EQ(a.unit_flag, 2);
-  EXPECT_EQ(a.temperature_results, before.temperature_results);
-  EXPECT_EQ(a.enthalpy_results, before.enthalpy_results);
+  expect_same_figures(a.temperature_results, before.temperature_results);
+  expect_same_figures(a.enthalpy_results, before.enthalpy_results);
   EXPECT_EQ(a.evaporating_temperature, before.evaporating_temperature);
   EXPECT_EQ(a.condensing_temperature, before.condensing_temperature);
   EXPECT_EQ(a.refrigerant_mass_flow, before.refrigerant_mass_flow);
   EXPECT_EQ(a.evaporator_load, before.evaporator_load);
   EXPECT_EQ(a.performance_objective, before.performance_objective);
   EXPECT_EQ(a.performance_table, before.performance_table);
-  EXPECT_EQ(state_point_arrays.temperature, states.temperature);
+  expect_same_figures(state_point_arrays.temperature, states.temperature);
 }
 
 class Co2Solver : public ::testing::Test {

@@ -335,15 +335,22 @@ TEST_F(HandOff, PengRobinsonEstimatesStandInWhileThatModelIsActive) {
   EXPECT_GT(liquid.d, 13.0);
 }
 
-TEST(DensitySolver, EveryCallPastTheLowPressureRuleForgetsTheSaturationResults) {
+// Asking whether the Peng-Robinson model is in effect changes nothing: a density call keeps the
+// saved saturation results, with that model in effect or not.
+TEST(DensitySolver, DensityCallsKeepTheSaturationResults) {
   ASSERT_TRUE(set_up_fluids({"r134a"}));
   SaturationCallCache& cache = *saturation_call_cache;
-  cache.satt_cache_valid = cache.satp_cache_valid = kTrue;
-  tprho(250.0, 1e-9, 2);
-  EXPECT_EQ(cache.satt_cache_valid, kTrue);
-  tprho(250.0, 100.0, 2);
-  EXPECT_EQ(cache.satt_cache_valid, kFalse);
-  EXPECT_EQ(cache.satp_cache_valid, kFalse);
+  for (const char* heos : {"FEQ", "PR "}) {
+    SCOPED_TRACE(heos);
+    eos_model_codes.heos.assign(heos);
+    cache.satt_cache_valid = cache.satp_cache_valid = kTrue;
+    tprho(250.0, 1e-9, 2);
+    tprho(250.0, 100.0, 2);
+    tprho(250.0, 100.0, 1);
+    EXPECT_EQ(cache.satt_cache_valid, kTrue);
+    EXPECT_EQ(cache.satp_cache_valid, kTrue);
+  }
+  eos_model_codes.heos.assign("FEQ");
 }
 
 }  // namespace

@@ -679,7 +679,7 @@ TEST_F(CompositionDerivatives, PairWithoutDerivatives) {
 // multi-fluid pieces; a pure composition needs none and is answered in every mode.
 TEST_F(CompositionDerivatives, MixtureModelsWithoutDerivatives) {
   set_up({"r32", "r125", "r134a"});
-  for (const char* heos : {"AGA", "PR ", "PRT"}) {
+  for (const char* heos : {"AGA", "XYZ"}) {
     SCOPED_TRACE(heos);
     eos_model_codes.heos.assign(heos);
     expect_refused(191, "", 395.09, 0.3, kR407c);

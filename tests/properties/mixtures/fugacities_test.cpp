@@ -411,9 +411,6 @@ TEST_F(WithoutDerivatives, FugacitiesFallBackChemicalPotentialsAreRefused) {
     const char* heos;
     const char* message;
   } cases[] = {{"HMX", "[RDXHMX error 191] Derivative not available"},
-               {"PR ",
-                "[PARTIAL_RESIDUAL_HELMHOLTZ_TDX error 191] composition derivatives are not "
-                "available for the Peng-Robinson model in this build of the library"},
                // The AGA8 model needs a fluid of its components: methane and carbon dioxide.
                {"AGA",
                 "[PARTIAL_RESIDUAL_HELMHOLTZ_TDX error 191] composition derivatives are not "
