@@ -16,6 +16,7 @@
 #include "properties/saturation/mixture_saturation_iterations.h"
 #include "properties/saturation/mixture_saturation_services.h"
 #include "properties/saturation/saturation_cache.h"
+#include "properties/saturation/saturation_curve_table.h"
 #include "properties/saturation/saturation_support.h"
 #include "properties/setup/api.h"
 #include "properties/setup/input_checks.h"
@@ -553,6 +554,18 @@ void saturation::satt_with_sublimation(double t, const double* x, int kph, doubl
                                        double& dv, double* xl, double* xv, int& ierr,
                                        ErrorText& herr) {
   SaturationAtTemperature(t, x, kph, p, dl, dv, xl, xv, ierr, herr, true).run();
+}
+
+bool saturation::equilibrium_at_temperature(int i, double t, double& p, double& dl, double& dv) {
+  const Composition x = saturation::unit_composition(i);
+  Composition xl{}, xv{};
+  int ierr = 0;
+  ErrorText herr;
+  SaturationAtTemperature(t, x.data(), 1, p, dl, dv, xl.data(), xv.data(), ierr, herr).run();
+  // The pressure of the equilibrium itself, not the ideal gas of the result at low pressures:
+  // the curve stays smooth where the result switches.
+  if (ierr == 0 && p < kIdealGasPressure) PRESSURE_TDX(t, dv, x.data(), p);
+  return ierr == 0;
 }
 
 }  // namespace vapron
