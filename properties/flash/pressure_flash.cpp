@@ -4,10 +4,12 @@
 // The temperature of a pseudo-pure two-phase state at given pressure and quality lives here
 // too.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
 #include "platform/fortran_format.h"
+#include "platform/saved_state.h"
 #include "properties/eos/api.h"
 #include "properties/flash/api.h"
 #include "properties/flash/flash_support.h"
@@ -40,6 +42,37 @@ double melting_bound_temperature(int icomp) {
   if (cas == "7664-41-7") return 200.2;
   if (cas == "7440-59-7") return 2.178;
   return 0.0;
+}
+
+// The bounds of one pure fluid that do not depend on the pressure or value given: the liquid
+// at 100 kPa at the lowest temperature that has one, the dilute vapour at the top, and the
+// values there. The reference state and the limits they were found with are kept too, since
+// SETREF moves the values without resetting the saved states.
+struct FluidBounds {
+  bool known = false;
+  int icomp = 0;
+  double tmin = 0.0, tmax = 0.0;
+  double ref_t = 0.0, ref_d = 0.0, ref_h = 0.0, ref_s = 0.0;
+  double t_low = 0.0, d_low = 0.0, vmin = 0.0, t_top = 0.0, vmax = 0.0;
+
+  bool matches(int i, double lo, double hi) const {
+    const ReferenceStates& r = reference_states;
+    return known && icomp == i && tmin == lo && tmax == hi && ref_t == r.ref_temperature[i] &&
+           ref_d == r.ref_density[i] && ref_h == r.ref_enthalpy[i] && ref_s == r.ref_entropy[i];
+  }
+};
+
+// One record per letter of the given value: E, H, S.
+struct RememberedBounds {
+  std::array<FluidBounds, 3> letter;
+};
+
+VAPRON_LOCAL_TLS constinit thread_local SavedState<RememberedBounds> remembered_bounds;
+
+FluidBounds* bounds_slot(char letter) {
+  const int k = letter == 'E' ? 0 : letter == 'H' ? 1 : letter == 'S' ? 2 : -1;
+  if (k < 0) return nullptr;
+  return &thread_record(remembered_bounds).get().letter[static_cast<std::size_t>(k)];
 }
 
 class PressureBasedFlash : FlashOutputs {
@@ -107,8 +140,39 @@ class PressureBasedFlash : FlashOutputs {
     ErrorText limits;
     CHECK_LIMITS(ModelCode("EOS"), -1.0, 0.0, p_, z_, tmin, tmax, dmax, pmax, status, limits);
     ierr_ = status;
-    t_low_ = tmin;
     double d_low = 0.0;
+    FluidBounds* kept = icomp_ != 0 ? bounds_slot(letter_) : nullptr;
+    if (kept != nullptr && kept->matches(icomp_, tmin, tmax)) {
+      t_low_ = kept->t_low;
+      d_low = kept->d_low;
+      vmin_ = kept->vmin;
+      t_top_ = kept->t_top;
+      vmax_ = kept->vmax;
+      return pressure_bounds(d_low, t_top_, status, limits);
+    }
+    if (!fluid_bounds(tmin, tmax, d_low)) return false;
+    if (kept != nullptr) {
+      const ReferenceStates& r = reference_states;
+      *kept = {true,
+               icomp_,
+               tmin,
+               tmax,
+               r.ref_temperature[icomp_],
+               r.ref_density[icomp_],
+               r.ref_enthalpy[icomp_],
+               r.ref_entropy[icomp_],
+               t_low_,
+               d_low,
+               vmin_,
+               t_top_,
+               vmax_};
+    }
+    return pressure_bounds(d_low, t_top_, status, limits);
+  }
+
+  // The bounds that depend on the fluid alone; false (error 243) without a liquid at 100 kPa.
+  bool fluid_bounds(double tmin, double tmax, double& d_low) {
+    t_low_ = tmin;
     for (int n = 0; !low_pressure_liquid(t_low_, d_low, 0); ++n) {
       // The density solver finds a root at any temperature above the critical one, so only
       // a damaged model gets here; it must not walk without end.
@@ -130,6 +194,11 @@ class PressureBasedFlash : FlashOutputs {
       low_pressure_liquid(t_low_, d_low, 0);
       vmin_ = value_at(t_low_, d_low);
     }
+    return true;
+  }
+
+  // The bounds at the given pressure and the range check of the pressure.
+  bool pressure_bounds(double d_low, double tmax, int status, const ErrorText& limits) {
     // The states at the given pressure only where the bounds above would refuse the value.
     if (vmin_ > value_) liquid_at_pressure_bound();
     if (vmin_ > value_) lowest_liquid_value(d_low, tmax);
