@@ -46,7 +46,7 @@ double melting_bound_temperature(int icomp) {
 
 // The bounds of one pure fluid that do not depend on the pressure or value given: the liquid
 // at 100 kPa at the lowest temperature that has one, the dilute vapour at the top, and the
-// values there. The reference state and the limits they were found with are kept too, since
+// values there, and the dew point at that lowest temperature. The reference state and the limits they were found with are kept too, since
 // SETREF moves the values without resetting the saved states.
 struct FluidBounds {
   bool known = false;
@@ -54,6 +54,10 @@ struct FluidBounds {
   double tmin = 0.0, tmax = 0.0;
   double ref_t = 0.0, ref_d = 0.0, ref_h = 0.0, ref_s = 0.0;
   double t_low = 0.0, d_low = 0.0, vmin = 0.0, t_top = 0.0, vmax = 0.0;
+  // The dew point at t_low, which stands in for one below the triple-point pressure.
+  bool low_dew_known = false;
+  double low_dew_dl = 0.0, low_dew_dv = 0.0;
+  Composition low_dew_x{};
 
   bool matches(int i, double lo, double hi) const {
     const ReferenceStates& r = reference_states;
@@ -148,6 +152,7 @@ class PressureBasedFlash : FlashOutputs {
       vmin_ = kept->vmin;
       t_top_ = kept->t_top;
       vmax_ = kept->vmax;
+      kept_ = kept;
       return pressure_bounds(d_low, t_top_, status, limits);
     }
     if (!fluid_bounds(tmin, tmax, d_low)) return false;
@@ -166,6 +171,7 @@ class PressureBasedFlash : FlashOutputs {
                vmin_,
                t_top_,
                vmax_};
+      kept_ = kept;
     }
     return pressure_bounds(d_low, t_top_, status, limits);
   }
@@ -405,15 +411,31 @@ class PressureBasedFlash : FlashOutputs {
     }
     if (derr == 2) {
       td_ = t_low_;
-      double ps = 0.0;
-      int serr = 0;
-      ErrorText sherr;
-      saturation::satt_with_sublimation(t_low_, z_, 2, ps, dld_, dvd_, xd_.data(), incipient.data(),
-                                        serr, sherr);
+      low_dew_point(incipient);
     } else if (derr != 0) {
       return without_dew_point(dherr);
     }
     return decide();
+  }
+
+  // The dew point at the lowest liquid temperature, once per fluid.
+  void low_dew_point(Composition& incipient) {
+    if (kept_ != nullptr && kept_->low_dew_known) {
+      dld_ = kept_->low_dew_dl;
+      dvd_ = kept_->low_dew_dv;
+      xd_ = kept_->low_dew_x;
+      return;
+    }
+    double ps = 0.0;
+    int serr = 0;
+    ErrorText sherr;
+    saturation::satt_with_sublimation(t_low_, z_, 2, ps, dld_, dvd_, xd_.data(), incipient.data(),
+                                      serr, sherr);
+    if (kept_ == nullptr) return;
+    kept_->low_dew_known = true;
+    kept_->low_dew_dl = dld_;
+    kept_->low_dew_dv = dvd_;
+    kept_->low_dew_x = xd_;
   }
 
   // No dew point: a liquid below the bubble point is still solved; near the critical pressure
@@ -574,6 +596,7 @@ class PressureBasedFlash : FlashOutputs {
   double td_ = 0.0, dld_ = 0.0, dvd_ = 0.0;  // dew point
   double tb_ = 0.0, dlb_ = 0.0, dvb_ = 0.0;  // bubble point
   Composition xd_{}, yb_{}, scratch_{};
+  FluidBounds* kept_ = nullptr;  // the remembered bounds of this fluid, when they stand
 };
 
 // The single-phase entry of one pair.

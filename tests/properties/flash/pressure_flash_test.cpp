@@ -350,6 +350,32 @@ TEST(PressureFlash, BoundsFollowTheReferenceStateAndTheFluid) {
   }
 }
 
+// Below the triple-point pressure of a fluid without a sublimation line the dew point at the
+// lowest liquid temperature decides the phase and gives the quality from the values; it is
+// remembered after the first call, and a call that finds it remembered returns what a call
+// without it does.
+TEST(PressureFlash, VapourBelowTheTriplePointPressure) {
+  ASSERT_TRUE(set_up("r134a", "IIR"));
+  const double p = 0.2;  // kPa; the triple point is at 0.39 kPa
+  for (const double t : {180.0, 250.0, 320.0}) {
+    const double d = density(t, p, 2);
+    const Properties v = properties(t, d);
+    for (char letter : kLetters) {
+      SCOPED_TRACE(std::string(1, letter) + " at " + std::to_string(t));
+      const double value = letter == 'H' ? v.h : letter == 'S' ? v.s : v.e;
+      forget_saved_state();
+      const State fresh = pressure_flash(letter, p, value);
+      const State remembered = pressure_flash(letter, p, value);
+      for (const State& r : {fresh, remembered}) {
+        EXPECT_EQ(r.ierr, 0) << r.herr;
+        EXPECT_NEAR(r.t, t, t * temperature_tolerance(letter, t, d, value));
+        EXPECT_GT(r.q, 1.0);  // beyond the dew point
+      }
+      EXPECT_NEAR(remembered.q, fresh.q, 1e-9 * fresh.q);
+    }
+  }
+}
+
 // Carbon dioxide keeps liquid down the melting line below its 100 kPa limit: an entropy
 // between the liquid on the melting line at 244.8 K and the 100 kPa bound is accepted, one
 // below the melting-line value is not.
