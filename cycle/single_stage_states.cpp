@@ -324,6 +324,42 @@ void EVAPORATOR_STATES(CycleArguments& args, SolverWork& w) {
   Q[i1] = 1.0;
 }
 
+namespace {
+
+// One pass of the compressor loop on the property side: the suction state at (h2, p2) and the
+// isentropic discharge enthalpy at p3, with the range check of that discharge state.
+struct CompressionStep {
+  double h2 = 0.0, t2 = 0.0, v2 = 0.0, s2 = 0.0, t3 = 0.0, q3 = 0.0, h3s = 0.0;
+};
+
+CompressionStep compression_step(SolverWork& w, double h2, double p2, double p3,
+                                 const double* z) {
+  CompressionStep c;
+  c.h2 = h2;
+  const PhaseState s2 = state_ph(w, h2, p2, z);
+  c.t2 = s2.t;
+  c.v2 = s2.vv;
+  c.s2 = REFRIGERANT_ENTROPY_TV(c.t2, c.v2, z);
+  const Flash f3 = ps_flash(p3, c.s2, z);
+  c.t3 = f3.t;
+  c.q3 = f3.q;
+  c.h3s = f3.h;
+  RECORD_RANGE_CHECK(c.t3, p3, z, pass_flags.state3_error_a, pass_flags.state3_ierr_a,
+                     pass_flags.state3_herr_a);
+  if (c.q3 >= 0.0 && c.q3 < 1.0) {
+    double t = 0.0, q = 0.0, vl = 0.0, vv = 0.0, sl = 0.0, sv = 0.0;
+    REFRIGERANT_STATE_PS(c.s2, p3, z, t, q, w.scratch_x.data(), w.scratch_y.data(), vl, vv, sl,
+                         sv);
+    double hl = 0.0, hv = 0.0;
+    ENTHALPY_TDX(c.t3, volume_of(vl), w.scratch_x.data(), hl);
+    ENTHALPY_TDX(c.t3, volume_of(vv), w.scratch_y.data(), hv);
+    c.h3s = c.q3 * hv + (1.0 - c.q3) * hl;
+  }
+  return c;
+}
+
+}  // namespace
+
 StateOutcome COMPRESSOR_STATES(CycleArguments& args, SolverWork& w) {
   const double* z = args.mole_fractions.data();
   auto [P, T, V, H, S, Q] = rows();
@@ -356,31 +392,21 @@ StateOutcome COMPRESSOR_STATES(CycleArguments& args, SolverWork& w) {
   }
   H[i2] = H[i1];
   bool settled = false;
+  CompressionStep step;
   for (int iteration = 0; iteration < kCompressorIterationLimit && !settled; ++iteration) {
     const double h2_before = H[i2];
     const double h3_before = H[i3];
-    const PhaseState s2 = state_ph(w, H[i2], P[i2], z);
-    T[i2] = s2.t;
-    V[i2] = s2.vv;
-    S[i2] = REFRIGERANT_ENTROPY_TV(T[i2], V[i2], z);
+    // Unless the motor heats the suction gas, h2 stays h1: the states of a repeat are those
+    // the last pass found, and only the discharge figures below change.
+    if (iteration == 0 || H[i2] != step.h2) step = compression_step(w, H[i2], P[i2], P[i3], z);
+    T[i2] = step.t2;
+    V[i2] = step.v2;
+    S[i2] = step.s2;
     Q[i2] = 1.0;
-
-    S[i3] = S[i2];
-    const Flash f3 = ps_flash(P[i3], S[i3], z);
-    T[i3] = f3.t;
-    Q[i3] = f3.q;
-    double h3s = f3.h;
-    RECORD_RANGE_CHECK(T[i3], P[i3], z, pass_flags.state3_error_a, pass_flags.state3_ierr_a,
-                       pass_flags.state3_herr_a);
-    if (Q[i3] >= 0.0 && Q[i3] < 1.0) {
-      double t = 0.0, q = 0.0, vl = 0.0, vv = 0.0, sl = 0.0, sv = 0.0;
-      REFRIGERANT_STATE_PS(S[i3], P[i3], z, t, q, w.scratch_x.data(), w.scratch_y.data(), vl, vv,
-                           sl, sv);
-      double hl = 0.0, hv = 0.0;
-      ENTHALPY_TDX(T[i3], volume_of(vl), w.scratch_x.data(), hl);
-      ENTHALPY_TDX(T[i3], volume_of(vv), w.scratch_y.data(), hv);
-      h3s = Q[i3] * hv + (1.0 - Q[i3]) * hl;
-    }
+    S[i3] = step.s2;
+    T[i3] = step.t3;
+    Q[i3] = step.q3;
+    const double h3s = step.h3s;
 
     auto& design = compressor_design_record;
     if (hx_operation.ua_run_mode == 1) {
