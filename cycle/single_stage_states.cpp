@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "cycle/api.h"
+#include "cycle/repeated_calls.h"
 #include "cycle/state_point_solver.h"
 #include "properties/api.h"
 
@@ -72,6 +73,9 @@ double saturation_temperature(SolverWork& w, double p, const double* comp, bool 
   return saturation(REFRIGERANT_SAT_P, w, p, comp, bubble, v);
 }
 
+VAPRON_LOCAL_TLS constinit thread_local SavedState<RepeatedCalls<CallKey, double>>
+    repeated_quality_pressure;
+
 // Pressure of the two-phase state at (t, molar quality q).
 double quality_pressure(double t, double q, const double* z) {
   double p = 0.0, d = 0.0, dl = 0.0, dv = 0.0, e = 0.0, h = 0.0, s = 0.0, cv = 0.0, cp = 0.0,
@@ -79,7 +83,11 @@ double quality_pressure(double t, double q, const double* z) {
   SolverComposition x{}, y{};
   int ierr = 0;
   ErrorText herr;
+  auto& repeated = *repeated_quality_pressure;
+  const CallKey key = call_key(nullptr, z, t, q, 1);
+  if (const double* known = repeated.find(key)) return *known;
   TQFLSH(t, q, z, 1, p, d, dl, dv, x.data(), y.data(), e, h, s, cv, cp, wsp, ierr, herr);
+  if (ierr == 0) repeated.add(key, p);
   return p;
 }
 
@@ -94,8 +102,14 @@ using PressureFlash = void (*)(double, double, const double*, double&, double&, 
                                double&, double&, int&, ErrorText&);
 
 // The flash at p and the given h (given_h) or s; the flash fills the other one.
+VAPRON_LOCAL_TLS constinit thread_local SavedState<RepeatedCalls<CallKey, Flash>>
+    repeated_pressure_flash;
+
 Flash pressure_flash(PressureFlash flash, double p, double value, const double* z,
                      bool given_h) {
+  auto& repeated = *repeated_pressure_flash;
+  const CallKey key = call_key(reinterpret_cast<const void*>(flash), z, p, value, 0);
+  if (const Flash* known = repeated.find(key)) return *known;
   Flash f;
   (given_h ? f.h : f.s) = value;
   double& other = given_h ? f.s : f.h;
@@ -103,6 +117,7 @@ Flash pressure_flash(PressureFlash flash, double p, double value, const double* 
   SolverComposition x{}, y{};
   flash(p, value, z, f.t, f.d, dl, dv, x.data(), y.data(), f.q, e, other, cv, cp, w, f.ierr,
         f.herr);
+  if (f.ierr == 0) repeated.add(key, f);
   return f;
 }
 
