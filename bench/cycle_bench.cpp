@@ -1,6 +1,6 @@
-// One single-stage simulation through VAPRONTX_V1 (R134a, and the R410A blend), from the example
-// request, in a scratch base folder that links our fluid files (so the run's log does not land in the
-// project folder).
+// One simulation through VAPRONTX_V1 from an example request (R134a and the R410A blend single-
+// stage, the R134a economizer and the CO2 transcritical cycle), in a scratch base folder that
+// links our fluid files (so the run's log does not land in the project folder).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -59,5 +59,15 @@ void BM_CycleR410aSingleStage(benchmark::State& state) {
   run_example(state, "r410a_single_stage_si_k.req");
 }
 BENCHMARK(BM_CycleR410aSingleStage)->Unit(benchmark::kMillisecond);
+
+void BM_CycleR134aEconomizer(benchmark::State& state) {
+  run_example(state, "r134a_economizer_si_k.req");
+}
+BENCHMARK(BM_CycleR134aEconomizer)->Unit(benchmark::kMillisecond);
+
+void BM_CycleCo2Transcritical(benchmark::State& state) {
+  run_example(state, "co2_transcritical_si_k.req");
+}
+BENCHMARK(BM_CycleCo2Transcritical)->Unit(benchmark::kMillisecond);
 
 }  // namespace

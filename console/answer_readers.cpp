@@ -113,21 +113,31 @@ bool real_of(const std::string& field, double& x) {
   return true;
 }
 
-}  // namespace
-
-void READ_DIGIT_OR_KEEP(std::int32_t default_value, std::int32_t& value, std::int32_t low,
-                        std::int32_t high, bool& ok, int& ierr, ErrorText& herr) {
+// The first steps of every field reader: the answer's leading field of the given width into
+// field, true when it holds something to read; a blank field keeps the default (ok), the end
+// of input is the error of routine.
+template <typename T>
+bool answer_field(std::string_view routine, std::size_t width, T default_value, T& value,
+                  bool& ok, std::string& field, int& ierr, ErrorText& herr) {
   ierr = 0;
   herr.blank();
   ok = false;
   std::string line;
-  if (!next_answer(line, "READ_DIGIT_OR_KEEP", ierr, herr)) return;
-  const std::string answer = leading(line, 1);
-  if (blank(answer)) {
-    value = default_value;
-    ok = true;
+  if (!next_answer(line, routine, ierr, herr)) return false;
+  field = leading(line, width);
+  if (!blank(field)) return true;
+  value = default_value;
+  ok = true;
+  return false;
+}
+
+}  // namespace
+
+void READ_DIGIT_OR_KEEP(std::int32_t default_value, std::int32_t& value, std::int32_t low,
+                        std::int32_t high, bool& ok, int& ierr, ErrorText& herr) {
+  std::string answer;
+  if (!answer_field("READ_DIGIT_OR_KEEP", 1, default_value, value, ok, answer, ierr, herr))
     return;
-  }
   std::int32_t d = 0;
   if (digit_of(answer[0], d) && d >= low && d <= high) {
     value = d;
@@ -137,17 +147,9 @@ void READ_DIGIT_OR_KEEP(std::int32_t default_value, std::int32_t& value, std::in
 
 void READ_DIGIT_1_TO_3(std::int32_t default_value, std::int32_t& value, bool& ok, int& ierr,
                        ErrorText& herr) {
-  ierr = 0;
-  herr.blank();
-  ok = false;
-  std::string line;
-  if (!next_answer(line, "READ_DIGIT_1_TO_3", ierr, herr)) return;
-  const std::string answer = leading(line, 1);
-  if (blank(answer)) {
-    value = default_value;
-    ok = true;
+  std::string answer;
+  if (!answer_field("READ_DIGIT_1_TO_3", 1, default_value, value, ok, answer, ierr, herr))
     return;
-  }
   std::int32_t d = 0;
   if (!digit_of(answer[0], d)) {
     console_io::say("     INPUT ERROR, TRY AGAIN.");
@@ -163,33 +165,17 @@ void READ_DIGIT_1_TO_3(std::int32_t default_value, std::int32_t& value, bool& ok
 
 void READ_REAL_OR_KEEP(double default_value, double& value, bool& ok, int& ierr,
                        ErrorText& herr) {
-  ierr = 0;
-  herr.blank();
-  ok = false;
-  std::string line;
-  if (!next_answer(line, "READ_REAL_OR_KEEP", ierr, herr)) return;
-  const std::string field = leading(line, 15);
-  if (blank(field)) {
-    value = default_value;
-    ok = true;
+  std::string field;
+  if (!answer_field("READ_REAL_OR_KEEP", 15, default_value, value, ok, field, ierr, herr))
     return;
-  }
   ok = real_of(field, value);
 }
 
 void READ_REAL_BETWEEN(double default_value, double& value, double low, double high, bool& ok,
                        int& ierr, ErrorText& herr) {
-  ierr = 0;
-  herr.blank();
-  ok = false;
-  std::string line;
-  if (!next_answer(line, "READ_REAL_BETWEEN", ierr, herr)) return;
-  const std::string field = leading(line, 15);
-  if (blank(field)) {
-    value = default_value;
-    ok = true;
+  std::string field;
+  if (!answer_field("READ_REAL_BETWEEN", 15, default_value, value, ok, field, ierr, herr))
     return;
-  }
   double x = 0.0;
   if (real_of(field, x) && low < x && x < high) {
     value = x;

@@ -9,7 +9,7 @@
 #include "cycle/llsl_exchanger.h"
 #include "cycle/records.h"
 #include "cycle/tube_point_properties.h"
-#include "platform/file_units.h"
+#include "cycle/tube_support.h"
 #include "platform/fortran_format.h"
 #include "properties/api.h"
 
@@ -198,26 +198,15 @@ void size_from_effectiveness(const LlslState& st, double eps) {
   r.length = r.area * r.liquid_side_factor / (kLengthPi * r.liquid_tube_diameter);
 }
 
-std::string design_number(double v) { return fortran::format_e(v, 24, 16, 1); }
-
 void write_design_file(double dpb, double dpa, int& ierr, ErrorText& herr) {
   const LlslHxData& r = llsl_hx_data;
   PathText path;
   JOIN_PATH(run_paths.base_directory.view(), "LLSLHX.DAT", path, ierr, herr);
   if (ierr != 0) return;
-  std::string line;
-  for (double v : {r.suction_dp_coefficient, r.liquid_dp_coefficient, dpb, dpa,
-                   r.overall_coefficient, r.suction_tube_diameter, r.liquid_tube_diameter,
-                   r.length, r.area, r.liquid_side_factor}) {
-    line += design_number(v);
-  }
-  const int unit = platform::first_free_unit();
-  bool ok = platform::open_new(unit, platform::native_path(path.full()));
-  if (ok) {
-    ok = platform::write_line(unit, line);
-    ok = platform::close(unit) && ok;
-  }
-  if (!ok) {
+  const double values[] = {r.suction_dp_coefficient, r.liquid_dp_coefficient, dpb, dpa,
+                           r.overall_coefficient, r.suction_tube_diameter, r.liquid_tube_diameter,
+                           r.length, r.area, r.liquid_side_factor};
+  if (!tube::write_number_line(path, values)) {
     tube_point::set_error("LLSL_HX_DESIGN", kLlslFile,
                           "the design file LLSLHX.DAT could not be written: " +
                               std::string(path.view()),

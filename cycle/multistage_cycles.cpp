@@ -266,6 +266,7 @@ StateOutcome one_tank(CycleArguments& args, SolverWork& w) {
   H[at(3)] = kStartDischarge * h1;
   state_point_arrays.pressure[at(3)] = point(6).p;
   bool settled = false;
+  double solved_h2 = 0.0;
   for (int i = 0; i < kOneTankLoops && !settled; ++i) {
     const double h2_before = H[at(2)];
     const double h3_before = H[at(3)];
@@ -278,6 +279,12 @@ StateOutcome one_tank(CycleArguments& args, SolverWork& w) {
       stage_values.qme = args.motor_heat_to_evaporator != kCycleFalse ? motor_heat : 0.0;
       stage_values.qmc = args.motor_heat_to_condenser != kCycleFalse ? motor_heat : 0.0;
     }
+    // The states depend on h2 alone: a repeat with the same h2 finds what the tables hold.
+    if (i > 0 && H[at(2)] == solved_h2) {
+      settled = !moved(h2_before, H[at(2)]) && !moved(h3_before, H[at(3)]);
+      continue;
+    }
+    solved_h2 = H[at(2)];
     State s2 = state_ph(w, H[at(2)], point(1).p, xl);
     s2.q = 1.0;
     put_point(2, s2);
@@ -364,12 +371,21 @@ StateOutcome two_tanks(CycleArguments& args, SolverWork& w) {
   double he4 = he3;
   const bool to_suction = args.motor_heat_to_suction != kCycleFalse;
   bool settled = false;
+  double solved_h2 = 0.0, solved_pg = 0.0;
   for (int i = 0; i < kTwoTankLoops && !settled; ++i) {
     const double h2_before = H[at(2)];
     const double h3_before = H[at(3)];
     const double he4_before = he4;
     // Stage 1 (motor 1) from point 2 to P26.
     H[at(2)] = to_suction ? w5 * (h1 / w5 + (he3 / w3 - H[at(2)] / w5) * (1.0 - m1) / m1) : h1;
+    // Without motor heat in the suction gas the states depend on h2 and Pg alone: a repeat
+    // with both unchanged finds what the tables hold.
+    if (i > 0 && !to_suction && H[at(2)] == solved_h2 && pg == solved_pg) {
+      settled = !moved(h2_before, H[at(2)]) && !moved(h3_before, H[at(3)]);
+      continue;
+    }
+    solved_h2 = H[at(2)];
+    solved_pg = pg;
     State s2 = state_ph(w, H[at(2)], p1, xl);
     s2.q = 1.0;
     put_point(2, s2);

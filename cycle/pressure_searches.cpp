@@ -1,8 +1,10 @@
 // The three-point pattern search, the gas-cooler pressure of the transcritical cycle and the
 // intermediate pressures of the economizer cycles.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 
 #include "cycle/api.h"
@@ -28,32 +30,68 @@ double cooling_ratio() {
   return std::isfinite(r) ? r : 0.0;
 }
 
+// The trial pressures of one search that were computed without a log line, with their ratio
+// and the evaporator inlet rise they left: the pattern comes back to a pressure at every
+// halving, and a repeat with the same inputs finds the same states.
+class ComputedTrials {
+ public:
+  struct Trial {
+    double p = 0.0, ratio = 0.0, inlet_rise = 0.0;
+  };
+  const Trial* find(double p) const {
+    for (std::size_t i = 0; i < count_; ++i)
+      if (trials_[i].p == p) return &trials_[i];
+    return nullptr;
+  }
+  void add(const Trial& trial) {
+    if (count_ < trials_.size()) trials_[count_++] = trial;
+  }
+
+ private:
+  std::array<Trial, kSearchIterationLimit + 1> trials_{};
+  std::size_t count_ = 0;
+};
+
 StateOutcome searched_gas_cooler(CycleArguments& args, SolverWork& work, CycleStates states,
                                  CycleRatio cycle_ratio) {
   ThreePointSearch& search = work.gas_cooler;
   search.start(kGasCoolerStep);
+  ComputedTrials trials;
+  double held = std::numeric_limits<double>::quiet_NaN();  // pressure of the tables' states
   double p = kGasCoolerStart;
   for (int iteration = 1;; ++iteration) {
     if (run_stop_requested()) return StateOutcome::stopped;
     const double p7 = p;
-    const StateOutcome outcome = states(args, work, p7);
-    // A later trial whose states cannot be formed (a flash tank without two phases) ranks
-    // last and the search goes on; a failure of the first trial or a bounds stop ends it.
-    const bool ranked_last = outcome == StateOutcome::failed && iteration > 1 &&
-                             pass_flags.solver_abort == 0;
-    if (outcome != StateOutcome::computed && !ranked_last) {
-      if (outcome == StateOutcome::map_computed) args.condensing_temperature = p7;
-      return outcome;
+    StateOutcome outcome = StateOutcome::computed;
+    double ratio = 0.0;
+    if (const ComputedTrials::Trial* trial = trials.find(p7)) {
+      ratio = trial->ratio;
+      work.evaporator_inlet_rise = trial->inlet_rise;
+    } else {
+      const std::uint64_t lines = run_log_lines_written();
+      outcome = states(args, work, p7);
+      held = p7;
+      // A later trial whose states cannot be formed (a flash tank without two phases) ranks
+      // last and the search goes on; a failure of the first trial or a bounds stop ends it.
+      const bool ranked_last = outcome == StateOutcome::failed && iteration > 1 &&
+                               pass_flags.solver_abort == 0;
+      if (outcome != StateOutcome::computed && !ranked_last) {
+        if (outcome == StateOutcome::map_computed) args.condensing_temperature = p7;
+        return outcome;
+      }
+      ratio = ranked_last ? std::numeric_limits<double>::lowest() : cycle_ratio();
+      if (outcome == StateOutcome::computed && lines == run_log_lines_written())
+        trials.add({p7, ratio, work.evaporator_inlet_rise});
     }
-    const double ratio = ranked_last ? std::numeric_limits<double>::lowest() : cycle_ratio();
     const bool halved = THREE_POINT_STEP(search, p, ratio);
     if (halved && search.step < kGasCoolerFinalStep) {
       // p is the best pressure found; the states must be those of that pressure.
       args.condensing_temperature = p;
-      return p == p7 ? outcome : states(args, work, p);
+      return p == held ? outcome : states(args, work, p);
     }
     if (iteration >= kSearchIterationLimit) {
       args.condensing_temperature = p7;
+      if (p7 != held) outcome = states(args, work, p7);
       ErrorText herr("[STATE_POINT_SOLVER error 11] gas-cooler pressure search did not "
                      "converge in 50 iterations");
       LOG_SOLVER_ERROR(11, herr);
@@ -146,18 +184,32 @@ StateOutcome ONE_TANK_SEARCH(CycleArguments& args, SolverWork& work) {
   }
   ThreePointSearch& search = work.intermediate;
   search.start(kIntermediateStep);
+  ComputedTrials trials;
+  double held = std::numeric_limits<double>::quiet_NaN();  // pressure of the tables' states
   for (work.search_iterations = 1;; ++work.search_iterations) {
     if (run_stop_requested()) return StateOutcome::stopped;
-    const StateOutcome outcome = MULTISTAGE_STATES(args, work, 0.0);
-    if (outcome != StateOutcome::computed) return outcome;
     const double computed = p8;
-    const bool halved = THREE_POINT_STEP(search, p8, one_tank_ratio());
+    StateOutcome outcome = StateOutcome::computed;
+    double ratio = 0.0;
+    if (const ComputedTrials::Trial* trial = trials.find(p8)) {
+      ratio = trial->ratio;
+      work.evaporator_inlet_rise = trial->inlet_rise;
+    } else {
+      const std::uint64_t lines = run_log_lines_written();
+      outcome = MULTISTAGE_STATES(args, work, 0.0);
+      held = p8;
+      if (outcome != StateOutcome::computed) return outcome;
+      ratio = one_tank_ratio();
+      if (lines == run_log_lines_written()) trials.add({p8, ratio, work.evaporator_inlet_rise});
+    }
+    const bool halved = THREE_POINT_STEP(search, p8, ratio);
     if (halved && search.step < kOneTankFinalStep) {
       // p8 is the best pressure found; the states must be those of that pressure.
-      return p8 == computed ? outcome : MULTISTAGE_STATES(args, work, 0.0);
+      return p8 == held ? outcome : MULTISTAGE_STATES(args, work, 0.0);
     }
     if (work.search_iterations >= kSearchIterationLimit) {
       p8 = computed;
+      if (p8 != held) outcome = MULTISTAGE_STATES(args, work, 0.0);
       search_limit_hit();
       return outcome;
     }

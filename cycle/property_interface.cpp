@@ -8,6 +8,7 @@
 
 #include "cycle/api.h"
 #include "cycle/records.h"
+#include "cycle/repeated_calls.h"
 #include "platform/saved_state.h"
 #include "platform/thread_state.h"
 #include "properties/api.h"
@@ -56,6 +57,20 @@ double density_of(double v) { return v > 0.0 ? 1.0 / v : 0.0; }
 
 std::int32_t logical(bool b) { return b ? kCycleTrue : kCycleFalse; }
 
+struct SaturationResult {
+  double value = 0.0, dl = 0.0, dv = 0.0;
+  Composition x{}, y{};
+};
+VAPRON_LOCAL_TLS constinit thread_local SavedState<RepeatedCalls<CallKey, SaturationResult>>
+    repeated_saturation;
+
+struct PressureStateResult {
+  double t = 0.0, q = 0.0, dl = 0.0, dv = 0.0, fl = 0.0, fv = 0.0;
+  Composition x{}, y{};
+};
+VAPRON_LOCAL_TLS constinit thread_local SavedState<RepeatedCalls<CallKey, PressureStateResult>>
+    repeated_pressure_state;
+
 using SaturationRoutine = void (*)(double, const double*, int, double&, double&, double&,
                                    double*, double*, int&, ErrorText&);
 
@@ -67,12 +82,26 @@ void saturation(SaturationRoutine routine, PropertyWrapperSave& save, double val
   const double* z = load(save, bubble ? x : y, true);
   double dl = 0.0;
   double dv = 0.0;
-  save.x.fill(0.0);
-  save.y.fill(0.0);
-  save.ierr = 0;
-  save.herr.blank();
-  routine(value, z, bubble ? 1 : 2, result, dl, dv, save.x.data(), save.y.data(), save.ierr,
-          save.herr);
+  auto& repeated = *repeated_saturation;
+  const CallKey key = call_key(reinterpret_cast<const void*>(routine), z, value, 0.0,
+                               bubble ? 1 : 2);
+  if (const SaturationResult* r = repeated.find(key)) {
+    result = r->value;
+    dl = r->dl;
+    dv = r->dv;
+    save.x = r->x;
+    save.y = r->y;
+    save.ierr = 0;
+    save.herr.blank();
+  } else {
+    save.x.fill(0.0);
+    save.y.fill(0.0);
+    save.ierr = 0;
+    save.herr.blank();
+    routine(value, z, bubble ? 1 : 2, result, dl, dv, save.x.data(), save.y.data(), save.ierr,
+            save.herr);
+    if (save.ierr == 0) repeated.add(key, {result, dl, dv, save.x, save.y});
+  }
   vl = volume_of(dl);
   vv = volume_of(dv);
   copy_back(save.x, x);
@@ -91,6 +120,21 @@ void pressure_state(PressureFlash flash, StateFunction phase_value, PropertyWrap
                     double value, double p, const double* z_in, double& t, double& q, double* x,
                     double* y, double& vl, double& vv, double& fl, double& fv) {
   const double* z = load(save, z_in, true);
+  auto& repeated = *repeated_pressure_state;
+  const CallKey key = call_key(reinterpret_cast<const void*>(flash), z, value, p, 0);
+  if (const PressureStateResult* r = repeated.find(key)) {
+    t = r->t;
+    q = r->q;
+    fl = r->fl;
+    fv = r->fv;
+    vl = volume_of(r->dl);
+    vv = volume_of(r->dv);
+    save.ierr = 0;
+    save.herr.blank();
+    copy_back(r->x, x);
+    copy_back(r->y, y);
+    return;
+  }
   double d = 0.0;
   double dl = 0.0;
   double dv = 0.0;
@@ -131,6 +175,7 @@ void pressure_state(PressureFlash flash, StateFunction phase_value, PropertyWrap
   vv = volume_of(dv);
   copy_back(save.x, x);
   copy_back(save.y, y);
+  if (save.ierr == 0) repeated.add(key, {t, q, dl, dv, fl, fv, save.x, save.y});
 }
 
 // TPFLSH at (t, p) with the outputs the wrappers do not hand back kept local.

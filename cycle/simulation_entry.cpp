@@ -11,6 +11,7 @@
 #include "cycle/api.h"
 #include "cycle/input_checks.h"
 #include "cycle/records.h"
+#include "cycle/tube_support.h"
 #include "platform/file_units.h"
 #include "platform/fortran_format.h"
 #include "properties/api.h"
@@ -148,18 +149,15 @@ bool read_rating_files() {
   return true;
 }
 
-// Full precision, so that a rating run reads back what the design run found.
-std::string design_number(double v) { return fortran::format_e(v, 24, 16, 1); }
-
 void write_compressor_design_file() {
   const CompressorDesignRecord& r = compressor_design_record;
   const PathText& path = run_paths.compressor_coefficients_path;
   const int unit = platform::first_free_unit();
   bool ok = platform::open_new(unit, platform::native_path(path.full()));
   if (ok) {
-    ok = platform::write_line(unit, design_number(r.design_efficiency_intercept) +
-                                        design_number(r.reserved_value_1) +
-                                        design_number(r.reserved_value_2) +
+    ok = platform::write_line(unit, tube::design_number(r.design_efficiency_intercept) +
+                                        tube::design_number(r.reserved_value_1) +
+                                        tube::design_number(r.reserved_value_2) +
                                         fortran::format_i(r.design_record_flag, 6));
     ok = platform::write_line(unit, fortran::format_i(r.design_compressor_input_mode, 6)) && ok;
     ok = platform::close(unit) && ok;

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "cycle/api.h"
+#include "cycle/repeated_calls.h"
 #include "cycle/state_point_solver.h"
 #include "properties/api.h"
 
@@ -72,6 +73,9 @@ double saturation_temperature(SolverWork& w, double p, const double* comp, bool 
   return saturation(REFRIGERANT_SAT_P, w, p, comp, bubble, v);
 }
 
+VAPRON_LOCAL_TLS constinit thread_local SavedState<RepeatedCalls<CallKey, double>>
+    repeated_quality_pressure;
+
 // Pressure of the two-phase state at (t, molar quality q).
 double quality_pressure(double t, double q, const double* z) {
   double p = 0.0, d = 0.0, dl = 0.0, dv = 0.0, e = 0.0, h = 0.0, s = 0.0, cv = 0.0, cp = 0.0,
@@ -79,7 +83,11 @@ double quality_pressure(double t, double q, const double* z) {
   SolverComposition x{}, y{};
   int ierr = 0;
   ErrorText herr;
+  auto& repeated = *repeated_quality_pressure;
+  const CallKey key = call_key(nullptr, z, t, q, 1);
+  if (const double* known = repeated.find(key)) return *known;
   TQFLSH(t, q, z, 1, p, d, dl, dv, x.data(), y.data(), e, h, s, cv, cp, wsp, ierr, herr);
+  if (ierr == 0) repeated.add(key, p);
   return p;
 }
 
@@ -94,8 +102,14 @@ using PressureFlash = void (*)(double, double, const double*, double&, double&, 
                                double&, double&, int&, ErrorText&);
 
 // The flash at p and the given h (given_h) or s; the flash fills the other one.
+VAPRON_LOCAL_TLS constinit thread_local SavedState<RepeatedCalls<CallKey, Flash>>
+    repeated_pressure_flash;
+
 Flash pressure_flash(PressureFlash flash, double p, double value, const double* z,
                      bool given_h) {
+  auto& repeated = *repeated_pressure_flash;
+  const CallKey key = call_key(reinterpret_cast<const void*>(flash), z, p, value, 0);
+  if (const Flash* known = repeated.find(key)) return *known;
   Flash f;
   (given_h ? f.h : f.s) = value;
   double& other = given_h ? f.s : f.h;
@@ -103,6 +117,7 @@ Flash pressure_flash(PressureFlash flash, double p, double value, const double* 
   SolverComposition x{}, y{};
   flash(p, value, z, f.t, f.d, dl, dv, x.data(), y.data(), f.q, e, other, cv, cp, w, f.ierr,
         f.herr);
+  if (f.ierr == 0) repeated.add(key, f);
   return f;
 }
 
@@ -324,6 +339,42 @@ void EVAPORATOR_STATES(CycleArguments& args, SolverWork& w) {
   Q[i1] = 1.0;
 }
 
+namespace {
+
+// One pass of the compressor loop on the property side: the suction state at (h2, p2) and the
+// isentropic discharge enthalpy at p3, with the range check of that discharge state.
+struct CompressionStep {
+  double h2 = 0.0, t2 = 0.0, v2 = 0.0, s2 = 0.0, t3 = 0.0, q3 = 0.0, h3s = 0.0;
+};
+
+CompressionStep compression_step(SolverWork& w, double h2, double p2, double p3,
+                                 const double* z) {
+  CompressionStep c;
+  c.h2 = h2;
+  const PhaseState s2 = state_ph(w, h2, p2, z);
+  c.t2 = s2.t;
+  c.v2 = s2.vv;
+  c.s2 = REFRIGERANT_ENTROPY_TV(c.t2, c.v2, z);
+  const Flash f3 = ps_flash(p3, c.s2, z);
+  c.t3 = f3.t;
+  c.q3 = f3.q;
+  c.h3s = f3.h;
+  RECORD_RANGE_CHECK(c.t3, p3, z, pass_flags.state3_error_a, pass_flags.state3_ierr_a,
+                     pass_flags.state3_herr_a);
+  if (c.q3 >= 0.0 && c.q3 < 1.0) {
+    double t = 0.0, q = 0.0, vl = 0.0, vv = 0.0, sl = 0.0, sv = 0.0;
+    REFRIGERANT_STATE_PS(c.s2, p3, z, t, q, w.scratch_x.data(), w.scratch_y.data(), vl, vv, sl,
+                         sv);
+    double hl = 0.0, hv = 0.0;
+    ENTHALPY_TDX(c.t3, volume_of(vl), w.scratch_x.data(), hl);
+    ENTHALPY_TDX(c.t3, volume_of(vv), w.scratch_y.data(), hv);
+    c.h3s = c.q3 * hv + (1.0 - c.q3) * hl;
+  }
+  return c;
+}
+
+}  // namespace
+
 StateOutcome COMPRESSOR_STATES(CycleArguments& args, SolverWork& w) {
   const double* z = args.mole_fractions.data();
   auto [P, T, V, H, S, Q] = rows();
@@ -356,31 +407,21 @@ StateOutcome COMPRESSOR_STATES(CycleArguments& args, SolverWork& w) {
   }
   H[i2] = H[i1];
   bool settled = false;
+  CompressionStep step;
   for (int iteration = 0; iteration < kCompressorIterationLimit && !settled; ++iteration) {
     const double h2_before = H[i2];
     const double h3_before = H[i3];
-    const PhaseState s2 = state_ph(w, H[i2], P[i2], z);
-    T[i2] = s2.t;
-    V[i2] = s2.vv;
-    S[i2] = REFRIGERANT_ENTROPY_TV(T[i2], V[i2], z);
+    // Unless the motor heats the suction gas, h2 stays h1: the states of a repeat are those
+    // the last pass found, and only the discharge figures below change.
+    if (iteration == 0 || H[i2] != step.h2) step = compression_step(w, H[i2], P[i2], P[i3], z);
+    T[i2] = step.t2;
+    V[i2] = step.v2;
+    S[i2] = step.s2;
     Q[i2] = 1.0;
-
-    S[i3] = S[i2];
-    const Flash f3 = ps_flash(P[i3], S[i3], z);
-    T[i3] = f3.t;
-    Q[i3] = f3.q;
-    double h3s = f3.h;
-    RECORD_RANGE_CHECK(T[i3], P[i3], z, pass_flags.state3_error_a, pass_flags.state3_ierr_a,
-                       pass_flags.state3_herr_a);
-    if (Q[i3] >= 0.0 && Q[i3] < 1.0) {
-      double t = 0.0, q = 0.0, vl = 0.0, vv = 0.0, sl = 0.0, sv = 0.0;
-      REFRIGERANT_STATE_PS(S[i3], P[i3], z, t, q, w.scratch_x.data(), w.scratch_y.data(), vl, vv,
-                           sl, sv);
-      double hl = 0.0, hv = 0.0;
-      ENTHALPY_TDX(T[i3], volume_of(vl), w.scratch_x.data(), hl);
-      ENTHALPY_TDX(T[i3], volume_of(vv), w.scratch_y.data(), hv);
-      h3s = Q[i3] * hv + (1.0 - Q[i3]) * hl;
-    }
+    S[i3] = step.s2;
+    T[i3] = step.t3;
+    Q[i3] = step.q3;
+    const double h3s = step.h3s;
 
     auto& design = compressor_design_record;
     if (hx_operation.ua_run_mode == 1) {

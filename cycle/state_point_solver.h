@@ -36,6 +36,10 @@ struct ThreePointSearch {
 // table restarts the pattern at the best of the last three entries.
 bool THREE_POINT_STEP(ThreePointSearch& search, double& p, double r);
 
+// Lines written to the run's log by this thread so far: a repeat of a computation that logged
+// nothing may be skipped without the log changing.
+std::uint64_t run_log_lines_written();
+
 struct SolverWork {
   SolverComposition liquid{};   // evaporator side
   SolverComposition vapour{};

@@ -12,7 +12,6 @@
 
 #include "cycle/api.h"
 #include "cycle/tube_support.h"
-#include "platform/file_units.h"
 #include "platform/fortran_format.h"
 #include "properties/api.h"
 
@@ -192,20 +191,11 @@ bool integrate_design_path(const DesignPath& path, const double* z, double wm, d
 
 // ---- design files ------------------------------------------------------------------------
 
-std::string design_number(double v) { return fortran::format_e(v, 24, 16, 1); }
-
 // One line of values into a design file in the base folder; false, logged, when it cannot
 // be written.
 bool write_design_file(std::string_view routine, const PathText& path, std::string_view name,
                        std::span<const double> values) {
-  std::string line;
-  for (const double v : values) line += design_number(v);
-  const int unit = platform::first_free_unit();
-  bool ok = platform::open_new(unit, platform::native_path(path.full()));
-  if (ok) {
-    ok = platform::write_line(unit, line);
-    ok = platform::close(unit) && ok;
-  }
+  const bool ok = tube::write_number_line(path, values);
   if (!ok) {
     fail(routine, 5,
          "the design file " + std::string(name) +

@@ -8,6 +8,7 @@
 
 #include "cycle/api.h"
 #include "cycle/tube_support.h"
+#include "platform/file_units.h"
 #include "platform/fortran_format.h"
 #include "properties/api.h"
 
@@ -47,6 +48,20 @@ void log_error(std::string_view routine, int number, const std::string& text) {
   ErrorText herr("[" + std::string(routine) + " error " + std::to_string(number) + "] " + text);
   ERROR_MESSAGE_TIDY(number, herr);
   LOG_ERROR_LINE(number, herr.full());
+}
+
+std::string design_number(double v) { return fortran::format_e(v, 24, 16, 1); }
+
+bool write_number_line(const PathText& path, std::span<const double> values) {
+  std::string line;
+  for (const double v : values) line += design_number(v);
+  const int unit = platform::first_free_unit();
+  bool ok = platform::open_new(unit, platform::native_path(path.full()));
+  if (ok) {
+    ok = platform::write_line(unit, line);
+    ok = platform::close(unit) && ok;
+  }
+  return ok;
 }
 
 }  // namespace tube

@@ -4,10 +4,12 @@
 // The temperature of a pseudo-pure two-phase state at given pressure and quality lives here
 // too.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
 #include "platform/fortran_format.h"
+#include "platform/saved_state.h"
 #include "properties/eos/api.h"
 #include "properties/flash/api.h"
 #include "properties/flash/flash_support.h"
@@ -40,6 +42,41 @@ double melting_bound_temperature(int icomp) {
   if (cas == "7664-41-7") return 200.2;
   if (cas == "7440-59-7") return 2.178;
   return 0.0;
+}
+
+// The bounds of one pure fluid that do not depend on the pressure or value given: the liquid
+// at 100 kPa at the lowest temperature that has one, the dilute vapour at the top, and the
+// values there, and the dew point at that lowest temperature. The reference state and the limits they were found with are kept too, since
+// SETREF moves the values without resetting the saved states.
+struct FluidBounds {
+  bool known = false;
+  int icomp = 0;
+  double tmin = 0.0, tmax = 0.0;
+  double ref_t = 0.0, ref_d = 0.0, ref_h = 0.0, ref_s = 0.0;
+  double t_low = 0.0, d_low = 0.0, vmin = 0.0, t_top = 0.0, vmax = 0.0;
+  // The dew point at t_low, which stands in for one below the triple-point pressure.
+  bool low_dew_known = false;
+  double low_dew_dl = 0.0, low_dew_dv = 0.0;
+  Composition low_dew_x{};
+
+  bool matches(int i, double lo, double hi) const {
+    const ReferenceStates& r = reference_states;
+    return known && icomp == i && tmin == lo && tmax == hi && ref_t == r.ref_temperature[i] &&
+           ref_d == r.ref_density[i] && ref_h == r.ref_enthalpy[i] && ref_s == r.ref_entropy[i];
+  }
+};
+
+// One record per letter of the given value: E, H, S.
+struct RememberedBounds {
+  std::array<FluidBounds, 3> letter;
+};
+
+VAPRON_LOCAL_TLS constinit thread_local SavedState<RememberedBounds> remembered_bounds;
+
+FluidBounds* bounds_slot(char letter) {
+  const int k = letter == 'E' ? 0 : letter == 'H' ? 1 : letter == 'S' ? 2 : -1;
+  if (k < 0) return nullptr;
+  return &thread_record(remembered_bounds).get().letter[static_cast<std::size_t>(k)];
 }
 
 class PressureBasedFlash : FlashOutputs {
@@ -107,8 +144,41 @@ class PressureBasedFlash : FlashOutputs {
     ErrorText limits;
     CHECK_LIMITS(ModelCode("EOS"), -1.0, 0.0, p_, z_, tmin, tmax, dmax, pmax, status, limits);
     ierr_ = status;
-    t_low_ = tmin;
     double d_low = 0.0;
+    FluidBounds* kept = icomp_ != 0 ? bounds_slot(letter_) : nullptr;
+    if (kept != nullptr && kept->matches(icomp_, tmin, tmax)) {
+      t_low_ = kept->t_low;
+      d_low = kept->d_low;
+      vmin_ = kept->vmin;
+      t_top_ = kept->t_top;
+      vmax_ = kept->vmax;
+      kept_ = kept;
+      return pressure_bounds(d_low, t_top_, status, limits);
+    }
+    if (!fluid_bounds(tmin, tmax, d_low)) return false;
+    if (kept != nullptr) {
+      const ReferenceStates& r = reference_states;
+      *kept = {true,
+               icomp_,
+               tmin,
+               tmax,
+               r.ref_temperature[icomp_],
+               r.ref_density[icomp_],
+               r.ref_enthalpy[icomp_],
+               r.ref_entropy[icomp_],
+               t_low_,
+               d_low,
+               vmin_,
+               t_top_,
+               vmax_};
+      kept_ = kept;
+    }
+    return pressure_bounds(d_low, t_top_, status, limits);
+  }
+
+  // The bounds that depend on the fluid alone; false (error 243) without a liquid at 100 kPa.
+  bool fluid_bounds(double tmin, double tmax, double& d_low) {
+    t_low_ = tmin;
     for (int n = 0; !low_pressure_liquid(t_low_, d_low, 0); ++n) {
       // The density solver finds a root at any temperature above the critical one, so only
       // a damaged model gets here; it must not walk without end.
@@ -130,6 +200,11 @@ class PressureBasedFlash : FlashOutputs {
       low_pressure_liquid(t_low_, d_low, 0);
       vmin_ = value_at(t_low_, d_low);
     }
+    return true;
+  }
+
+  // The bounds at the given pressure and the range check of the pressure.
+  bool pressure_bounds(double d_low, double tmax, int status, const ErrorText& limits) {
     // The states at the given pressure only where the bounds above would refuse the value.
     if (vmin_ > value_) liquid_at_pressure_bound();
     if (vmin_ > value_) lowest_liquid_value(d_low, tmax);
@@ -336,15 +411,31 @@ class PressureBasedFlash : FlashOutputs {
     }
     if (derr == 2) {
       td_ = t_low_;
-      double ps = 0.0;
-      int serr = 0;
-      ErrorText sherr;
-      saturation::satt_with_sublimation(t_low_, z_, 2, ps, dld_, dvd_, xd_.data(), incipient.data(),
-                                        serr, sherr);
+      low_dew_point(incipient);
     } else if (derr != 0) {
       return without_dew_point(dherr);
     }
     return decide();
+  }
+
+  // The dew point at the lowest liquid temperature, once per fluid.
+  void low_dew_point(Composition& incipient) {
+    if (kept_ != nullptr && kept_->low_dew_known) {
+      dld_ = kept_->low_dew_dl;
+      dvd_ = kept_->low_dew_dv;
+      xd_ = kept_->low_dew_x;
+      return;
+    }
+    double ps = 0.0;
+    int serr = 0;
+    ErrorText sherr;
+    saturation::satt_with_sublimation(t_low_, z_, 2, ps, dld_, dvd_, xd_.data(), incipient.data(),
+                                      serr, sherr);
+    if (kept_ == nullptr) return;
+    kept_->low_dew_known = true;
+    kept_->low_dew_dl = dld_;
+    kept_->low_dew_dv = dvd_;
+    kept_->low_dew_x = xd_;
   }
 
   // No dew point: a liquid below the bubble point is still solved; near the critical pressure
@@ -505,6 +596,7 @@ class PressureBasedFlash : FlashOutputs {
   double td_ = 0.0, dld_ = 0.0, dvd_ = 0.0;  // dew point
   double tb_ = 0.0, dlb_ = 0.0, dvb_ = 0.0;  // bubble point
   Composition xd_{}, yb_{}, scratch_{};
+  FluidBounds* kept_ = nullptr;  // the remembered bounds of this fluid, when they stand
 };
 
 // The single-phase entry of one pair.

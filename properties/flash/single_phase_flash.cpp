@@ -224,9 +224,19 @@ class SinglePhaseIteration {
     return true;
   }
 
+  // The density at the current temperature. After a solve of this call on the same side the
+  // previous density starts the next one, which converges in a step or two near the answer; a
+  // carried start that fails is solved again from the solver's own.
   void solve_density(int& lerr, ErrorText& lherr) {
     const double before = d_;
+    if (carry_ && d_ > 0.0) {
+      TPRHO(t_, p_, z_, kph_, 1, d_, lerr, lherr);
+      if (lerr == 0) return;
+      d_ = before;
+    }
+    carry_ = false;
     TPRHO(t_, p_, z_, kph_, 0, d_, lerr, lherr);
+    carry_ = lerr == 0 && kph_ != 0 && d_ > 0.0;
     if (lerr == 203 && rules_.retry_above_critical && p_ > pc_) {
       d_ = before;
       TPRHO(t_, p_, z_, kph_, 1, d_, lerr, lherr);
@@ -421,6 +431,7 @@ class SinglePhaseIteration {
   std::size_t step_index_ = 1;
   int iteration_ = 0;
   int failures_ = 0;
+  bool carry_ = false;  // d_ is a density this call solved, a start for the next solve
   double first_step_ = 0.0, first_iterate_ = 0.0;
   double last_value_ = 0.0;
 };

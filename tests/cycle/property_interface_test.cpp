@@ -364,6 +364,55 @@ TEST_F(R134aWrappers, CycleReferenceStateFollowsTheOption) {
   EXPECT_NEAR(liquid_h(273.15), 200.0, 1e-6);
 }
 
+// The wrappers give a repeated call its earlier answer: a moved reference state and another
+// fluid must still get the engine's own answer, not the one kept from before.
+TEST_F(R134aWrappers, RepeatedCallsFollowTheReferenceStateAndTheFluid) {
+  const double t = 280.0;
+  const Sat s = satt(t);
+  const double h = enthalpy(t, s.dl) + 0.5 * (enthalpy(t, s.dv) - enthalpy(t, s.dl));
+  auto wrapped = [&] {
+    Comp x{}, y{};
+    double tf = 0, q = 0, vl = 0, vv = 0, hl_out = 0, hv_out = 0;
+    REFRIGERANT_STATE_PH(h, s.p, pure.data(), tf, q, x.data(), y.data(), vl, vv, hl_out, hv_out);
+    return tf;
+  };
+  auto flashed = [&] {
+    double tf = 0, d = 0, dl = 0, dv = 0, q = 0, e = 0, se = 0, cv = 0, cp = 0, w = 0;
+    Comp x{}, y{};
+    int ierr = 0;
+    ErrorText herr;
+    PHFLSH(s.p, h, pure.data(), tf, d, dl, dv, x.data(), y.data(), q, e, se, cv, cp, w, ierr,
+           herr);
+    EXPECT_EQ(ierr, 0) << herr.message();
+    return tf;
+  };
+  auto sat_p = [&](double t_sat) {
+    Comp x = pure, y = pure;
+    double p = 0, vl = 0, vv = 0;
+    std::int32_t lerr = kCycleFalse;
+    REFRIGERANT_SAT_T(t_sat, x.data(), y.data(), p, vl, vv, kCycleTrue, lerr);
+    EXPECT_EQ(lerr, kCycleFalse);
+    return p;
+  };
+  const double t_iir = wrapped();
+  ASSERT_NEAR(t_iir, t, 1e-6);
+  ASSERT_NEAR(sat_p(t), s.p, 1e-9 * s.p);
+
+  // ASHRAE moves every enthalpy by the same offset; the same call now sits elsewhere.
+  reference_state_choice.reference_option = 4;
+  SET_CYCLE_REFERENCE_STATE(pure.data());
+  const double t_ash = wrapped();
+  EXPECT_DOUBLE_EQ(t_ash, flashed());
+  EXPECT_GT(std::abs(t_ash - t_iir), 1.0);
+
+  // Another fluid at the same temperature.
+  setup_test::no_pending_requests();
+  const setup_test::Result r = setup_test::setup({setup_test::fluid("propane.fld")}, "IIR");
+  ASSERT_EQ(r.ierr, 0) << r.herr;
+  EXPECT_NEAR(sat_p(t), satt(t).p, 1e-9 * satt(t).p);
+  EXPECT_GT(std::abs(sat_p(t) - s.p), 0.1 * s.p);
+}
+
 // For a pure fluid the bubble and dew temperatures at Tc - 15 K coincide, so every basis
 // gives the same decisions about Tc - 15 K and Tc.
 TEST_F(R134aWrappers, NearCriticalCheckThresholds) {

@@ -317,6 +317,65 @@ TEST(PressureFlash, ValueOutsideTheBoundsIsError249) {
   }
 }
 
+// The bounds of a fluid are remembered between calls: a new reference state or a new fluid
+// must move them, as the message of error 249 shows.
+TEST(PressureFlash, BoundsFollowTheReferenceStateAndTheFluid) {
+  struct Case {
+    const char* fluid;
+    const char* reference;  // after the first call; empty for none
+  };
+  for (const Case& k : {Case{"r134a", "NBP"}, Case{"r134a", "ASH"}, Case{"propane", ""}}) {
+    SCOPED_TRACE(std::string(k.fluid) + " " + k.reference);
+    ASSERT_TRUE(set_up("r134a", "IIR"));
+    EXPECT_EQ(pressure_flash('H', 100.0, 1e6).ierr, 249);
+    if (std::string_view(k.reference).empty()) {
+      ASSERT_TRUE(set_up(k.fluid, "IIR"));
+    } else {
+      ModelCode hrf(k.reference);
+      int ierr = 0;
+      ErrorText herr;
+      SETREF(hrf, 1, kPure.data(), 0.0, 0.0, 0.0, 0.0, ierr, herr);
+      ASSERT_EQ(ierr, 0) << herr.message();
+    }
+    double tmin = 0.0, tmax = 0.0, dmax = 0.0, pmax = 0.0;
+    MODEL_LIMITS(ModelCode("EOS"), kPure.data(), tmin, tmax, dmax, pmax);
+    const double hmin = properties(tmin, density(tmin, 100.0, 1)).h;
+    const double hmax = properties(1.5 * tmax, 1e-6).h;
+    const State r = pressure_flash('H', 100.0, 1e6);
+    EXPECT_EQ(r.ierr, 249);
+    std::string expected = "[PHFLSH error 249] Input value is outside limits; H = 0.10000E+07, "
+                           "min,max =" + g12_5(hmin) + g12_5(hmax);
+    expected.erase(expected.find_last_not_of(' ') + 1);
+    EXPECT_EQ(r.herr, expected);
+  }
+}
+
+// Below the triple-point pressure of a fluid without a sublimation line the dew point at the
+// lowest liquid temperature decides the phase and gives the quality from the values; it is
+// remembered after the first call, and a call that finds it remembered returns what a call
+// without it does.
+TEST(PressureFlash, VapourBelowTheTriplePointPressure) {
+  ASSERT_TRUE(set_up("r134a", "IIR"));
+  const double p = 0.2;  // kPa; the triple point is at 0.39 kPa
+  for (const double t : {180.0, 250.0, 320.0}) {
+    const double d = density(t, p, 2);
+    const Properties v = properties(t, d);
+    for (char letter : kLetters) {
+      SCOPED_TRACE(std::string(1, letter) + " at " + std::to_string(t));
+      const double value = letter == 'H' ? v.h : letter == 'S' ? v.s : v.e;
+      forget_saved_state();
+      const State fresh = pressure_flash(letter, p, value);
+      const State remembered = pressure_flash(letter, p, value);
+      for (const State& r : {fresh, remembered}) {
+        EXPECT_EQ(r.ierr, 0) << r.herr;
+        EXPECT_NEAR(r.t, t, t * temperature_tolerance(letter, t, d, value));
+        EXPECT_GT(r.q, 1.0);  // beyond the dew point
+      }
+      EXPECT_NEAR(remembered.q, fresh.q, 1e-9 * fresh.q);
+    }
+  }
+}
+
 // Carbon dioxide keeps liquid down the melting line below its 100 kPa limit: an entropy
 // between the liquid on the melting line at 244.8 K and the 100 kPa bound is accepted, one
 // below the melting-line value is not.
