@@ -14,6 +14,7 @@
 #include "properties/saturation/mixture_saturation_iterations.h"
 #include "properties/saturation/mixture_saturation_services.h"
 #include "properties/saturation/saturation_cache.h"
+#include "properties/saturation/saturation_curve_table.h"
 #include "properties/saturation/saturation_support.h"
 #include "properties/setup/api.h"
 #include "properties/setup/input_checks.h"
@@ -229,6 +230,14 @@ class SaturationAtPressure {
     };
     if (saturation::has_equation(dl_codes_, i_)) density_from(DLSATK, dl_);
     if (saturation::has_equation(dv_codes_, i_)) density_from(DVSATK, dv_);
+    // The fluid's own saturation curve, where its table reaches, is a far closer start.
+    saturation::CurveStart start;
+    if (saturation::curve_start_at_pressure(i_, p_, start)) {
+      t_ = start.t;
+      dl_ = start.dl;
+      dv_ = start.dv;
+      kguess = 1;
+    }
     return kguess;
   }
 

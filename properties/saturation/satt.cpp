@@ -267,6 +267,14 @@ class SaturationAtTemperature {
     };
     if (saturation::has_equation(dl_codes_, i_)) density_from(DLSATK, dl_);
     if (saturation::has_equation(dv_codes_, i_)) density_from(DVSATK, dv_);
+    // The fluid's own saturation curve, where its table reaches, is a far closer start.
+    saturation::CurveStart start;
+    if (saturation::curve_start_at_temperature(i_, t_, start)) {
+      p_ = start.p;
+      dl_ = start.dl;
+      dv_ = start.dv;
+      kguess = 1;
+    }
     return kguess;
   }
 

@@ -129,17 +129,18 @@ bool build(Table& table, int i) {
 
 // The table for slot i, built where it is due; null where there is none.
 const Table* table_for(int i) {
+  // A pseudo-pure fluid has no coexisting phases of its own; its flag can be set after the
+  // table was built.
+  if (i < 1 || i > kMaxComponents ||
+      special_mixture_flags->pseudo_pure[static_cast<std::size_t>(i)] != 0)
+    return nullptr;
   Table& table = saturation_curve_table.get();
   if (table.status == Table::Status::ready && table.component == i) return &table;
   if (table.status == Table::Status::building) return nullptr;
   if (table.status == Table::Status::unavailable && table.component == i) return nullptr;
-  // Only a fluid set up as one pure fluid gets a table; a pseudo-pure fluid has no
-  // coexisting phases of its own.
+  // Only a fluid set up as one pure fluid gets a table.
   const ComponentSelection& sel = component_selection;
-  const bool pure_setup = sel.nc == 1 || sel.preset_pure_index == i;
-  if (!pure_setup || i < 1 || i > kMaxComponents ||
-      special_mixture_flags->pseudo_pure[static_cast<std::size_t>(i)] != 0)
-    return nullptr;
+  if (sel.nc != 1 && sel.preset_pure_index != i) return nullptr;
   table.status = Table::Status::building;
   table.component = i;
   // The equilibrium states of the build are no calls of the caller's: what SATT and SATP
