@@ -198,10 +198,19 @@ class SaturationAtPressure {
     if (!newton(kguess)) secant_over_satt();
   }
 
-  // The temperature from the corresponding-states rule (with densities near the critical
-  // point), replaced by the ancillary equations where the fluid has them. kguess 1 when
-  // densities were estimated.
+  // The temperature and densities of the fluid's saturation-curve table; elsewhere the
+  // temperature from the corresponding-states rule (with densities near the critical point),
+  // replaced by the ancillary equations where the fluid has them. kguess 1 when densities
+  // were estimated.
   int start_values() {
+    // The fluid's own saturation curve, where its table reaches, is a far closer start.
+    saturation::CurveStart start;
+    if (saturation::curve_start_at_pressure(i_, p_, start)) {
+      t_ = start.t;
+      dl_ = start.dl;
+      dv_ = start.dv;
+      return 1;
+    }
     const double omega = constants_.accen[i_];
     const double pr = p_ / pc_;
     t_ = tc_ / (1.0 - kThreeSevenths * std::log10(pr) / (1.0 + omega));
@@ -230,14 +239,6 @@ class SaturationAtPressure {
     };
     if (saturation::has_equation(dl_codes_, i_)) density_from(DLSATK, dl_);
     if (saturation::has_equation(dv_codes_, i_)) density_from(DVSATK, dv_);
-    // The fluid's own saturation curve, where its table reaches, is a far closer start.
-    saturation::CurveStart start;
-    if (saturation::curve_start_at_pressure(i_, p_, start)) {
-      t_ = start.t;
-      dl_ = start.dl;
-      dv_ = start.dv;
-      kguess = 1;
-    }
     return kguess;
   }
 

@@ -242,9 +242,17 @@ class SaturationAtTemperature {
     spinodal_brackets();
   }
 
-  // Pressure and densities from the fluid's ancillary equations where it has them; kguess 1
-  // when a density came from one.
+  // Pressure and densities from the fluid's saturation-curve table, else from its ancillary
+  // equations where it has them; kguess 1 when a density came from one.
   int ancillary_start() {
+    // The fluid's own saturation curve, where its table reaches, is a far closer start.
+    saturation::CurveStart start;
+    if (saturation::curve_start_at_temperature(i_, t_, start)) {
+      p_ = start.p;
+      dl_ = start.dl;
+      dv_ = start.dv;
+      return 1;
+    }
     dl_ = dl_start_;
     dv_ = dv_start_;
     int kguess = 0;
@@ -267,14 +275,6 @@ class SaturationAtTemperature {
     };
     if (saturation::has_equation(dl_codes_, i_)) density_from(DLSATK, dl_);
     if (saturation::has_equation(dv_codes_, i_)) density_from(DVSATK, dv_);
-    // The fluid's own saturation curve, where its table reaches, is a far closer start.
-    saturation::CurveStart start;
-    if (saturation::curve_start_at_temperature(i_, t_, start)) {
-      p_ = start.p;
-      dl_ = start.dl;
-      dv_ = start.dv;
-      kguess = 1;
-    }
     return kguess;
   }
 
