@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -165,14 +166,21 @@ TEST_F(SimulationEntry, AStopAtAnyStageMarksTheRunStoppedAndHandsOverNothing) {
   TearDown();
 
   // Stopped from another thread at some moment of the run: the run either completed before
-  // the request, with its figures, or it is stopped with the host's arrays as they were.
+  // the request, with its figures, or it is stopped with the host's arrays as they were. The
+  // delays count from the opening of the run's log, so that the request cannot come before
+  // the run clears the last one however fast the run is.
   int stopped = 0;
   for (const int delay_us : {0, 500, 2000, 5000, 10000, 20000, 40000, 80000}) {
     SCOPED_TRACE(delay_us);
     SetUp();
     cycle_test::matched_request(options, inputs);
     status = 1;
-    std::thread stopper([delay_us] {
+    std::atomic<bool> log_opened{false};
+    on_open("KVLOG.TXT", [&log_opened] { log_opened.store(true); });
+    std::thread stopper([delay_us, &log_opened] {
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!log_opened.load() && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::yield();
       std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
       DETECTSUB(1);
     });
@@ -193,8 +201,7 @@ TEST_F(SimulationEntry, AStopAtAnyStageMarksTheRunStoppedAndHandsOverNothing) {
     }
     TearDown();
   }
-  // The request made before the call is cleared by it, so the shortest delays may be lost;
-  // the longer ones land in the run.
+  // At least the request sent as the log opens lands in the run.
   EXPECT_GT(stopped, 0);
 }
 
