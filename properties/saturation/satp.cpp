@@ -136,8 +136,9 @@ class SaturationAtPressure {
   // ---- checks before the iteration ------------------------------------------------------
 
   bool maximum_pressure() {
+    if (i_ != 0) return true;  // a pure fluid's is Pc, tested below
     const saturation::EnvelopeExtreme m = saturation::envelope_extreme(MAXP, x_);
-    if (i_ != 0 || !m.known || !(p_ > m.p + 10.0)) return true;
+    if (!m.known || !(p_ > m.p + 10.0)) return true;
     saturation::report(145,
                        "[SATP error 145] pressure greater than maxcondenbar pressure; P =" +
                            megapascal(p_) + ", Pmax =" + megapascal(m.p),

@@ -173,8 +173,9 @@ class SaturationAtTemperature {
   }
 
   bool maximum_temperature() {
+    if (i_ != 0) return true;  // a pure fluid's is Tc, tested below
     const saturation::EnvelopeExtreme m = saturation::envelope_extreme(MAXT, x_);
-    if (i_ != 0 || !m.known || !(t_ > m.t + 1.0)) return true;
+    if (!m.known || !(t_ > m.t + 1.0)) return true;
     saturation::report(125,
                        "[SATT error " + i3(125) +
                            "] temperature greater than maxcondentherm temperature; T =" +
