@@ -2,15 +2,18 @@
 // the triple point (or the equation's lower limit) to 0.98 Tc, in a shuffled order so that the
 // remembered last call never answers. SATP asks at the vapour pressures of the same
 // temperatures. The first call after a setup, which builds what the fluid's saturation keeps,
-// has a row of its own.
+// has a row of its own; the memory row sets up every fluid of the library one after the other.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "bench/fluid_setup.h"
+#include "properties/saturation/saturation_curve_table.h"
 
 namespace {
 
@@ -94,6 +97,44 @@ void first_call(benchmark::State& state, const std::string& fluid) {
     benchmark::DoNotOptimize(p);
   }
 }
+
+// The resident memory of the process in bytes, from the kernel's count of its pages.
+double resident_bytes() {
+  std::ifstream statm("/proc/self/statm");
+  double pages = 0.0, resident = 0.0;
+  statm >> pages >> resident;
+  return resident * 4096.0;
+}
+
+// Every fluid of the library set up in turn, each with a saturation call that builds its
+// table: the table's size and the growth of the resident memory over the whole walk.
+void BM_TablesOfEveryFluid(benchmark::State& state) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(VAPRON_FLUIDS))
+    if (e.path().extension() == ".fld") names.push_back(e.path().stem().string());
+  std::sort(names.begin(), names.end());
+  std::array<double, kMaxComponents> xl{}, xv{};
+  double p = 0.0, dl = 0.0, dv = 0.0, growth = 0.0;
+  int ierr = 0, built = 0;
+  ErrorText herr;
+  for (auto _ : state) {
+    const double before = resident_bytes();
+    built = 0;
+    for (const std::string& name : names) {
+      if (!bench::set_up_fluid(state, name)) return;
+      const double t = 0.5 * (component_constants.tcrit[1] +
+                              std::max(component_constants.ttpn[1], component_constants.tmeos[1]));
+      SATT(t, kPure.data(), 1, p, dl, dv, xl.data(), xv.data(), ierr, herr);
+      if (saturation_curve_table->status == SaturationCurveTable::Status::ready) ++built;
+    }
+    growth = resident_bytes() - before;
+  }
+  state.counters["fluids"] = static_cast<double>(names.size());
+  state.counters["tables_built"] = built;
+  state.counters["table_bytes"] = sizeof(SaturationCurveTable);
+  state.counters["rss_growth_per_fluid"] = growth / static_cast<double>(names.size());
+}
+BENCHMARK(BM_TablesOfEveryFluid)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_Satt(benchmark::State& state, const char* fluid) { saturate<true>(state, fluid); }
 void BM_Satp(benchmark::State& state, const char* fluid) { saturate<false>(state, fluid); }
