@@ -199,7 +199,8 @@ bool curve_start_at_pressure(int i, double p, CurveStart& start) {
     if (!(slope < 0.0)) return false;
     const double dx = (v.f / tr - lnp) / slope;
     x = std::clamp(x - dx, -1.0, 1.0);
-    if (std::abs(dx) < 1e-14) break;
+    // Quadratic steps: after one of 1e-11 the rest is far below the table's own accuracy.
+    if (std::abs(dx) < 1e-11) break;
   }
   read(q, mid + half * x, table->tc, start);
   start.p = p;

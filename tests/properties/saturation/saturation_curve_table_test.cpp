@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -94,6 +95,43 @@ TEST(SaturationCurveTable, NewSetupBuildsTheNewFluidsTable) {
     ASSERT_TRUE(saturation::curve_start_at_pressure(1, c.p, s));
     EXPECT_NEAR(s.t, c.t, 1e-6 * c.t);
   }
+}
+
+// A coefficient written through PASSCMN changes the equation: the table is thrown away, and
+// SATT's start and result follow the new equation.
+TEST(SaturationCurveTable, AWrittenCoefficientBuildsTheTableAgain) {
+  ASSERT_TRUE(set_up("r134a"));
+  const double t = 280.0;
+  saturation::CurveStart before;
+  ASSERT_TRUE(saturation::curve_start_at_temperature(1, t, before));
+  std::array<double, 200> arr{};
+  PathText hstr;
+  int ilng = 0, ierr = 0;
+  double dbl = 0.0;
+  ErrorText herr;
+  PASSCMN("afeq", 0, 1, 0, hstr, ilng, dbl, arr, ierr, herr);
+  ASSERT_EQ(ierr, 0) << herr.message();
+  arr[0] *= 1.001;
+  PASSCMN("afeq", 1, 1, 0, hstr, ilng, dbl, arr, ierr, herr);
+  ASSERT_EQ(ierr, 0) << herr.message();
+  EXPECT_NE(saturation_curve_table->status, SaturationCurveTable::Status::ready);
+
+  // The equal-Gibbs state of the changed equation, from SATT's own iteration.
+  saturation::CurveStart after;
+  ASSERT_TRUE(saturation::curve_start_at_temperature(1, t, after));
+  EXPECT_GT(rel(after.p, before.p), 1e-5);
+  double p = 0.0, dl = 0.0, dv = 0.0;
+  ASSERT_TRUE(saturation::equilibrium_at_temperature(1, t, p, dl, dv));
+  EXPECT_LT(rel(after.p, p), 1e-9);
+  double a = 0.0, gl = 0.0, gv = 0.0, pl = 0.0, pv = 0.0;
+  HELMHOLTZ_GIBBS_TDX(t, dl, kPure.data(), a, gl);
+  HELMHOLTZ_GIBBS_TDX(t, dv, kPure.data(), a, gv);
+  PRESSURE_TDX(t, dl, kPure.data(), pl);
+  PRESSURE_TDX(t, dv, kPure.data(), pv);
+  EXPECT_LT(std::abs(gl - gv), 1e-6);
+  EXPECT_LT(rel(pl, p), 1e-8);
+  EXPECT_LT(rel(pv, p), 1e-8);
+  ASSERT_TRUE(set_up("r134a"));  // the file's coefficients again
 }
 
 }  // namespace
