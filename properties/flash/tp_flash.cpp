@@ -15,6 +15,7 @@
 #include "properties/saturation/api.h"
 #include "properties/saturation/mixture_saturation_services.h"
 #include "properties/saturation/saturation_cache.h"
+#include "properties/saturation/saturation_curve_table.h"
 #include "properties/saturation/saturation_support.h"
 #include "properties/setup/api.h"
 #include "properties/storage.h"
@@ -39,6 +40,9 @@ constexpr double kMixtureMargin = 1.5;        // T and P beyond it are single ph
 constexpr double kRestartFactor = 1.1;        // of Tc, where a failed mixture density restarts
 constexpr double kNearCritical = 5.0;         // K below Tc where a failed saturation is Tc's
 constexpr double kDistinctDensities = 1e-12;  // mol/L
+// Above the vapour pressure of the saturation-curve table by this share the state is liquid
+// without a saturation call: the table is good to about 1e-10.
+constexpr double kTableLiquidMargin = 1e-8;
 constexpr double kStiffLiquid = 1e7;          // kPa L/mol: a liquid stiffer than this is SATP's
 constexpr int kOuterIterations = 80;
 constexpr int kInnerEvaluations = 80;
@@ -603,6 +607,8 @@ class TemperaturePressureFlash : FlashOutputs {
   // Near the saturation line: the dew point decides vapour, the bubble point liquid; between
   // them the state is two-phase.
   bool saturation_path() {
+    if (compressed_liquid_from_table()) return true;
+    if (ierr_ != 0) return false;
     SaturationState dew;
     {
       saturation::QuietMessages quiet;
@@ -644,6 +650,20 @@ class TemperaturePressureFlash : FlashOutputs {
     }
     if (dew_failed) return dew_point_failure(dew.herr);
     return two_phase(dew, bubble);
+  }
+
+  // A pure fluid's compressed liquid, where the saturation-curve table settles the side: its
+  // saturated densities start the liquid and give its quality. False when the table does not
+  // settle it, or when the liquid failed (then with its error).
+  bool compressed_liquid_from_table() {
+    if (pure_ == 0 || pseudo_pure()) return false;
+    saturation::CurveStart sat;
+    if (!saturation::curve_start_at_temperature(pure_, t_, sat) ||
+        !(p_ > sat.p * (1.0 + kTableLiquidMargin)))
+      return false;
+    if (!liquid(sat.dl, 0.0, 0.0)) return false;
+    volume_quality(sat.dl, sat.dv);
+    return true;
   }
 
   bool dew_point_failure(const ErrorText& satt_herr) {

@@ -14,6 +14,7 @@
 #include "properties/saturation/mixture_saturation_iterations.h"
 #include "properties/saturation/mixture_saturation_services.h"
 #include "properties/saturation/saturation_cache.h"
+#include "properties/saturation/saturation_curve_table.h"
 #include "properties/saturation/saturation_support.h"
 #include "properties/setup/api.h"
 #include "properties/setup/input_checks.h"
@@ -135,8 +136,9 @@ class SaturationAtPressure {
   // ---- checks before the iteration ------------------------------------------------------
 
   bool maximum_pressure() {
+    if (i_ != 0) return true;  // a pure fluid's is Pc, tested below
     const saturation::EnvelopeExtreme m = saturation::envelope_extreme(MAXP, x_);
-    if (i_ != 0 || !m.known || !(p_ > m.p + 10.0)) return true;
+    if (!m.known || !(p_ > m.p + 10.0)) return true;
     saturation::report(145,
                        "[SATP error 145] pressure greater than maxcondenbar pressure; P =" +
                            megapascal(p_) + ", Pmax =" + megapascal(m.p),
@@ -197,10 +199,19 @@ class SaturationAtPressure {
     if (!newton(kguess)) secant_over_satt();
   }
 
-  // The temperature from the corresponding-states rule (with densities near the critical
-  // point), replaced by the ancillary equations where the fluid has them. kguess 1 when
-  // densities were estimated.
+  // The temperature and densities of the fluid's saturation-curve table; elsewhere the
+  // temperature from the corresponding-states rule (with densities near the critical point),
+  // replaced by the ancillary equations where the fluid has them. kguess 1 when densities
+  // were estimated.
   int start_values() {
+    // The fluid's own saturation curve, where its table reaches, is a far closer start.
+    saturation::CurveStart start;
+    if (saturation::curve_start_at_pressure(i_, p_, start)) {
+      t_ = start.t;
+      dl_ = start.dl;
+      dv_ = start.dv;
+      return 1;
+    }
     const double omega = constants_.accen[i_];
     const double pr = p_ / pc_;
     t_ = tc_ / (1.0 - kThreeSevenths * std::log10(pr) / (1.0 + omega));

@@ -16,6 +16,7 @@
 #include "properties/saturation/mixture_saturation_iterations.h"
 #include "properties/saturation/mixture_saturation_services.h"
 #include "properties/saturation/saturation_cache.h"
+#include "properties/saturation/saturation_curve_table.h"
 #include "properties/saturation/saturation_support.h"
 #include "properties/setup/api.h"
 #include "properties/setup/input_checks.h"
@@ -172,8 +173,9 @@ class SaturationAtTemperature {
   }
 
   bool maximum_temperature() {
+    if (i_ != 0) return true;  // a pure fluid's is Tc, tested below
     const saturation::EnvelopeExtreme m = saturation::envelope_extreme(MAXT, x_);
-    if (i_ != 0 || !m.known || !(t_ > m.t + 1.0)) return true;
+    if (!m.known || !(t_ > m.t + 1.0)) return true;
     saturation::report(125,
                        "[SATT error " + i3(125) +
                            "] temperature greater than maxcondentherm temperature; T =" +
@@ -241,9 +243,17 @@ class SaturationAtTemperature {
     spinodal_brackets();
   }
 
-  // Pressure and densities from the fluid's ancillary equations where it has them; kguess 1
-  // when a density came from one.
+  // Pressure and densities from the fluid's saturation-curve table, else from its ancillary
+  // equations where it has them; kguess 1 when a density came from one.
   int ancillary_start() {
+    // The fluid's own saturation curve, where its table reaches, is a far closer start.
+    saturation::CurveStart start;
+    if (saturation::curve_start_at_temperature(i_, t_, start)) {
+      p_ = start.p;
+      dl_ = start.dl;
+      dv_ = start.dv;
+      return 1;
+    }
     dl_ = dl_start_;
     dv_ = dv_start_;
     int kguess = 0;
@@ -553,6 +563,18 @@ void saturation::satt_with_sublimation(double t, const double* x, int kph, doubl
                                        double& dv, double* xl, double* xv, int& ierr,
                                        ErrorText& herr) {
   SaturationAtTemperature(t, x, kph, p, dl, dv, xl, xv, ierr, herr, true).run();
+}
+
+bool saturation::equilibrium_at_temperature(int i, double t, double& p, double& dl, double& dv) {
+  const Composition x = saturation::unit_composition(i);
+  Composition xl{}, xv{};
+  int ierr = 0;
+  ErrorText herr;
+  SaturationAtTemperature(t, x.data(), 1, p, dl, dv, xl.data(), xv.data(), ierr, herr).run();
+  // The pressure of the equilibrium itself, not the ideal gas of the result at low pressures:
+  // the curve stays smooth where the result switches.
+  if (ierr == 0 && p < kIdealGasPressure) PRESSURE_TDX(t, dv, x.data(), p);
+  return ierr == 0;
 }
 
 }  // namespace vapron

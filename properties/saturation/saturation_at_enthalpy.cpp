@@ -279,6 +279,10 @@ class SaturationAtEnthalpy {
                               : saturation::k095 * tmin_;
     double t1 = tref, f1 = f0, tn = t2;
     double p = 0.0, d = 0.0;
+    // The nearest state evaluated: within microkelvins of Tc the saturated densities are
+    // noisy, the residual no longer falls below the tolerance, and the search ends on it.
+    Root nearest{r.k};
+    double nearest_f = HUGE_VAL;
     for (int n = 1; n <= limit_; ++n) {
       // The saturation boundary ends at Tc; the melting line goes on above it.
       if (pure_ && kr != 3) t2 = std::min(tc_, t2);
@@ -292,6 +296,12 @@ class SaturationAtEnthalpy {
         r.p = p;
         r.d = d;
         return true;
+      }
+      if (std::abs(f) < nearest_f) {
+        nearest_f = std::abs(f);
+        nearest.t = t2;
+        nearest.p = p;
+        nearest.d = d;
       }
       b.take_if_nearer(t2, f);
       tn = saturation::secant_step(t1, f1, t2, f, tn);
@@ -308,12 +318,10 @@ class SaturationAtEnthalpy {
       f1 = f;
       t2 = tn;
     }
-    // A search that closes in on Tc ends at the critical point.
+    // A search that closes in on Tc ends on the nearest state it evaluated.
     if (vapour_or_liquid && component_selection.nc == 1 && b.both() && b.high() - b.low() < 0.1 &&
-        std::abs(t2 - tc_) < 0.1) {
-      r.t = pure_ ? std::min(tc_, t2) : t2;
-      r.p = p;
-      r.d = d;
+        std::abs(t2 - tc_) < 0.1 && nearest_f < HUGE_VAL) {
+      r = nearest;
       return true;
     }
     return false;

@@ -149,8 +149,10 @@ TEST_F(R134aWrappers, StatePhAndPsCompleteTheMissingPhase) {
     PHFLSH(s.p, h, pure.data(), te, d, dl, dv, xe.data(), ye.data(), qe, e, se, cv, cp, w, ierr,
            herr);
     ASSERT_EQ(ierr, 0) << herr.message();
-    EXPECT_DOUBLE_EQ(tf, te);
-    EXPECT_DOUBLE_EQ(q, qe);
+    // The flash again after the wrapper's saturation call: that call's remembered state can
+    // start the next one, which settles within rounding of the first.
+    EXPECT_NEAR(tf, te, 1e-12 * te);
+    EXPECT_NEAR(q, qe, 1e-12);
 
     if (c.fraction > 0 && c.fraction < 1) {
       EXPECT_NEAR(tf, t, 1e-6);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -165,19 +166,35 @@ TEST_F(SimulationEntry, AStopAtAnyStageMarksTheRunStoppedAndHandsOverNothing) {
   TearDown();
 
   // Stopped from another thread at some moment of the run: the run either completed before
-  // the request, with its figures, or it is stopped with the host's arrays as they were.
+  // the request, with its figures, or it is stopped with the host's arrays as they were. The
+  // delays count from the opening of the run's log, so that the request cannot come before
+  // the run clears the last one; with no delay the run waits at its log until the other
+  // thread has sent the request, so that one request surely lands however busy the machine.
   int stopped = 0;
   for (const int delay_us : {0, 500, 2000, 5000, 10000, 20000, 40000, 80000}) {
     SCOPED_TRACE(delay_us);
     SetUp();
     cycle_test::matched_request(options, inputs);
     status = 1;
-    std::thread stopper([delay_us] {
+    std::atomic<bool> log_opened{false}, sent{false};
+    const auto wait_for = [](const std::atomic<bool>& flag) {
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!flag.load() && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::yield();
+    };
+    on_open("KVLOG.TXT", [&] {
+      log_opened.store(true);
+      if (delay_us == 0) wait_for(sent);
+    });
+    std::thread stopper([&] {
+      wait_for(log_opened);
       std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
       DETECTSUB(1);
+      sent.store(true);
     });
     run();
     stopper.join();
+    if (delay_us == 0) EXPECT_EQ(status, kCycleStatusStopped);
     if (status == kCycleStatusStopped) {
       ++stopped;
       EXPECT_TRUE(arrays_untouched());
@@ -193,8 +210,7 @@ TEST_F(SimulationEntry, AStopAtAnyStageMarksTheRunStoppedAndHandsOverNothing) {
     }
     TearDown();
   }
-  // The request made before the call is cleared by it, so the shortest delays may be lost;
-  // the longer ones land in the run.
+  // At least the request sent while the run waits at its log lands in it.
   EXPECT_GT(stopped, 0);
 }
 

@@ -159,8 +159,12 @@ const std::string kAllGroupsCpp = kLimits +
 
 class IdealGas : public ::testing::Test {
  public:
-  void SetUp() override { TearDown(); }
-  void TearDown() override {
+  // Each test starts from empty records; the records of the process come back after it, so
+  // that the next test's setup finds them as the library leaves them.
+  void SetUp() override {
+    saved_ = {component_selection, eos_model_codes, reducing_parameters, reference_states,
+              fluid_file_versions, current_gas_constant, ideal_gas_cp_data,
+              ideal_gas_helmholtz_data};
     component_selection = {};
     eos_model_codes = {};
     reducing_parameters = {};
@@ -169,6 +173,17 @@ class IdealGas : public ::testing::Test {
     current_gas_constant = {};
     ideal_gas_cp_data = {};
     ideal_gas_helmholtz_data = {};
+    SET_ERROR_PRINT_SWITCH(0);
+  }
+  void TearDown() override {
+    component_selection = saved_.selection;
+    eos_model_codes = saved_.codes;
+    reducing_parameters = saved_.reducing;
+    reference_states = saved_.reference;
+    fluid_file_versions = saved_.versions;
+    current_gas_constant = saved_.gas_constant;
+    ideal_gas_cp_data = saved_.cp;
+    ideal_gas_helmholtz_data = saved_.helmholtz;
     SET_ERROR_PRINT_SWITCH(0);
   }
 
@@ -190,6 +205,20 @@ class IdealGas : public ::testing::Test {
     prepare(slot, code, tr, rhor, r);
     ASSERT_EQ(read_ph0(slot, block).ierr, 0);
   }
+
+ private:
+  struct Saved {
+    ComponentSelection selection;
+    EosModelCodes codes;
+    ReducingParameters reducing;
+    ReferenceStates reference;
+    FluidFileVersions versions;
+    CurrentGasConstant gas_constant;
+    IdealGasCpData cp;
+    IdealGasHelmholtzData helmholtz;
+  };
+  // Large records: kept off the stack.
+  static inline Saved saved_;
 };
 
 double phi(int slot, int itau, int idel, double t, double d) {

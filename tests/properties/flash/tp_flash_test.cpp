@@ -129,32 +129,40 @@ TEST(TpFlash, CheckRowsOfSixFluids) {
 }
 
 // Just off the saturation pressure the state is the saturated liquid or vapour of SATT, with a
-// quality just below 0 or just above 1; never two-phase.
+// quality just below 0 or just above 1; never two-phase. The liquid's quality, which comes from
+// the saturated densities of the fluid's saturation-curve table, is SATT's.
 TEST(TpFlash, PureFluidAtTheSaturationLineIsLiquidOrVapour) {
   for (const TableFluid& f : kSixFluids) {
     if (!set_up({f.name}, f.reference)) continue;
-    SCOPED_TRACE(f.name);
-    const double t = 0.8 * component_constants.tcrit[1];
-    double psat = 0.0, dl = 0.0, dv = 0.0;
-    Composition xl{}, xv{};
-    int ierr = 0;
-    ErrorText herr;
-    SATT(t, kPure.data(), 1, psat, dl, dv, xl.data(), xv.data(), ierr, herr);
-    ASSERT_EQ(ierr, 0) << herr.message();
+    for (const double share : {0.6, 0.8, 0.98}) {
+      for (const double offset : {1e-6, 3e-8}) {
+        const double t = std::max(share * component_constants.tcrit[1],
+                                  component_constants.ttpn[1] + 1.0);
+        SCOPED_TRACE(std::string(f.name) + ", T = " + std::to_string(t) +
+                     ", offset = " + std::to_string(offset));
+        double psat = 0.0, dl = 0.0, dv = 0.0;
+        Composition xl{}, xv{};
+        int ierr = 0;
+        ErrorText herr;
+        SATT(t, kPure.data(), 1, psat, dl, dv, xl.data(), xv.data(), ierr, herr);
+        ASSERT_EQ(ierr, 0) << herr.message();
 
-    const TpState liquid = tp_flash(t, psat * (1.0 + 1e-6));
-    EXPECT_EQ(liquid.ierr, 0) << liquid.herr;
-    EXPECT_LT(relative(liquid.d, dl), 1e-6);
-    EXPECT_LT(liquid.q, 0.0);
-    EXPECT_GT(liquid.q, -1e-5);
+        const TpState liquid = tp_flash(t, psat * (1.0 + offset));
+        EXPECT_EQ(liquid.ierr, 0) << liquid.herr;
+        EXPECT_LT(relative(liquid.d, dl), 10.0 * offset);
+        EXPECT_LT(liquid.q, 0.0);
+        EXPECT_GT(liquid.q, -10.0 * offset);
+        EXPECT_NEAR(liquid.q, (1.0 / liquid.d - 1.0 / dl) / (1.0 / dv - 1.0 / dl), 1e-9);
 
-    const TpState vapour = tp_flash(t, psat * (1.0 - 1e-6));
-    EXPECT_EQ(vapour.ierr, 0) << vapour.herr;
-    EXPECT_LT(relative(vapour.d, dv), 1e-5);
-    EXPECT_GT(vapour.q, 1.0);
-    EXPECT_LT(vapour.q, 1.0 + 1e-5);
-    EXPECT_EQ(vapour.x[0], 1.0);
-    EXPECT_EQ(vapour.y[0], 1.0);
+        const TpState vapour = tp_flash(t, psat * (1.0 - offset));
+        EXPECT_EQ(vapour.ierr, 0) << vapour.herr;
+        EXPECT_LT(relative(vapour.d, dv), 10.0 * offset);
+        EXPECT_GT(vapour.q, 1.0);
+        EXPECT_LT(vapour.q, 1.0 + 10.0 * offset);
+        EXPECT_EQ(vapour.x[0], 1.0);
+        EXPECT_EQ(vapour.y[0], 1.0);
+      }
+    }
   }
 }
 

@@ -236,6 +236,28 @@ TEST(SaturationAtEnthalpy, NoRootOfThePhaseAskedForIsNotAnError) {
   EXPECT_NEAR(c.t[0], f.tc, 0.1);
 }
 
+// Just above water's critical enthalpy the dew-line root lies microkelvins below Tc, where the
+// saturated vapour density is noisy and the residual stalls above the tolerance: the search
+// then ends on the nearest state it evaluated, one state in t, p and d (within the noise, a
+// few J/mol, of the enthalpy asked for).
+TEST(SaturationAtEnthalpy, RootsNextToTheCriticalPointAreOneState) {
+  ASSERT_TRUE(set_up("water"));
+  const FluidShape f = enthalpy_shape(Kind::h);
+  for (double above : {0.5, 3.0, 8.7, 30.0}) {
+    SCOPED_TRACE("hc + " + std::to_string(above));
+    const double h = f.critical + above;
+    const Roots r = find_roots(Kind::h, h, 2);
+    ASSERT_EQ(r.ierr, 0) << r.herr;
+    ASSERT_EQ(r.k[0], 2);
+    EXPECT_LE(r.t[0], f.tc);
+    EXPECT_GT(r.t[0], f.tc - 0.01);
+    EXPECT_NEAR(property(Kind::h, r.t[0], r.d[0]), h, 2.0);
+    double p = 0.0;
+    PRESSURE_TDX(r.t[0], r.d[0], kPure.data(), p);
+    EXPECT_LT(relative(p, r.p[0]), 1e-6);
+  }
+}
+
 // A saved temperature of the maximum below both roots leaves each search without a bracket
 // around its root: the failed root keeps its slot with zeros, and its error stands.
 TEST(SaturationAtEnthalpy, FailedRootsKeepTheirSlotsAndTheFirstErrorStands) {
