@@ -400,6 +400,7 @@ class PressureBasedFlash : FlashOutputs {
     Composition incipient{};
     saturation::satp_with_sublimation(p_, z_, 2, td_, dld_, dvd_, xd_.data(), incipient.data(),
                                       derr, dherr);
+    saturation_sides_ = derr == 0 && dld_ > 0.0 && dvd_ > 0.0 && td_ > 0.0;
     if (dld_ <= 0.0) {
       // Below the triple-point pressure the dew point lies on the sublimation line; without
       // that line (error 2) SATP gives no dew point to compare with.
@@ -509,6 +510,7 @@ class PressureBasedFlash : FlashOutputs {
       if (q_ < 1.0) q_ = 998.0;
     }
     if (kph != 0) {
+      if (carried_single_phase(kph)) return true;
       if (!core(kph, ierr_, herr_)) {
         q_ = 999.0;
         return false;
@@ -517,6 +519,28 @@ class PressureBasedFlash : FlashOutputs {
       return true;
     }
     return two_phase();
+  }
+
+  // A pure fluid beside its saturation state at the pressure: Newton steps in (T, D) from that
+  // state, kept only when they end on its side and match the value as the temperature
+  // iteration would; false leaves the start for that iteration.
+  bool carried_single_phase(int kph) {
+    if (!saturation_sides_ || icomp_ == 0 || pseudo_pure()) return false;
+    const SaturationSide side = kph == 1 ? SaturationSide{1, tb_, dlb_}
+                                         : SaturationSide{2, td_, dvd_};
+    double t = t_, d = d_;
+    if (!PRESSURE_VALUE_NEWTON(p_, value_, letter_, z_, side, t, d)) return false;
+    const PhaseProperties r = phase_properties(t, d, z_);
+    const double v = letter_ == 'H' ? r.h : letter_ == 'S' ? r.s : r.e;
+    if (!(std::abs(v - value_) <= kValueTolerance * std::max(std::abs(value_), 1.0)) ||
+        !(std::abs(r.p - p_) <= kValueTolerance * p_))
+      return false;
+    t_ = t;
+    d_ = dl_ = dv_ = d;
+    set_properties(r);
+    ierr_ = 0;
+    herr_.blank();
+    return true;
   }
 
   bool two_phase() {
@@ -597,6 +621,7 @@ class PressureBasedFlash : FlashOutputs {
   double tb_ = 0.0, dlb_ = 0.0, dvb_ = 0.0;  // bubble point
   Composition xd_{}, yb_{}, scratch_{};
   FluidBounds* kept_ = nullptr;  // the remembered bounds of this fluid, when they stand
+  bool saturation_sides_ = false;  // td_, dld_ and dvd_ are the saturation states at p_
 };
 
 // The single-phase entry of one pair.
