@@ -315,7 +315,17 @@ class PressureBasedFlash : FlashOutputs {
       double dv = 0.0;
       int verr = 0;
       ErrorText vherr;
-      TPRHO(tc_top_, p_, x_, 2, 0, dv, verr, vherr);
+      // The critical isotherm of a pure fluid has one root at every pressure; the ideal gas
+      // below it starts the solve, which reaches it in a few steps where its own start
+      // takes many.
+      int kguess = 0;
+      if (icomp_ != 0 && !pseudo_pure()) {
+        double r = 0.0;
+        MIXTURE_GAS_CONSTANT(x_, r);
+        dv = p_ / (r * tc_top_);
+        kguess = std::isfinite(dv) && dv > 0.0 ? 1 : 0;
+      }
+      TPRHO(tc_top_, p_, x_, 2, kguess, dv, verr, vherr);
       if (verr != 0) return false;
       double sv = 0.0;
       ENTROPY_TDX(tc_top_, dv, x_, sv);

@@ -543,9 +543,13 @@ void SINGLE_PHASE_FLASH_INNER(double a, double b, const double* z, int kph,
 namespace {
 
 constexpr int kMaxPairSteps = 20;
-// A step below this fraction of T and of D ends the iteration: the error left after it is of
-// the order of its square.
-constexpr double kPairStepTolerance = 1e-11;
+// A step below this fraction of T and of D that is also far shorter than the step before it
+// ends the iteration: the steps converge quadratically there, so the error left after it is of
+// the order of its square; near rounding the steps stop shrinking, so a first step this short
+// or one at the floor also ends it.
+constexpr double kPairStepTolerance = 1e-7;
+constexpr double kPairStepShrink = 1e-2;
+constexpr double kPairStepFloor = 1e-10;
 // The rounding of the saturation state the side is measured from.
 constexpr double kSideSlack = 1e-9;
 // Below this density (mol/L) the temperature iteration answers.
@@ -611,14 +615,18 @@ bool PRESSURE_VALUE_NEWTON(double p, double b, char letter, const double* z,
       !std::isfinite(t) || !std::isfinite(d))
     return false;
   double tn = t, dn = d;
+  double last_step = 0.0;
   for (int n = 0; n < kMaxPairSteps; ++n) {
     double dt = 0.0, dd = 0.0;
     if (!pair_step(p, b, letter, z, tn, dn, dt, dd)) return false;
+    const double step = std::max(std::abs(dt) / tn, std::abs(dd) / dn);
     const bool converged =
-        std::abs(dt) <= kPairStepTolerance * tn && std::abs(dd) <= kPairStepTolerance * dn;
-    // Far steps are shortened to a tenth of T and half of D, in the same direction.
+        step <= kPairStepFloor ||
+        (step <= kPairStepTolerance && (n == 0 || step <= kPairStepShrink * last_step));
+    last_step = step;
+    // Far steps are shortened to a quarter of T and half of D, in the same direction.
     double scale = 1.0;
-    if (std::abs(dt) > 0.1 * tn) scale = 0.1 * tn / std::abs(dt);
+    if (std::abs(dt) > 0.25 * tn) scale = 0.25 * tn / std::abs(dt);
     if (std::abs(dd) * scale > 0.5 * dn) scale = 0.5 * dn / std::abs(dd);
     tn += scale * dt;
     dn += scale * dd;
