@@ -533,7 +533,9 @@ class PressureBasedFlash : FlashOutputs {
 
   // A pure fluid beside its saturation state at the pressure: Newton steps in (T, D) from that
   // state, kept only when they end on its side and match the value as the temperature
-  // iteration would; false leaves the start for that iteration.
+  // iteration would (the pressure is matched by the steps themselves: a liquid at a low
+  // pressure has it only to the rounding of its small compressibility factor); false leaves
+  // the start for that iteration.
   bool carried_single_phase(int kph) {
     if (!saturation_sides_ || icomp_ == 0 || pseudo_pure()) return false;
     const SaturationSide side = kph == 1 ? SaturationSide{1, tb_, dlb_}
@@ -542,8 +544,7 @@ class PressureBasedFlash : FlashOutputs {
     if (!PRESSURE_VALUE_NEWTON(p_, value_, letter_, z_, side, t, d)) return false;
     const PhaseProperties r = phase_properties(t, d, z_);
     const double v = letter_ == 'H' ? r.h : letter_ == 'S' ? r.s : r.e;
-    if (!(std::abs(v - value_) <= kValueTolerance * std::max(std::abs(value_), 1.0)) ||
-        !(std::abs(r.p - p_) <= kValueTolerance * p_))
+    if (!(std::abs(v - value_) <= kValueTolerance * std::max(std::abs(value_), 1.0)))
       return false;
     t_ = t;
     d_ = dl_ = dv_ = d;

@@ -543,17 +543,17 @@ void SINGLE_PHASE_FLASH_INNER(double a, double b, const double* z, int kph,
 namespace {
 
 constexpr int kMaxPairSteps = 20;
-// A step below this fraction of T and of D that is also far shorter than the step before it
-// ends the iteration: the steps converge quadratically there, so the error left after it is of
-// the order of its square; near rounding the steps stop shrinking, so a first step this short
-// or one at the floor also ends it.
-constexpr double kPairStepTolerance = 1e-7;
-constexpr double kPairStepShrink = 1e-2;
+// The iteration ends where the error left after a step, step^3 / previous^2 while the steps
+// converge quadratically, is below kPairErrorLeft of T and of D, for a step no longer than
+// kPairStepTolerance; near rounding the steps stop shrinking, so a step at the floor ends it
+// too.
+constexpr double kPairStepTolerance = 1e-6;
+constexpr double kPairErrorLeft = 1e-12;
 constexpr double kPairStepFloor = 1e-10;
 // The rounding of the saturation state the side is measured from.
 constexpr double kSideSlack = 1e-9;
 // Below this density (mol/L) the temperature iteration answers.
-constexpr double kLeastCarriedDensity = 1e-6;
+constexpr double kLeastCarriedDensity = 1e-7;
 
 // The residuals of p and of the given value at (t, d) and the Newton step that removes both;
 // false where the model has no reduced derivatives or the state is not mechanically stable.
@@ -620,9 +620,9 @@ bool PRESSURE_VALUE_NEWTON(double p, double b, char letter, const double* z,
     double dt = 0.0, dd = 0.0;
     if (!pair_step(p, b, letter, z, tn, dn, dt, dd)) return false;
     const double step = std::max(std::abs(dt) / tn, std::abs(dd) / dn);
-    const bool converged =
-        step <= kPairStepFloor ||
-        (step <= kPairStepTolerance && (n == 0 || step <= kPairStepShrink * last_step));
+    const bool converged = step <= kPairStepFloor ||
+                           (n > 0 && step <= kPairStepTolerance &&
+                            step * step * step <= kPairErrorLeft * last_step * last_step);
     last_step = step;
     // Far steps are shortened to a quarter of T and half of D, in the same direction.
     double scale = 1.0;
