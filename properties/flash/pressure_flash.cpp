@@ -58,6 +58,9 @@ struct FluidBounds {
   bool low_dew_known = false;
   double low_dew_dl = 0.0, low_dew_dv = 0.0;
   Composition low_dew_x{};
+  // The ideal-gas enthalpy at the top critical temperature, above which a state is one phase.
+  bool top_h0_known = false;
+  double top_h0 = 0.0;
 
   bool matches(int i, double lo, double hi) const {
     const ReferenceStates& r = reference_states;
@@ -306,11 +309,7 @@ class PressureBasedFlash : FlashOutputs {
 
   bool direct_single_phase() const {
     if (p_ >= pc_top_ || p_ < kLowestPressure) return true;
-    if (letter_ == 'H') {
-      double h0 = 0.0;
-      ENTHALPY_TDX(tc_top_, 0.0, x_, h0);
-      return value_ > h0;
-    }
+    if (letter_ == 'H') return value_ > top_ideal_gas_enthalpy();
     if (letter_ == 'S') {
       double dv = 0.0;
       int verr = 0;
@@ -332,6 +331,18 @@ class PressureBasedFlash : FlashOutputs {
       return value_ > sv;
     }
     return false;
+  }
+
+  // Of the bulk composition, once per fluid.
+  double top_ideal_gas_enthalpy() const {
+    if (kept_ != nullptr && kept_->top_h0_known) return kept_->top_h0;
+    double h0 = 0.0;
+    ENTHALPY_TDX(tc_top_, 0.0, x_, h0);
+    if (kept_ != nullptr) {
+      kept_->top_h0_known = true;
+      kept_->top_h0 = h0;
+    }
+    return h0;
   }
 
   bool core(int kph, int& ierr, ErrorText& herr) {

@@ -401,6 +401,39 @@ TEST(PressureFlash, BoundsFollowTheReferenceStateAndTheFluid) {
   }
 }
 
+// Above the ideal-gas enthalpy at the critical temperature a state is taken as one phase
+// without a saturation call; that enthalpy is remembered per fluid, so a reference state that
+// lifts the values must move it too, or a wet vapour would be taken as single phase.
+TEST(PressureFlash, SinglePhaseDecisionFollowsTheReferenceState) {
+  struct Case {
+    const char* first;
+    const char* then;
+  };
+  for (const Case& k : {Case{"NBP", "IIR"}, Case{"ASH", "IIR"}}) {
+    SCOPED_TRACE(std::string(k.first) + " then " + k.then);
+    ASSERT_TRUE(set_up("r134a", k.first));
+    const double p = 1000.0;
+    EXPECT_EQ(pressure_flash('H', p, properties(350.0, density(350.0, p, 2)).h).ierr, 0);
+    ModelCode hrf(k.then);
+    int ierr = 0;
+    ErrorText herr;
+    SETREF(hrf, 1, kPure.data(), 0.0, 0.0, 0.0, 0.0, ierr, herr);
+    ASSERT_EQ(ierr, 0) << herr.message();
+    double t = 0.0, dl = 0.0, dv = 0.0;
+    Composition xl{}, xv{};
+    SATP(p, kPure.data(), 2, t, dl, dv, xl.data(), xv.data(), ierr, herr);
+    ASSERT_EQ(ierr, 0) << herr.message();
+    for (const double q : {0.5, 0.95}) {
+      SCOPED_TRACE(q);
+      const double h = (1.0 - q) * properties(t, dl).h + q * properties(t, dv).h;
+      const State r = pressure_flash('H', p, h);
+      ASSERT_EQ(r.ierr, 0) << r.herr;
+      EXPECT_NEAR(r.q, q, 1e-9);
+      EXPECT_NEAR(r.t, t, 1e-9 * t);
+    }
+  }
+}
+
 // Below the triple-point pressure of a fluid without a sublimation line the dew point at the
 // lowest liquid temperature decides the phase and gives the quality from the values; it is
 // remembered after the first call, and a call that finds it remembered returns what a call
