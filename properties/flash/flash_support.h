@@ -259,6 +259,20 @@ class FlashOutputs : protected PhaseSplitOutputs {
 void SINGLE_PHASE_FLASH_INNER(double a, double b, const double* z, int kph,
                               const FixedText<2>& code, double dmin, double dmax, double& t,
                               double& p, double& d, int& ierr, ErrorText& herr);
+// The side of the saturation line that a single-phase state at a given pressure lies on, with
+// the saturated state of that side at the pressure: a vapour (kph 2) at or above t and at or
+// below d, a liquid (kph 1) at or below t and at or above d.
+struct SaturationSide {
+  int kph = 0;
+  double t = 0.0, d = 0.0;
+};
+// The single phase of a pure fluid at pressure p and value b of letter H, S or E by Newton
+// steps in (T, D) from (t, d), which carries the density instead of solving it at every step.
+// True with (t, d) converged, mechanically stable and on the given side; false (t and d as
+// given) when a step fails, stalls or the state leaves the side, so that the caller falls back
+// to the temperature iteration.
+bool PRESSURE_VALUE_NEWTON(double p, double b, char letter, const double* z,
+                           const SaturationSide& side, double& t, double& d);
 // The two-phase temperature of a pseudo-pure fluid (slot 1) at pressure p by a secant over its
 // bubble and dew pressures, at most 20 steps, to 1e-5 kPa; t is the start on entry. The quality
 // q is kept for letter 'Q', else follows from value by the lever rule ('D' density, 'H', 'S',

@@ -58,6 +58,9 @@ struct FluidBounds {
   bool low_dew_known = false;
   double low_dew_dl = 0.0, low_dew_dv = 0.0;
   Composition low_dew_x{};
+  // The ideal-gas enthalpy at the top critical temperature, above which a state is one phase.
+  bool top_h0_known = false;
+  double top_h0 = 0.0;
 
   bool matches(int i, double lo, double hi) const {
     const ReferenceStates& r = reference_states;
@@ -306,22 +309,40 @@ class PressureBasedFlash : FlashOutputs {
 
   bool direct_single_phase() const {
     if (p_ >= pc_top_ || p_ < kLowestPressure) return true;
-    if (letter_ == 'H') {
-      double h0 = 0.0;
-      ENTHALPY_TDX(tc_top_, 0.0, x_, h0);
-      return value_ > h0;
-    }
+    if (letter_ == 'H') return value_ > top_ideal_gas_enthalpy();
     if (letter_ == 'S') {
       double dv = 0.0;
       int verr = 0;
       ErrorText vherr;
-      TPRHO(tc_top_, p_, x_, 2, 0, dv, verr, vherr);
+      // The critical isotherm of a pure fluid has one root at every pressure; the ideal gas
+      // below it starts the solve, which reaches it in a few steps where its own start
+      // takes many.
+      int kguess = 0;
+      if (icomp_ != 0 && !pseudo_pure()) {
+        double r = 0.0;
+        MIXTURE_GAS_CONSTANT(x_, r);
+        dv = p_ / (r * tc_top_);
+        kguess = std::isfinite(dv) && dv > 0.0 ? 1 : 0;
+      }
+      TPRHO(tc_top_, p_, x_, 2, kguess, dv, verr, vherr);
       if (verr != 0) return false;
       double sv = 0.0;
       ENTROPY_TDX(tc_top_, dv, x_, sv);
       return value_ > sv;
     }
     return false;
+  }
+
+  // Of the bulk composition, once per fluid.
+  double top_ideal_gas_enthalpy() const {
+    if (kept_ != nullptr && kept_->top_h0_known) return kept_->top_h0;
+    double h0 = 0.0;
+    ENTHALPY_TDX(tc_top_, 0.0, x_, h0);
+    if (kept_ != nullptr) {
+      kept_->top_h0_known = true;
+      kept_->top_h0 = h0;
+    }
+    return h0;
   }
 
   bool core(int kph, int& ierr, ErrorText& herr) {
@@ -400,6 +421,7 @@ class PressureBasedFlash : FlashOutputs {
     Composition incipient{};
     saturation::satp_with_sublimation(p_, z_, 2, td_, dld_, dvd_, xd_.data(), incipient.data(),
                                       derr, dherr);
+    saturation_sides_ = derr == 0 && dld_ > 0.0 && dvd_ > 0.0 && td_ > 0.0;
     if (dld_ <= 0.0) {
       // Below the triple-point pressure the dew point lies on the sublimation line; without
       // that line (error 2) SATP gives no dew point to compare with.
@@ -509,6 +531,7 @@ class PressureBasedFlash : FlashOutputs {
       if (q_ < 1.0) q_ = 998.0;
     }
     if (kph != 0) {
+      if (carried_single_phase(kph)) return true;
       if (!core(kph, ierr_, herr_)) {
         q_ = 999.0;
         return false;
@@ -517,6 +540,29 @@ class PressureBasedFlash : FlashOutputs {
       return true;
     }
     return two_phase();
+  }
+
+  // A pure fluid beside its saturation state at the pressure: Newton steps in (T, D) from that
+  // state, kept only when they end on its side and match the value as the temperature
+  // iteration would (the pressure is matched by the steps themselves: a liquid at a low
+  // pressure has it only to the rounding of its small compressibility factor); false leaves
+  // the start for that iteration.
+  bool carried_single_phase(int kph) {
+    if (!saturation_sides_ || icomp_ == 0 || pseudo_pure()) return false;
+    const SaturationSide side = kph == 1 ? SaturationSide{1, tb_, dlb_}
+                                         : SaturationSide{2, td_, dvd_};
+    double t = t_, d = d_;
+    if (!PRESSURE_VALUE_NEWTON(p_, value_, letter_, z_, side, t, d)) return false;
+    const PhaseProperties r = phase_properties(t, d, z_);
+    const double v = letter_ == 'H' ? r.h : letter_ == 'S' ? r.s : r.e;
+    if (!(std::abs(v - value_) <= kValueTolerance * std::max(std::abs(value_), 1.0)))
+      return false;
+    t_ = t;
+    d_ = dl_ = dv_ = d;
+    set_properties(r);
+    ierr_ = 0;
+    herr_.blank();
+    return true;
   }
 
   bool two_phase() {
@@ -597,6 +643,7 @@ class PressureBasedFlash : FlashOutputs {
   double tb_ = 0.0, dlb_ = 0.0, dvb_ = 0.0;  // bubble point
   Composition xd_{}, yb_{}, scratch_{};
   FluidBounds* kept_ = nullptr;  // the remembered bounds of this fluid, when they stand
+  bool saturation_sides_ = false;  // td_, dld_ and dvd_ are the saturation states at p_
 };
 
 // The single-phase entry of one pair.

@@ -2,7 +2,8 @@
 // phase: a secant iteration, turned into regula falsi once a bracket is known, on the
 // temperature (P- and S-first pairs) or the density (T-first pairs); D-first pairs solve for
 // the temperature by Newton steps. The nested density solve of the S-first pairs runs the same
-// scheme under slightly different rules, with its own state.
+// scheme under slightly different rules, with its own state. A pure fluid at a given pressure
+// on a known side of saturation takes Newton steps in temperature and density together first.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,6 +12,7 @@
 
 #include "platform/fortran_format.h"
 #include "properties/eos/api.h"
+#include "properties/eos/property_frame.h"
 #include "properties/flash/api.h"
 #include "properties/flash/flash_support.h"
 #include "properties/saturation/saturation_support.h"
@@ -536,6 +538,107 @@ void SINGLE_PHASE_FLASH_INNER(double a, double b, const double* z, int kph,
     return;
   SinglePhaseIteration(kInnerRules, a, b, z, kph, code, dmin, dmax, t, p, d, ierr, herr).run();
   check_single_phase("SINGLE_PHASE_FLASH_INNER", t, p, d, ierr, herr);
+}
+
+namespace {
+
+constexpr int kMaxPairSteps = 20;
+// The iteration ends where the error left after a step, step^3 / previous^2 while the steps
+// converge quadratically, is below kPairErrorLeft of T and of D, for a step no longer than
+// kPairStepTolerance; near rounding the steps stop shrinking, so a step at the floor ends it
+// too.
+constexpr double kPairStepTolerance = 1e-6;
+constexpr double kPairErrorLeft = 1e-12;
+constexpr double kPairStepFloor = 1e-10;
+// The rounding of the saturation state the side is measured from.
+constexpr double kSideSlack = 1e-9;
+// Below this density (mol/L) the temperature iteration answers.
+constexpr double kLeastCarriedDensity = 1e-7;
+
+// The residuals of p and of the given value at (t, d) and the Newton step that removes both;
+// false where the model has no reduced derivatives or the state is not mechanically stable.
+bool pair_step(double p, double b, char letter, const double* z, double t, double d,
+               double& dt, double& dd) {
+  const frame::State s = frame::begin(t, d, z);
+  if (frame::closed_forms(s)) return false;
+  const frame::Offsets off = frame::offsets(s);
+  const frame::Derivatives a =
+      frame::residual(s, {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 2}, {2, 0}});
+  const frame::Derivatives i =
+      frame::ideal(s, {{0, 0}, {1, 0}, {2, 0}}, frame::floor_at_1e40(d));
+  const double y = frame::y_factor(a);
+  if (!(y > 0.0)) return false;
+  const double rt = s.r * t;
+  const double pd = rt * y;                          // (dP/dD)_T
+  const double pt = s.r * d * frame::v_factor(a);    // (dP/dT)_D
+  const double cv = frame::isochoric_heat_capacity(s, a, i);
+  const double fp = frame::pressure(s, a) - p;
+  double fv = 0.0, vt = 0.0, vd = 0.0;
+  const double e = frame::internal_energy(s, a, i, off);
+  switch (letter) {
+    case 'H':
+      fv = frame::enthalpy(s, a, e) - b;
+      vt = cv + pt / d;
+      vd = rt * (a(0, 1) + a(0, 2) + a(1, 1)) / d;
+      break;
+    case 'S':
+      fv = frame::entropy(s, a, i, off) - b;
+      vt = cv / t;
+      vd = -pt / (d * d);
+      break;
+    case 'E':
+      fv = e - b;
+      vt = cv;
+      vd = rt * a(1, 1) / d;
+      break;
+    default:
+      return false;
+  }
+  const double det = pt * vd - pd * vt;
+  if (!(std::abs(det) > 0.0) || !std::isfinite(det)) return false;
+  dt = (pd * fv - vd * fp) / det;
+  dd = (vt * fp - pt * fv) / det;
+  return std::isfinite(dt) && std::isfinite(dd);
+}
+
+bool on_side(const SaturationSide& side, double t, double d) {
+  if (side.kph == 2) return t >= side.t * (1.0 - kSideSlack) && d <= side.d * (1.0 + kSideSlack);
+  return t <= side.t * (1.0 + kSideSlack) && d >= side.d * (1.0 - kSideSlack);
+}
+
+}  // namespace
+
+bool PRESSURE_VALUE_NEWTON(double p, double b, char letter, const double* z,
+                           const SaturationSide& side, double& t, double& d) {
+  if (side.kph != 1 && side.kph != 2) return false;
+  if (!(p > 0.0) || !std::isfinite(b) || !(t > 0.0) || !(d > kLeastCarriedDensity) ||
+      !std::isfinite(t) || !std::isfinite(d))
+    return false;
+  double tn = t, dn = d;
+  double last_step = 0.0;
+  for (int n = 0; n < kMaxPairSteps; ++n) {
+    double dt = 0.0, dd = 0.0;
+    if (!pair_step(p, b, letter, z, tn, dn, dt, dd)) return false;
+    const double step = std::max(std::abs(dt) / tn, std::abs(dd) / dn);
+    const bool converged = step <= kPairStepFloor ||
+                           (n > 0 && step <= kPairStepTolerance &&
+                            step * step * step <= kPairErrorLeft * last_step * last_step);
+    last_step = step;
+    // Far steps are shortened to a quarter of T and half of D, in the same direction.
+    double scale = 1.0;
+    if (std::abs(dt) > 0.25 * tn) scale = 0.25 * tn / std::abs(dt);
+    if (std::abs(dd) * scale > 0.5 * dn) scale = 0.5 * dn / std::abs(dd);
+    tn += scale * dt;
+    dn += scale * dd;
+    if (!(dn > kLeastCarriedDensity)) return false;
+    if (converged) {
+      if (!on_side(side, tn, dn)) return false;
+      t = tn;
+      d = dn;
+      return true;
+    }
+  }
+  return false;
 }
 
 void TEMPERATURE_AT_DENSITY(double d, double value, const double* z, const FixedText<2>& code,

@@ -103,6 +103,57 @@ TEST(PressureFlash, SinglePhaseStatesGoBackToTheirTemperature) {
   }
 }
 
+// States a little and a step beside the saturation line, made from (T, D) so that p and the
+// value belong to them exactly, come back on their own side of the line at their temperature
+// and density. Below the critical temperature the flash carries the density from the
+// saturation state and ends at rounding; a state past the critical temperature keeps the
+// temperature iteration's tolerance.
+TEST(PressureFlash, StatesBesideSaturationComeBackOnTheirSide) {
+  struct Offset {
+    double kelvin;
+    int kph;
+  };
+  constexpr Offset kOffsets[] = {{1e-3, 1}, {0.1, 1}, {5.0, 1},  {1e-3, 2},
+                                 {0.1, 2},  {5.0, 2}, {40.0, 2}};
+  for (const Fluid& f : kRoundTripFluids) {
+    ASSERT_TRUE(set_up(f));
+    double tc = 0.0, pc = 0.0, dc = 0.0;
+    int ierr = 0;
+    ErrorText herr;
+    CRITICAL_PARAMETERS(kPure.data(), tc, pc, dc, ierr, herr);
+    for (const checks::SaturationRow& row : checks::kSaturation) {
+      if (std::string_view(row.fluid) != f.name) continue;
+      Composition xl{}, xv{};
+      double psat = 0.0, dl = 0.0, dv = 0.0;
+      SATT(row.T, kPure.data(), 1, psat, dl, dv, xl.data(), xv.data(), ierr, herr);
+      ASSERT_EQ(ierr, 0) << herr.message();
+      for (const Offset& o : kOffsets) {
+        const double t = o.kph == 2 ? row.T + o.kelvin : row.T - o.kelvin;
+        const double d = density(t, psat, o.kph);
+        const Properties v = properties(t, d);
+        for (char letter : kLetters) {
+          SCOPED_TRACE(std::string(f.name) + " T =" + g12_5(t) + " kph" + std::to_string(o.kph) +
+                       " " + letter);
+          const double value = value_of(letter, v);
+          const State r = pressure_flash(letter, v.p, value);
+          ASSERT_EQ(r.ierr, 0) << r.herr;
+          if (o.kph == 2) {
+            EXPECT_GT(r.t, row.T) << r.t;
+            EXPECT_LT(r.d, dv) << r.d;
+          } else {
+            EXPECT_LT(r.t, row.T) << r.t;
+            EXPECT_GT(r.d, dl) << r.d;
+          }
+          const double tol =
+              t < tc - 1.0 ? 1e-11 : temperature_tolerance(letter, t, d, value);
+          EXPECT_LT(relative(r.t, t), tol) << r.t;
+          EXPECT_LT(relative(r.d, d), t < tc - 1.0 ? 1e-10 : 200.0 * tol) << r.d;
+        }
+      }
+    }
+  }
+}
+
 // A TPFLSH state of the range of a fluid of the library and what one pressure-based flash
 // makes of its value.
 struct RangeState {
@@ -347,6 +398,39 @@ TEST(PressureFlash, BoundsFollowTheReferenceStateAndTheFluid) {
                            "min,max =" + g12_5(hmin) + g12_5(hmax);
     expected.erase(expected.find_last_not_of(' ') + 1);
     EXPECT_EQ(r.herr, expected);
+  }
+}
+
+// Above the ideal-gas enthalpy at the critical temperature a state is taken as one phase
+// without a saturation call; that enthalpy is remembered per fluid, so a reference state that
+// lifts the values must move it too, or a wet vapour would be taken as single phase.
+TEST(PressureFlash, SinglePhaseDecisionFollowsTheReferenceState) {
+  struct Case {
+    const char* first;
+    const char* then;
+  };
+  for (const Case& k : {Case{"NBP", "IIR"}, Case{"ASH", "IIR"}}) {
+    SCOPED_TRACE(std::string(k.first) + " then " + k.then);
+    ASSERT_TRUE(set_up("r134a", k.first));
+    const double p = 1000.0;
+    EXPECT_EQ(pressure_flash('H', p, properties(350.0, density(350.0, p, 2)).h).ierr, 0);
+    ModelCode hrf(k.then);
+    int ierr = 0;
+    ErrorText herr;
+    SETREF(hrf, 1, kPure.data(), 0.0, 0.0, 0.0, 0.0, ierr, herr);
+    ASSERT_EQ(ierr, 0) << herr.message();
+    double t = 0.0, dl = 0.0, dv = 0.0;
+    Composition xl{}, xv{};
+    SATP(p, kPure.data(), 2, t, dl, dv, xl.data(), xv.data(), ierr, herr);
+    ASSERT_EQ(ierr, 0) << herr.message();
+    for (const double q : {0.5, 0.95}) {
+      SCOPED_TRACE(q);
+      const double h = (1.0 - q) * properties(t, dl).h + q * properties(t, dv).h;
+      const State r = pressure_flash('H', p, h);
+      ASSERT_EQ(r.ierr, 0) << r.herr;
+      EXPECT_NEAR(r.q, q, 1e-9);
+      EXPECT_NEAR(r.t, t, 1e-9 * t);
+    }
   }
 }
 
