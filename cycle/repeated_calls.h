@@ -42,7 +42,7 @@ inline bool same_bits(const T& a, const T& b) {
 // evaporating or condensing conditions, and the engine's answer to the same call is the same.
 // Forgotten with the engine's saved states (setup, model and parameter changes) and whenever
 // the reference state has moved.
-template <class Key, class Result>
+template <class Key, class Result, std::size_t kEntries = 12>
 class RepeatedCalls {
  public:
   const Result* find(const Key& key) {
@@ -69,17 +69,18 @@ class RepeatedCalls {
     Key key;
     Result result;
   };
-  std::array<Entry, 12> entries_{};
+  std::array<Entry, kEntries> entries_{};
   std::size_t count_ = 0, next_ = 0;
   ReferenceOffsets offsets_{};
 };
 
-// A call's inputs: the routine, the composition as loaded, two values and a mode.
+// A call's inputs: two values, a mode, the routine and the composition as loaded. The values
+// come first: keys that differ mostly differ there, and the compare stops early.
 struct CallKey {
-  const void* routine = nullptr;
-  std::array<double, kMaxComponents> z{};
   double a = 0.0, b = 0.0;
   std::int64_t mode = 0;  // no padding: keys compare by their bytes
+  const void* routine = nullptr;
+  std::array<double, kMaxComponents> z{};
 };
 static_assert(sizeof(CallKey) ==
               sizeof(void*) + sizeof(std::array<double, kMaxComponents>) + 3 * 8);
@@ -93,5 +94,37 @@ inline CallKey call_key(const void* routine, const double* z, double a, double b
   k.mode = mode;
   return k;
 }
+
+// Engine calls that several cycle routines make with the same inputs, each answered from the
+// thread's record of the last successful calls when their inputs repeat exactly. The output
+// arrays x and y must come zeroed, as the callers' own calls had them.
+using SaturationRoutine = void (*)(double, const double*, int, double&, double&, double&,
+                                   double*, double*, int&, ErrorText&);
+
+// PHFLSH.
+void remembered_ph_flash(double p, double h, const double* z, double& t, double& d, double& dl,
+                         double& dv, double* x, double* y, double& q, double& e, double& s,
+                         double& cv, double& cp, double& w, int& ierr, ErrorText& herr);
+// SATT or SATP.
+void remembered_saturation(SaturationRoutine routine, double value, const double* z, int kph,
+                           double& result, double& dl, double& dv, double* x, double* y,
+                           int& ierr, ErrorText& herr);
+// PSFLSH.
+void remembered_ps_flash(double p, double s, const double* z, double& t, double& d, double& dl,
+                         double& dv, double* x, double* y, double& q, double& e, double& h,
+                         double& cv, double& cp, double& w, int& ierr, ErrorText& herr);
+// ENTHALPY_TDX or ENTROPY_TDX: the value at (t, d) of z.
+using CaloricRoutine = void (*)(double, double, const double*, double&);
+double remembered_caloric(CaloricRoutine routine, double t, double d, const double* z);
+// TQFLSH.
+void remembered_quality_flash(double t, double q, const double* z, int kq, double& p, double& d,
+                              double& dl, double& dv, double* x, double* y, double& e,
+                              double& h, double& s, double& cv, double& cp, double& w,
+                              int& ierr, ErrorText& herr);
+
+// The flash of REFRIGERANT_STATE_PH without the other phase's saturation state and the
+// phase enthalpies, for a caller that reads only t, q and the flashed phase volumes.
+void flashed_state_ph(double h, double p, const double* z, double& t, double& q, double* x,
+                      double* y, double& vl, double& vv);
 
 }  // namespace vapron
