@@ -14,13 +14,28 @@
 
 namespace vapron {
 
+template <class T>
+inline bool same_bits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 // The reference-state offsets of the components: enthalpies and entropies move with them.
 struct ReferenceOffsets {
-  std::int64_t nc = 0;  // no padding: the offsets compare by their bytes
+  int nc = 0;
   std::array<double, kMaxComponents> h{}, s{};
+  // Whether the offsets in effect are these, bit for bit; looked at on every call.
+  bool current() const {
+    if (nc != std::clamp(component_selection.nc, 0, kMaxComponents)) return false;
+    for (int i = 1; i <= nc; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i - 1);
+      if (!same_bits(h[k], reference_states.ref_enthalpy[i]) ||
+          !same_bits(s[k], reference_states.ref_entropy[i]))
+        return false;
+    }
+    return true;
+  }
   static ReferenceOffsets now();
 };
-static_assert(sizeof(ReferenceOffsets) == 8 + 2 * sizeof(std::array<double, kMaxComponents>));
 
 inline ReferenceOffsets ReferenceOffsets::now() {
   ReferenceOffsets r;
@@ -33,11 +48,6 @@ inline ReferenceOffsets ReferenceOffsets::now() {
   return r;
 }
 
-template <class T>
-inline bool same_bits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
 // The last results of a wrapper by their exact inputs: a solution pass comes back to the same
 // evaporating or condensing conditions, and the engine's answer to the same call is the same.
 // Forgotten with the engine's saved states (setup, model and parameter changes) and whenever
@@ -46,9 +56,8 @@ template <class Key, class Result, std::size_t kEntries = 12>
 class RepeatedCalls {
  public:
   const Result* find(const Key& key) {
-    const ReferenceOffsets offsets = ReferenceOffsets::now();
-    if (!same_bits(offsets, offsets_)) {
-      offsets_ = offsets;
+    if (!offsets_.current()) {
+      offsets_ = ReferenceOffsets::now();
       count_ = 0;
       next_ = 0;
       return nullptr;

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "cycle/api.h"
+#include "cycle/repeated_calls.h"
 #include "platform/fortran_format.h"
 #include "properties/api.h"
 
@@ -88,7 +89,14 @@ struct MeanFlowState {
   ErrorText flash_herr, transport_herr;
 };
 
+// The SI and the English report size the same lines.
+VAPRON_LOCAL_TLS constinit thread_local SavedState<RepeatedCalls<CallKey, MeanFlowState, 6>>
+    repeated_mean_states;
+
 MeanFlowState mean_flow_state(double p, double dp, double h, const double* x) {
+  auto& repeated = *repeated_mean_states;
+  const CallKey key = call_key(nullptr, x, p - 0.5 * dp, h, 0);
+  if (const MeanFlowState* known = repeated.find(key)) return *known;
   MeanFlowState s;
   std::array<double, kMaxComponents> xl{}, xv{};
   double dl = 0.0, dv = 0.0, q = 0.0, e = 0.0, entropy = 0.0, cv = 0.0, cp = 0.0, w = 0.0;
@@ -96,6 +104,7 @@ MeanFlowState mean_flow_state(double p, double dp, double h, const double* x) {
          s.flash_ierr, s.flash_herr);
   double tcx = 0.0;
   TRNPRP(s.t, s.d, x, s.eta, tcx, s.transport_ierr, s.transport_herr);
+  if (s.flash_ierr == 0 && s.transport_ierr == 0) repeated.add(key, s);
   return s;
 }
 
