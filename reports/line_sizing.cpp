@@ -112,6 +112,9 @@ double length_for_drop(const MeanFlowState& s, double m, double d, double dp,
                        double molar_mass) {
   log_if_failed(s.flash_ierr, s.flash_herr);
   log_if_failed(s.transport_ierr, s.transport_herr);
+  // A failed flash leaves the critical point, a failed viscosity no number: neither is the
+  // line's state.
+  if (s.flash_ierr > 0 || s.transport_ierr > 0) return kLengthNotComputed;
   const double g = mass_flux(m, d);
   const double v = 1.0 / (s.d * molar_mass);
   const double f = darcy_friction_factor(reynolds(g, d, s.eta));
