@@ -108,10 +108,12 @@ Flash pressure_flash(double p, double value, const double* z, bool given_h) {
 Flash ph_flash(double p, double h, const double* z) { return pressure_flash(p, h, z, true); }
 Flash ps_flash(double p, double s, const double* z) { return pressure_flash(p, s, z, false); }
 
+bool two_phase(double q) { return q >= 0.0 && q < 1.0; }
+
 // The state wrapper at (h, p) with the phase volumes and entropies.
 struct PhaseState {
   double t = 0.0, q = 0.0, vl = 0.0, vv = 0.0, sl = 0.0, sv = 0.0;
-  bool two_phase() const { return q >= 0.0 && q < 1.0; }
+  bool two_phase() const { return vapron::two_phase(q); }
   double weighted(double liquid, double vapour) const { return q * vapour + (1.0 - q) * liquid; }
 };
 
@@ -499,7 +501,7 @@ StateOutcome COMPRESSOR_STATES(CycleArguments& args, SolverWork& w) {
   const FlashedPhase f4 = flashed_ph(w, H[i4], P[i4], z);
   T[i4] = f4.t;
   Q[i4] = f4.q;
-  if (f4.q >= 0.0 && f4.q < 1.0) {
+  if (two_phase(f4.q)) {
     const PhaseState s4 = state_ph(w, H[i4], P[i4], z);
     S[i4] = s4.weighted(s4.sl, s4.sv);
     V[i4] = s4.weighted(s4.vl, s4.vv);
