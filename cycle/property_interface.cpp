@@ -57,22 +57,12 @@ double density_of(double v) { return v > 0.0 ? 1.0 / v : 0.0; }
 
 std::int32_t logical(bool b) { return b ? kCycleTrue : kCycleFalse; }
 
-struct SaturationResult {
-  double value = 0.0, dl = 0.0, dv = 0.0;
-  Composition x{}, y{};
-};
-VAPRON_LOCAL_TLS constinit thread_local SavedState<RepeatedCalls<CallKey, SaturationResult>>
-    repeated_saturation;
-
 struct PressureStateResult {
   double t = 0.0, q = 0.0, dl = 0.0, dv = 0.0, fl = 0.0, fv = 0.0;
   Composition x{}, y{};
 };
 VAPRON_LOCAL_TLS constinit thread_local SavedState<RepeatedCalls<CallKey, PressureStateResult>>
     repeated_pressure_state;
-
-using SaturationRoutine = void (*)(double, const double*, int, double&, double&, double&,
-                                   double*, double*, int&, ErrorText&);
 
 // SAT_T and SAT_P: bubble point of x or dew point of y at the given value.
 void saturation(SaturationRoutine routine, PropertyWrapperSave& save, double value, double* x,
@@ -82,26 +72,12 @@ void saturation(SaturationRoutine routine, PropertyWrapperSave& save, double val
   const double* z = load(save, bubble ? x : y, true);
   double dl = 0.0;
   double dv = 0.0;
-  auto& repeated = *repeated_saturation;
-  const CallKey key = call_key(reinterpret_cast<const void*>(routine), z, value, 0.0,
-                               bubble ? 1 : 2);
-  if (const SaturationResult* r = repeated.find(key)) {
-    result = r->value;
-    dl = r->dl;
-    dv = r->dv;
-    save.x = r->x;
-    save.y = r->y;
-    save.ierr = 0;
-    save.herr.blank();
-  } else {
-    save.x.fill(0.0);
-    save.y.fill(0.0);
-    save.ierr = 0;
-    save.herr.blank();
-    routine(value, z, bubble ? 1 : 2, result, dl, dv, save.x.data(), save.y.data(), save.ierr,
-            save.herr);
-    if (save.ierr == 0) repeated.add(key, {result, dl, dv, save.x, save.y});
-  }
+  save.x.fill(0.0);
+  save.y.fill(0.0);
+  save.ierr = 0;
+  save.herr.blank();
+  remembered_saturation(routine, value, z, bubble ? 1 : 2, result, dl, dv, save.x.data(),
+                        save.y.data(), save.ierr, save.herr);
   vl = volume_of(dl);
   vv = volume_of(dv);
   copy_back(save.x, x);
@@ -160,7 +136,8 @@ void pressure_state(PressureFlash flash, StateFunction phase_value, PropertyWrap
     double dvs = 0.0;
     int ierr = 0;
     ErrorText herr;
-    SATP(p, z, subcooled ? 1 : 2, ts, dls, dvs, xs.data(), ys.data(), ierr, herr);
+    remembered_saturation(SATP, p, z, subcooled ? 1 : 2, ts, dls, dvs, xs.data(), ys.data(),
+                          ierr, herr);
     if (subcooled) {
       dv = dvs;
       save.y = ys;
@@ -224,7 +201,7 @@ void REFRIGERANT_PROPERTIES_TV(int mode, double t, double v, const double* z, do
   const double* zc = load(properties_tv_save, z, true);
   const double d = density_of(v);
   if (mode == 1) {
-    ENTHALPY_TDX(t, d, zc, h);
+    h = remembered_caloric(ENTHALPY_TDX, t, d, zc);
     cv = 0.0;
     cp = 0.0;
     w = 0.0;
@@ -256,9 +233,7 @@ void REFRIGERANT_PROPERTIES_TP(int kph, double t, double& p, const double* z, do
 }
 
 double REFRIGERANT_ENTROPY_TV(double t, double v, const double* z) {
-  double s = 0.0;
-  ENTROPY_TDX(t, density_of(v), load(entropy_tv_save, z, false), s);
-  return s;
+  return remembered_caloric(ENTROPY_TDX, t, density_of(v), load(entropy_tv_save, z, false));
 }
 
 double REFRIGERANT_PRESSURE_TV(double t, double v, const double* z) {
@@ -269,12 +244,31 @@ double REFRIGERANT_PRESSURE_TV(double t, double v, const double* z) {
 
 void REFRIGERANT_STATE_PH(double h, double p, const double* z, double& t, double& q, double* x,
                           double* y, double& vl, double& vv, double& hl, double& hv) {
-  pressure_state(PHFLSH, ENTHALPY_TDX, state_ph_save, h, p, z, t, q, x, y, vl, vv, hl, hv);
+  pressure_state(remembered_ph_flash, ENTHALPY_TDX, state_ph_save, h, p, z, t, q, x, y, vl, vv,
+                 hl, hv);
+}
+
+void flashed_state_ph(double h, double p, const double* z_in, double& t, double& q, double* x,
+                      double* y, double& vl, double& vv) {
+  PropertyWrapperSave& save = state_ph_save;
+  const double* z = load(save, z_in, true);
+  double d = 0.0, dl = 0.0, dv = 0.0, e = 0.0, s = 0.0, cv = 0.0, cp = 0.0, w = 0.0;
+  save.x.fill(0.0);
+  save.y.fill(0.0);
+  save.ierr = 0;
+  save.herr.blank();
+  remembered_ph_flash(p, h, z, t, d, dl, dv, save.x.data(), save.y.data(), q, e, s, cv, cp, w,
+                      save.ierr, save.herr);
+  vl = volume_of(dl);
+  vv = volume_of(dv);
+  copy_back(save.x, x);
+  copy_back(save.y, y);
 }
 
 void REFRIGERANT_STATE_PS(double s, double p, const double* z, double& t, double& q, double* x,
                           double* y, double& vl, double& vv, double& sl, double& sv) {
-  pressure_state(PSFLSH, ENTROPY_TDX, state_ps_save, s, p, z, t, q, x, y, vl, vv, sl, sv);
+  pressure_state(remembered_ps_flash, ENTROPY_TDX, state_ps_save, s, p, z, t, q, x, y, vl, vv,
+                 sl, sv);
 }
 
 void REFRIGERANT_TRANSPORT_TP(double p, double t, double& d, const double* z, double& eta,

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "cycle/api.h"
 #include "cycle/repeated_calls.h"
@@ -73,9 +74,6 @@ double saturation_temperature(SolverWork& w, double p, const double* comp, bool 
   return saturation(REFRIGERANT_SAT_P, w, p, comp, bubble, v);
 }
 
-VAPRON_LOCAL_TLS constinit thread_local SavedState<RepeatedCalls<CallKey, double>>
-    repeated_quality_pressure;
-
 // Pressure of the two-phase state at (t, molar quality q).
 double quality_pressure(double t, double q, const double* z) {
   double p = 0.0, d = 0.0, dl = 0.0, dv = 0.0, e = 0.0, h = 0.0, s = 0.0, cv = 0.0, cp = 0.0,
@@ -83,11 +81,8 @@ double quality_pressure(double t, double q, const double* z) {
   SolverComposition x{}, y{};
   int ierr = 0;
   ErrorText herr;
-  auto& repeated = *repeated_quality_pressure;
-  const CallKey key = call_key(nullptr, z, t, q, 1);
-  if (const double* known = repeated.find(key)) return *known;
-  TQFLSH(t, q, z, 1, p, d, dl, dv, x.data(), y.data(), e, h, s, cv, cp, wsp, ierr, herr);
-  if (ierr == 0) repeated.add(key, p);
+  remembered_quality_flash(t, q, z, 1, p, d, dl, dv, x.data(), y.data(), e, h, s, cv, cp, wsp,
+                           ierr, herr);
   return p;
 }
 
@@ -97,41 +92,28 @@ struct Flash {
   ErrorText herr;
 };
 
-using PressureFlash = void (*)(double, double, const double*, double&, double&, double&,
-                               double&, double*, double*, double&, double&, double&, double&,
-                               double&, double&, int&, ErrorText&);
-
 // The flash at p and the given h (given_h) or s; the flash fills the other one.
-VAPRON_LOCAL_TLS constinit thread_local SavedState<RepeatedCalls<CallKey, Flash>>
-    repeated_pressure_flash;
-
-Flash pressure_flash(PressureFlash flash, double p, double value, const double* z,
-                     bool given_h) {
-  auto& repeated = *repeated_pressure_flash;
-  const CallKey key = call_key(reinterpret_cast<const void*>(flash), z, p, value, 0);
-  if (const Flash* known = repeated.find(key)) return *known;
+Flash pressure_flash(double p, double value, const double* z, bool given_h) {
   Flash f;
   (given_h ? f.h : f.s) = value;
   double& other = given_h ? f.s : f.h;
   double dl = 0.0, dv = 0.0, e = 0.0, cv = 0.0, cp = 0.0, w = 0.0;
   SolverComposition x{}, y{};
+  const auto flash = given_h ? remembered_ph_flash : remembered_ps_flash;
   flash(p, value, z, f.t, f.d, dl, dv, x.data(), y.data(), f.q, e, other, cv, cp, w, f.ierr,
         f.herr);
-  if (f.ierr == 0) repeated.add(key, f);
   return f;
 }
 
-Flash ph_flash(double p, double h, const double* z) {
-  return pressure_flash(PHFLSH, p, h, z, true);
-}
-Flash ps_flash(double p, double s, const double* z) {
-  return pressure_flash(PSFLSH, p, s, z, false);
-}
+Flash ph_flash(double p, double h, const double* z) { return pressure_flash(p, h, z, true); }
+Flash ps_flash(double p, double s, const double* z) { return pressure_flash(p, s, z, false); }
+
+bool two_phase(double q) { return q >= 0.0 && q < 1.0; }
 
 // The state wrapper at (h, p) with the phase volumes and entropies.
 struct PhaseState {
   double t = 0.0, q = 0.0, vl = 0.0, vv = 0.0, sl = 0.0, sv = 0.0;
-  bool two_phase() const { return q >= 0.0 && q < 1.0; }
+  bool two_phase() const { return vapron::two_phase(q); }
   double weighted(double liquid, double vapour) const { return q * vapour + (1.0 - q) * liquid; }
 };
 
@@ -145,17 +127,41 @@ PhaseState state_ph(SolverWork& w, double h, double p, const double* z) {
   return r;
 }
 
+// The flashed phase alone at (h, p): t, q and the volume of the phase the caller reads.
+struct FlashedPhase {
+  double t = 0.0, q = 0.0, vl = 0.0, vv = 0.0;
+};
+
+FlashedPhase flashed_ph(SolverWork& w, double h, double p, const double* z) {
+  FlashedPhase r;
+  flashed_state_ph(h, p, z, r.t, r.q, w.scratch_x.data(), w.scratch_y.data(), r.vl, r.vv);
+  return r;
+}
+
 double enthalpy_tv(double t, double v, const double* z) {
   double h = 0.0, cv = 0.0, cp = 0.0, w = 0.0;
   REFRIGERANT_PROPERTIES_TV(1, t, v, z, h, cv, cp, w);
   return h;
 }
 
-// The molar volume of the root at (t, p) of z, from the start value v.
+// The molar volume of the root at (t, p) of z, from the start value v. The roots of one
+// exchanger's states come again, from the same starts, while the other exchanger's loop runs.
+struct RootKey {
+  double t = 0.0, p = 0.0, v = 0.0;
+  std::int64_t liquid = 0;  // no padding: keys compare by their bytes
+  SolverComposition z{};
+};
+VAPRON_LOCAL_TLS constinit thread_local SavedState<RepeatedCalls<RootKey, double>> repeated_roots;
+
 double root_volume(double t, double p, const double* z, bool liquid, double v) {
   REFRIGERANT_SET_COMPOSITION(z);
+  RootKey key{t, p, v, liquid ? 1 : 0, {}};
+  std::copy_n(z, kMaxComponents, key.z.begin());
+  auto& repeated = *repeated_roots;
+  if (const double* known = repeated.find(key)) return *known;
   std::int32_t lerr = kCycleFalse;
   REFRIGERANT_VOLUME_TP(t, p, v, liquid ? kCycleTrue : kCycleFalse, lerr);
+  if (lerr == kCycleFalse) repeated.add(key, v);
   return v;
 }
 
@@ -217,7 +223,7 @@ void saturated_condenser_points(CycleArguments& args, SolverWork& w) {
   sp().quality[i6] = 0.0;
   LOG_RANGE_CHECK(T[i5], P[i5], z);
   for (const std::size_t i : {i6, i5}) {
-    ENTHALPY_TDX(T[i], volume_of(V[i]), z, sp().enthalpy[i]);
+    sp().enthalpy[i] = remembered_caloric(ENTHALPY_TDX, T[i], volume_of(V[i]), z);
     sp().entropy[i] = REFRIGERANT_ENTROPY_TV(T[i], V[i], z);
   }
 }
@@ -325,7 +331,7 @@ void EVAPORATOR_STATES(CycleArguments& args, SolverWork& w) {
   Q[i11] = 1.0;
 
   P[i8] = P[i7];
-  const PhaseState s8 = state_ph(w, H[i8], P[i8], z);
+  const FlashedPhase s8 = flashed_ph(w, H[i8], P[i8], z);
   T[i8] = s8.t;
   V[i8] = s8.vl;
   Q[i8] = 0.0;
@@ -351,7 +357,7 @@ CompressionStep compression_step(SolverWork& w, double h2, double p2, double p3,
                                  const double* z) {
   CompressionStep c;
   c.h2 = h2;
-  const PhaseState s2 = state_ph(w, h2, p2, z);
+  const FlashedPhase s2 = flashed_ph(w, h2, p2, z);
   c.t2 = s2.t;
   c.v2 = s2.vv;
   c.s2 = REFRIGERANT_ENTROPY_TV(c.t2, c.v2, z);
@@ -491,14 +497,16 @@ StateOutcome COMPRESSOR_STATES(CycleArguments& args, SolverWork& w) {
     V[i3] = s3.weighted(s3.vl, s3.vv);
   }
   H[i4] = H[i3];
-  const PhaseState s4 = state_ph(w, H[i4], P[i4], z);
-  T[i4] = s4.t;
-  Q[i4] = s4.q;
-  if (s4.two_phase()) {
+  // Only a two-phase state 4 reads the phases' entropies.
+  const FlashedPhase f4 = flashed_ph(w, H[i4], P[i4], z);
+  T[i4] = f4.t;
+  Q[i4] = f4.q;
+  if (two_phase(f4.q)) {
+    const PhaseState s4 = state_ph(w, H[i4], P[i4], z);
     S[i4] = s4.weighted(s4.sl, s4.sv);
     V[i4] = s4.weighted(s4.vl, s4.vv);
   } else {
-    V[i4] = s4.vv;
+    V[i4] = f4.vv;
     S[i4] = REFRIGERANT_ENTROPY_TV(T[i4], V[i4], z);
   }
   return StateOutcome::computed;

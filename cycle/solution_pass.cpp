@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cycle/api.h"
+#include "cycle/repeated_calls.h"
 #include "cycle/solution_pass_messages.h"
 #include "platform/fortran_format.h"
 #include "properties/api.h"
@@ -197,7 +198,8 @@ double quality_flash_pressure(double t, double q, const double* z, int& ierr) {
          w = 0.0;
   std::array<double, kMaxComponents> x{}, y{};
   ErrorText herr;
-  TQFLSH(t, q, z, 1, p, d, dl, dv, x.data(), y.data(), e, h, s, cv, cp, w, ierr, herr);
+  remembered_quality_flash(t, q, z, 1, p, d, dl, dv, x.data(), y.data(), e, h, s, cv, cp, w, ierr,
+                           herr);
   return p;
 }
 
@@ -219,7 +221,7 @@ double saturation_temperature(double p, const double* z, int kph) {
   std::array<double, kMaxComponents> x{}, y{};
   int ierr = 0;
   ErrorText herr;
-  SATP(p, z, kph, t, dl, dv, x.data(), y.data(), ierr, herr);
+  remembered_saturation(SATP, p, z, kph, t, dl, dv, x.data(), y.data(), ierr, herr);
   return t;
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "cycle/api.h"
+#include "cycle/repeated_calls.h"
 #include "properties/api.h"
 #include "reports/line_sizing.h"
 #include "reports/reportable_figures.h"
@@ -16,11 +17,27 @@ namespace {
 constexpr double kCheckDensity = 0.10000000149011612;  // mol/L
 constexpr double kCheckPressure = 0.10000000149011612; // kPa
 
+// The verdict of a range check; a pass checks the same states again as its loops come back.
+struct LimitVerdict {
+  int ierr = 0;
+  ErrorText herr;
+};
+VAPRON_LOCAL_TLS constinit thread_local SavedState<RepeatedCalls<CallKey, LimitVerdict>>
+    repeated_checks;
+
 void check_limits(double t, double p, const double* z, int& ierr, ErrorText& herr) {
+  auto& repeated = *repeated_checks;
+  const CallKey key = call_key(nullptr, z, t, p, 0);
+  if (const LimitVerdict* v = repeated.find(key)) {
+    ierr = v->ierr;
+    herr = v->herr;
+    return;
+  }
   double tmin = 0.0, tmax = 0.0, dmax = 0.0, pmax = 0.0;
   ierr = 0;
   herr.blank();
   CHECK_LIMITS(ModelCode("EOS"), t, kCheckDensity, p, z, tmin, tmax, dmax, pmax, ierr, herr);
+  repeated.add(key, {ierr, herr});
 }
 
 void fill_result_arrays(CycleArguments& args, SolverWork& work) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "cycle/api.h"
+#include "cycle/repeated_calls.h"
 #include "platform/fortran_format.h"
 #include "properties/api.h"
 
@@ -79,24 +80,52 @@ struct LineState {
   std::size_t downstream;
 };
 
+// The flow state of a line at its mean pressure: it depends on the line, not on the tube, so
+// one flash serves every size. The errors are kept to be logged with each length, as a flash
+// per length would log them.
+struct MeanFlowState {
+  double t = 0.0, d = 0.0, eta = 0.0;
+  int flash_ierr = 0, transport_ierr = 0;
+  ErrorText flash_herr, transport_herr;
+};
+
+// The SI and the English report size the same lines.
+VAPRON_LOCAL_TLS constinit thread_local SavedState<RepeatedCalls<CallKey, MeanFlowState, 6>>
+    repeated_mean_states;
+
+MeanFlowState mean_flow_state(double p, double dp, double h, const double* x) {
+  auto& repeated = *repeated_mean_states;
+  const CallKey key = call_key(nullptr, x, p - 0.5 * dp, h, 0);
+  if (const MeanFlowState* known = repeated.find(key)) return *known;
+  MeanFlowState s;
+  std::array<double, kMaxComponents> xl{}, xv{};
+  double dl = 0.0, dv = 0.0, q = 0.0, e = 0.0, entropy = 0.0, cv = 0.0, cp = 0.0, w = 0.0;
+  PHFLSH(p - 0.5 * dp, h, x, s.t, s.d, dl, dv, xl.data(), xv.data(), q, e, entropy, cv, cp, w,
+         s.flash_ierr, s.flash_herr);
+  double tcx = 0.0;
+  TRNPRP(s.t, s.d, x, s.eta, tcx, s.transport_ierr, s.transport_herr);
+  if (s.flash_ierr == 0 && s.transport_ierr == 0) repeated.add(key, s);
+  return s;
+}
+
+double length_for_drop(const MeanFlowState& s, double m, double d, double dp,
+                       double molar_mass) {
+  log_if_failed(s.flash_ierr, s.flash_herr);
+  log_if_failed(s.transport_ierr, s.transport_herr);
+  // A failed flash leaves the critical point, a failed viscosity no number: neither is the
+  // line's state.
+  if (s.flash_ierr > 0 || s.transport_ierr > 0) return kLengthNotComputed;
+  const double g = mass_flux(m, d);
+  const double v = 1.0 / (s.d * molar_mass);
+  const double f = darcy_friction_factor(reynolds(g, d, s.eta));
+  return kPaPerKpa * dp * 2.0 * d / (f * v * g * g);
+}
+
 }  // namespace
 
 double LINE_LENGTH_FOR_PRESSURE_DROP(double p, double m, double d, double dp, double h,
                                      double molar_mass, const double* x) {
-  const double g = mass_flux(m, d);
-  std::array<double, kMaxComponents> xl{}, xv{};
-  double t = 0.0, dd = 0.0, dl = 0.0, dv = 0.0, q = 0.0, e = 0.0, s = 0.0, cv = 0.0, cp = 0.0,
-         w = 0.0;
-  int ierr = 0;
-  ErrorText herr;
-  PHFLSH(p - 0.5 * dp, h, x, t, dd, dl, dv, xl.data(), xv.data(), q, e, s, cv, cp, w, ierr, herr);
-  log_if_failed(ierr, herr);
-  const double v = 1.0 / (dd * molar_mass);
-  double eta = 0.0, tcx = 0.0;
-  TRNPRP(t, dd, x, eta, tcx, ierr, herr);
-  log_if_failed(ierr, herr);
-  const double f = darcy_friction_factor(reynolds(g, d, eta));
-  return kPaPerKpa * dp * 2.0 * d / (f * v * g * g);
+  return length_for_drop(mean_flow_state(p, dp, h, x), m, d, dp, molar_mass);
 }
 
 double LINE_PRESSURE_DROP(double t, double p, double m, double length, double d) {
@@ -165,14 +194,17 @@ double FILL_LINE_SIZING_TABLES(std::int32_t unit_flag, double* x, double molar_m
                                   : refrigerant_mass_flow;
   for (std::size_t j = 0; j < kSizedLines; ++j) {
     const double rho = 1.0 / tb.line_specific_volume[j];
+    const bool sized = tb.line_pressure_drop[j] > kDropLimit;
+    const MeanFlowState mean =
+        sized ? mean_flow_state(tb.line_pressure[j], tb.line_pressure_drop[j],
+                                tb.line_enthalpy[j], x)
+              : MeanFlowState{};
     for (std::size_t k = 0; k < kTubeSizes; ++k) {
       const double d = copper_tube_sizes[k].inside_diameter_m;
       tb.velocity[k][j] = m / tube_flow_area(d) / rho * 60.0;
       double length = kLengthNotComputed;
-      if (tb.line_pressure_drop[j] > kDropLimit) {
-        length = LINE_LENGTH_FOR_PRESSURE_DROP(tb.line_pressure[j], m, d,
-                                               tb.line_pressure_drop[j], tb.line_enthalpy[j],
-                                               molar_mass, x);
+      if (sized) {
+        length = length_for_drop(mean, m, d, tb.line_pressure_drop[j], molar_mass);
         // A state without finite properties gives no length, not a number of the report.
         if (!std::isfinite(length)) length = kLengthNotComputed;
       }

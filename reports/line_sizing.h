@@ -73,6 +73,7 @@ VAPRON_LOCAL_TLS inline constinit thread_local LineFlowRecord line_flow_record;
 
 // Length (m) of straight tube of inside diameter d (m) that drops dp (kPa) for mass flow m
 // (kg/s) entering at p (kPa) with molar enthalpy h (J/mol); properties at the mean pressure.
+// kLengthNotComputed when the flash or the viscosity there fails (each failure is logged).
 double LINE_LENGTH_FOR_PRESSURE_DROP(double p, double m, double d, double dp, double h,
                                      double molar_mass, const double* x);
 // Pressure drop (kPa) over a length (m) at t (K) and p (kPa).

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cycle/api.h"
+#include "cycle/repeated_calls.h"
 #include "cycle/records.h"
 #include "platform/fortran_format.h"
 #include "properties/api.h"
@@ -102,8 +103,9 @@ double llsl_superheat_kelvin(const StateTableArguments& a) {
   std::array<double, kMaxComponents> x{}, y{};
   int ierr = 0;
   ErrorText herr;
-  PHFLSH(s.head_pressure[10], s.head_enthalpy[0], a.mole_fractions, t, d, dl, dv, x.data(),
-         y.data(), q, e, sm, cv, cp, w, ierr, herr);
+  // Each of the three reports asks for the same state.
+  remembered_ph_flash(s.head_pressure[10], s.head_enthalpy[0], a.mole_fractions, t, d, dl, dv,
+                      x.data(), y.data(), q, e, sm, cv, cp, w, ierr, herr);
   if (ierr != 0 || !std::isfinite(t)) {
     LOG_ERROR_LINE(ierr, herr.message());
     return 0.0;

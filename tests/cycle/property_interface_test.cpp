@@ -415,6 +415,77 @@ TEST_F(R134aWrappers, RepeatedCallsFollowTheReferenceStateAndTheFluid) {
   EXPECT_GT(std::abs(sat_p(t) - s.p), 0.1 * s.p);
 }
 
+// The caloric wrappers and the (s, P) state keep their last answers too: after the reference
+// state moves, each must give the engine's own value at the same inputs again.
+TEST_F(R134aWrappers, RememberedCaloricValuesAndEntropyStatesFollowTheReferenceState) {
+  const double t = 300.0, p = 200.0;
+  double d = 0;
+  int ierr = 0;
+  ErrorText herr;
+  TPRHO(t, p, pure.data(), 2, 0, d, ierr, herr);
+  ASSERT_EQ(ierr, 0) << herr.message();
+  const double v = 1.0 / d;
+  // An entropy halfway between the state's under either reference state: the (s, P) state
+  // then lies within the fluid's range under both.
+  const double s_iir = entropy(t, d);
+  reference_state_choice.reference_option = 4;
+  SET_CYCLE_REFERENCE_STATE(pure.data());
+  const double s_given = 0.5 * (s_iir + entropy(t, d));
+  reference_state_choice.reference_option = 5;
+  SET_CYCLE_REFERENCE_STATE(pure.data());
+  ASSERT_DOUBLE_EQ(entropy(t, d), s_iir);
+  struct Case {
+    const char* name;
+    double (*wrapped)(double t, double v, double s, double p);
+    double (*engine)(double t, double v, double s, double p);
+  };
+  const Case cases[] = {
+      {"entropy at (T, v)",
+       [](double t, double v, double, double) {
+         return REFRIGERANT_ENTROPY_TV(t, v, pure.data());
+       },
+       [](double t, double v, double, double) { return entropy(t, 1.0 / v); }},
+      {"enthalpy at (T, v)",
+       [](double t, double v, double, double) {
+         double h = 0, cv = 0, cp = 0, w = 0;
+         REFRIGERANT_PROPERTIES_TV(1, t, v, pure.data(), h, cv, cp, w);
+         return h;
+       },
+       [](double t, double v, double, double) { return enthalpy(t, 1.0 / v); }},
+      {"temperature at (s, P)",
+       [](double, double, double s, double p) {
+         Comp x{}, y{};
+         double tf = 0, q = 0, vl = 0, vv = 0, sl = 0, sv = 0;
+         REFRIGERANT_STATE_PS(s, p, pure.data(), tf, q, x.data(), y.data(), vl, vv, sl, sv);
+         return tf;
+       },
+       [](double, double, double s, double p) {
+         double tf = 0, dd = 0, dl = 0, dv = 0, q = 0, e = 0, h = 0, cv = 0, cp = 0, w = 0;
+         Comp x{}, y{};
+         int ierr = 0;
+         ErrorText herr;
+         PSFLSH(p, s, pure.data(), tf, dd, dl, dv, x.data(), y.data(), q, e, h, cv, cp, w, ierr,
+                herr);
+         EXPECT_EQ(ierr, 0) << herr.message();
+         return tf;
+       }},
+  };
+  std::array<double, std::size(cases)> before{};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    before[i] = cases[i].wrapped(t, v, s_given, p);
+    EXPECT_DOUBLE_EQ(before[i], cases[i].engine(t, v, s_given, p)) << cases[i].name;
+  }
+  // ASHRAE moves every enthalpy and entropy by its offset.
+  reference_state_choice.reference_option = 4;
+  SET_CYCLE_REFERENCE_STATE(pure.data());
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const double after = cases[i].wrapped(t, v, s_given, p);
+    EXPECT_DOUBLE_EQ(after, cases[i].engine(t, v, s_given, p));
+    EXPECT_GT(std::abs(after - before[i]), 1e-3 * std::abs(before[i]));
+  }
+}
+
 // For a pure fluid the bubble and dew temperatures at Tc - 15 K coincide, so every basis
 // gives the same decisions about Tc - 15 K and Tc.
 TEST_F(R134aWrappers, NearCriticalCheckThresholds) {

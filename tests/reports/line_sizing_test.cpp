@@ -463,5 +463,32 @@ TEST_F(LineSizing, UnwritableReportIsALoggedError) {
                     "written: " + (dir_ / "missing" / "folder" / "line_ENG.txt").string());
 }
 
+// One flash serves a line's 18 sizes; a failing one is logged with each size's length, as
+// a flash per length logs it, and no size gets a length from the state it left.
+TEST_F(LineSizing, AFailedMeanStateIsLoggedForEverySize) {
+  run_paths.log_path.assign((dir_ / "KVLOG.TXT").string());
+  int ierr = 0;
+  ErrorText herr;
+  CREATE_RUN_LOG(ierr, herr);
+  ASSERT_EQ(ierr, 0);
+  // A suction drop of 12 kPa from 2 kPa puts the mean state at a negative pressure.
+  auto& st = extra_state_table;
+  st.head_pressure[10] = 2.0;
+  st.head_pressure[0] = -10.0;
+  run(1, kMassFlow, 0.0);
+  CLOSE_RUN_LOG();
+  const std::vector<std::string> log = read_lines(dir_ / "KVLOG.TXT");
+  ASSERT_EQ(log.size(), 2u * kTubeSizes);
+  for (std::size_t k = 0; k < kTubeSizes; ++k) {
+    SCOPED_TRACE("size " + std::to_string(k + 1));
+    EXPECT_NE(log[2 * k].find("[PHFLSH error   4]"), std::string::npos);
+    EXPECT_EQ(line_sizing_tables.length[k][0], kLengthNotComputed);
+    EXPECT_GT(line_sizing_tables.length[k][1], 0.0);
+  }
+  EXPECT_EQ(LINE_LENGTH_FOR_PRESSURE_DROP(2.0, kMassFlow, copper_tube_sizes[0].inside_diameter_m,
+                                          12.0, st.head_enthalpy[10], wm_, z_.data()),
+            kLengthNotComputed);
+}
+
 }  // namespace
 }  // namespace vapron
