@@ -66,7 +66,9 @@ class StopTimer {
   }
 
  private:
-  static constexpr std::chrono::milliseconds kRepeat{5};
+  // A matched single-stage run can pass its last check a few hundred microseconds after the
+  // entry clears the request: it is made again far more often than that.
+  static constexpr std::chrono::microseconds kRepeat{20};
   std::mutex mutex_;
   std::condition_variable ended_;
   bool run_over_ = false;

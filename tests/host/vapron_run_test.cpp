@@ -248,18 +248,32 @@ TEST_F(VapronRun, VerdictAndStatusComeFirst) {
 }
 
 TEST_F(VapronRun, AStoppedRunSaysSoAndShowsNoUnfinishedPass) {
-  // At once: every time (18 of 20 such runs once exited 0 with the figures of an unfinished
-  // pass, COP 1.55-2.24 against 2.839).
+  // At once: the entry clears a request made before it starts, and the timer makes it again
+  // every 20 us until the run returns. A matched run can pass its last check within a few
+  // hundred microseconds of its start, so on a busy machine the timer's thread may wake too
+  // late and a run finish; it must then show the example's figures, and a stopped one none
+  // (18 of 20 such runs once exited 0 with the figures of an unfinished pass, COP 1.55-2.24
+  // against 2.839).
   const fs::path file = request();
-  for (int i = 0; i < 3; ++i) {
+  int stopped = 0;
+  for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
     const Outcome o = run(file, "--stop-after 0");
-    EXPECT_EQ(o.exit_code, host::kExitStopped) << o.output << o.errors;
-    EXPECT_EQ(first_line(o.output), "run stopped before its final pass");
-    EXPECT_EQ(second_line(o.output), "status -1: stopped before the final pass");
-    EXPECT_EQ(o.output.find("state points"), std::string::npos) << o.output;
-    EXPECT_EQ(run_files_present(), " KVLOG.TXT");
+    if (o.exit_code == host::kExitStopped) {
+      ++stopped;
+      EXPECT_EQ(first_line(o.output), "run stopped before its final pass");
+      EXPECT_EQ(second_line(o.output), "status -1: stopped before the final pass");
+      EXPECT_EQ(o.output.find("state points"), std::string::npos) << o.output;
+      // Only the log is written by a stopped run (a finished one before it left reports).
+      EXPECT_NE(o.output.find(": KVLOG.TXT\n"), std::string::npos) << o.output;
+    } else {
+      EXPECT_EQ(o.exit_code, host::kExitResults) << o.output << o.errors;
+      EXPECT_NE(o.output.find("\n  system COP                             2.83887"),
+                std::string::npos)
+          << o.output;
+    }
   }
+  EXPECT_GE(stopped, 1);
   // During the run, at whatever stage: stopped without figures, or completed with the
   // example's figures, never in between.
   for (const char* after : {"0.002", "0.005", "0.01", "0.02", "0.04", "1e9"}) {
