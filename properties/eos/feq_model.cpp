@@ -1003,6 +1003,16 @@ double cell_value(const Slot& slot, int cell) {
   const int s = slot.s;
   const FeqEvaluationCache& c = slot.c;
   if (c.result_valid[s][cell] == '1') return c.result[s][cell / 4][cell % 4];
+  // A delta order whose power-term sum is formed is that sum when there are no special terms,
+  // as pair_value() would find it.
+  const unsigned needed = cell == 3 ? kFirstAndSecond | kThird : kFirstAndSecond;
+  if (cell >= 1 && cell < 4 && slot.m.ncrt[s] <= 0 &&
+      (slot.w.delta_factors_ready[s] & needed) == needed) {
+    const double value = slot.w.delta_factors[s].sum[cell];
+    slot.c.result[s][0][cell] = value;
+    slot.c.result_valid[s][cell] = '1';
+    return value;
+  }
   return pair_value(s, slot.m, slot.c, slot.w, cell);
 }
 
