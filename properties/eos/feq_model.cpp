@@ -291,6 +291,7 @@ struct EvaluationCaches {
   SlotArray<FactorTables> factor_tables;
   SlotArray<PowerPlan> tau_plan, delta_plan;
   SlotArray<FeqTermIndexes> delta_power_kinds;  // of each distinct (l, g)
+  SlotArray<FeqTermIndexes> psi_exponents;      // of each term, read as a non-analytic one
   SlotArray<std::array<NonAnalyticFactors, kMaxFeqSpecialTerms>> non_analytic_factors;
   SlotArray<bool> third_orders_ready{false};
 };
@@ -346,14 +347,14 @@ struct PsiExponent {
 PsiExponent tau_exponent(const Slot& slot, int j, int k, double tau) {
   const int s = slot.s;
   const FeqModelData& m = slot.m;
-  return {m.tifeq[s][k], -m.crt6[s][j], psi_exponent(m.dlif[s][k]), -tau,
+  return {m.tifeq[s][k], -m.crt6[s][j], slot.w.psi_exponents[s][k], -tau,
           m.special_term_state[s][j].tau_difference};
 }
 
 PsiExponent delta_exponent(const Slot& slot, int j, int k, double delta) {
   const int s = slot.s;
   const FeqModelData& m = slot.m;
-  return {m.difeq[s][k], -m.crt5[s][j], psi_exponent(m.dlif[s][k]), delta,
+  return {m.difeq[s][k], -m.crt5[s][j], slot.w.psi_exponents[s][k], delta,
           m.special_term_state[s][j].delta_difference};
 }
 
@@ -396,7 +397,7 @@ double refresh_non_analytic(const Slot& slot, int j, int k, double tau, double d
   FeqSpecialTermState& st = slot.m.special_term_state[s][j];
   const double b = m.crt2[s][j], beta = m.crt3[s][j], A = m.crt4[s][j], C = m.crt5[s][j],
                D = m.crt6[s][j], B = m.crt7[s][j], ae = m.crt8[s][j];
-  const int n = psi_exponent(m.dlif[s][k]);
+  const int n = slot.w.psi_exponents[s][k];
   const double d1 = away_from_zero(delta - 1.0), t1 = away_from_zero(1.0 - tau);
   st = FeqSpecialTermState{};
   st.delta_difference = d1;
@@ -845,6 +846,8 @@ void BUILD_FEQ_EXPONENT_TABLES(int icomp) {
   evaluation_caches.delta_plan[s] = plan_of(m.unique_d[s], table_count(nd));
   for (int i = 0; i < table_count(nl); ++i)
     evaluation_caches.delta_power_kinds[s][i] = delta_power_kind(m.unique_l[s][i]);
+  for (int k = 0; k < kMaxFeqTerms; ++k)
+    evaluation_caches.psi_exponents[s][k] = psi_exponent(m.dlif[s][k]);
 }
 
 void SETFEQ(int nread, int icomp, const FixedText<12>& /*hcas*/, int& ierr, ErrorText& herr) {
