@@ -97,16 +97,20 @@ void SET_MIXTURE_GAS_CONSTANT(const double* x) {
   MIXTURE_GAS_CONSTANT(x, r);
 }
 
+bool pure_critical_point(const double* x, double& tc, double& pc, double& dc) {
+  const int pure = pure_component_index(thread_record(component_selection), x);
+  if (pure == 0) return false;
+  slot_critical_point(thread_record(component_constants), pure, tc, pc, dc);
+  replace_non_positive(tc, pc, dc);
+  return true;
+}
+
 void CRITICAL_PARAMETERS(const double* x, double& tc, double& pc, double& dc, int& ierr,
                          ErrorText& herr) {
   ierr = 0;
   herr.blank();
-  const ComponentSelection& selection = thread_record(component_selection);
-  const ComponentConstants& constants = thread_record(component_constants);
-  const int pure = pure_component_index(selection, x);
-  if (pure != 0) {
-    slot_critical_point(constants, pure, tc, pc, dc);
-  } else if (mixture_models().critical_point != nullptr) {
+  if (pure_critical_point(x, tc, pc, dc)) return;
+  if (mixture_models().critical_point != nullptr) {
     mixture_models().critical_point(x, tc, pc, dc, ierr, herr);
   } else {
     tc = pc = dc = 0.0;

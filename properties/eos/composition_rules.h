@@ -37,4 +37,8 @@ inline double mixture_gas_constant(const ComponentSelection& s, const ComponentC
   return r < 1e-10 ? kDefaultGasConstant : r;
 }
 
+// The critical point CRITICAL_PARAMETERS gives a pure composition, without its error pair;
+// false for a mixture, which leaves tc, pc and dc.
+bool pure_critical_point(const double* x, double& tc, double& pc, double& dc);
+
 }  // namespace vapron

@@ -9,6 +9,7 @@
 
 #include "platform/fortran_format.h"
 #include "properties/eos/api.h"
+#include "properties/eos/composition_rules.h"
 #include "properties/eos/mixture_models.h"
 #include "properties/eos/property_frame.h"
 #include "properties/setup/api.h"
@@ -172,12 +173,15 @@ class DensitySolver {
   }
 
   bool critical_point() {
-    int cierr = 0;
-    ErrorText cherr;
-    CRITICAL_PARAMETERS(x_, tc_, pc_, dc_, cierr, cherr);
-    if (cierr > 0) {
-      finish(200, "[TPRHO error 200] " + std::string(cherr.full().substr(0, 236)));
-      return false;
+    // A pure fluid's critical point needs no error pair.
+    if (!pure_critical_point(x_, tc_, pc_, dc_)) {
+      int cierr = 0;
+      ErrorText cherr;
+      CRITICAL_PARAMETERS(x_, tc_, pc_, dc_, cierr, cherr);
+      if (cierr > 0) {
+        finish(200, "[TPRHO error 200] " + std::string(cherr.full().substr(0, 236)));
+        return false;
+      }
     }
     d_unstable_ = dc_;
     ln_inv_dc_ = dc_ > 0.0 ? -std::log(dc_) : 0.0;

@@ -69,13 +69,14 @@ int psi_exponent(double l) {
   return n;
 }
 
-// delta^l of the exponential factors, by multiplication for l = 1..4.
-double delta_power(double delta, double l) {
-  if (std::abs(l) < kExponentTolerance) return 0.0;
+// How delta^l of an exponential factor is formed: 0 for l = 0 (the factor is 1), n for a whole
+// l = n in 1..4 (by multiplication), -1 for pow. Made with the exponent tables.
+int delta_power_kind(double l) {
+  if (std::abs(l) < kExponentTolerance) return 0;
   // Within the tolerance of a whole n >= 1 lies only n itself.
   if (l >= 1.0 && l <= 4.0 && l == static_cast<double>(static_cast<int>(l)))
-    return integer_power(delta, static_cast<int>(l));
-  return std::pow(delta, l);
+    return static_cast<int>(l);
+  return -1;
 }
 
 // e^x inside the window of the term exponents, where it can neither overflow nor underflow:
@@ -148,7 +149,28 @@ constexpr int kMaxWholePower = 63;
 struct PowerPlan {
   int whole = 0, other = 0, top = 0;  // counts of each kind, highest whole power
   FeqTermIndexes whole_entry{}, power{}, other_entry{};
+  // Lowest and highest exponent, when all are finite: the products e ln x of one x, rounded
+  // monotonically, then have their range at the ends.
+  bool finite = false;
+  double low = 0.0, high = 0.0;
 };
+
+void range_of(const FeqTermValues& v, int n, double& low, double& high) {
+  low = high = 0.0;
+  if (n > 0) low = high = v[0];
+  for (int i = 1; i < n; ++i) {
+    low = std::min(low, v[i]);
+    high = std::max(high, v[i]);
+  }
+}
+
+// The range of e ln x over the entries of a plan, as range_of() would find it in the products.
+void range_of_products(const PowerPlan& plan, const FeqTermValues& products, int n, double ln_x,
+                       double& low, double& high) {
+  if (!plan.finite || !std::isfinite(ln_x)) return range_of(products, n, low, high);
+  low = (ln_x >= 0.0 ? plan.low : plan.high) * ln_x;
+  high = (ln_x >= 0.0 ? plan.high : plan.low) * ln_x;
+}
 
 PowerPlan plan_of(const FeqTermValues& exponents, int n) {
   PowerPlan plan;
@@ -163,6 +185,9 @@ PowerPlan plan_of(const FeqTermValues& exponents, int n) {
       plan.other_entry[plan.other++] = i;
     }
   }
+  plan.finite = n > 0;
+  for (int i = 0; i < n; ++i) plan.finite = plan.finite && std::isfinite(exponents[i]);
+  if (plan.finite) range_of(exponents, n, plan.low, plan.high);
   return plan;
 }
 
@@ -204,15 +229,6 @@ bool fill_factors(const PowerPlan& plan, double x, const FeqTermValues& e_ln_x,
   if (!finite)
     for (int i = 0; i < plan.whole + plan.other; ++i) out[i] = checked_factor(out[i]);
   return finite;
-}
-
-void range_of(const FeqTermValues& v, int n, double& low, double& high) {
-  low = high = 0.0;
-  if (n > 0) low = high = v[0];
-  for (int i = 1; i < n; ++i) {
-    low = std::min(low, v[i]);
-    high = std::max(high, v[i]);
-  }
 }
 
 void clear_cache(int s) {
@@ -274,6 +290,8 @@ struct EvaluationCaches {
   SlotArray<DeltaFactors> delta_factors;
   SlotArray<FactorTables> factor_tables;
   SlotArray<PowerPlan> tau_plan, delta_plan;
+  SlotArray<FeqTermIndexes> delta_power_kinds;  // of each distinct (l, g)
+  SlotArray<FeqTermIndexes> psi_exponents;      // of each term, read as a non-analytic one
   SlotArray<std::array<NonAnalyticFactors, kMaxFeqSpecialTerms>> non_analytic_factors;
   SlotArray<bool> third_orders_ready{false};
 };
@@ -329,14 +347,14 @@ struct PsiExponent {
 PsiExponent tau_exponent(const Slot& slot, int j, int k, double tau) {
   const int s = slot.s;
   const FeqModelData& m = slot.m;
-  return {m.tifeq[s][k], -m.crt6[s][j], psi_exponent(m.dlif[s][k]), -tau,
+  return {m.tifeq[s][k], -m.crt6[s][j], slot.w.psi_exponents[s][k], -tau,
           m.special_term_state[s][j].tau_difference};
 }
 
 PsiExponent delta_exponent(const Slot& slot, int j, int k, double delta) {
   const int s = slot.s;
   const FeqModelData& m = slot.m;
-  return {m.difeq[s][k], -m.crt5[s][j], psi_exponent(m.dlif[s][k]), delta,
+  return {m.difeq[s][k], -m.crt5[s][j], slot.w.psi_exponents[s][k], delta,
           m.special_term_state[s][j].delta_difference};
 }
 
@@ -379,7 +397,7 @@ double refresh_non_analytic(const Slot& slot, int j, int k, double tau, double d
   FeqSpecialTermState& st = slot.m.special_term_state[s][j];
   const double b = m.crt2[s][j], beta = m.crt3[s][j], A = m.crt4[s][j], C = m.crt5[s][j],
                D = m.crt6[s][j], B = m.crt7[s][j], ae = m.crt8[s][j];
-  const int n = psi_exponent(m.dlif[s][k]);
+  const int n = slot.w.psi_exponents[s][k];
   const double d1 = away_from_zero(delta - 1.0), t1 = away_from_zero(1.0 - tau);
   st = FeqSpecialTermState{};
   st.delta_difference = d1;
@@ -461,7 +479,7 @@ double refresh_non_analytic(const Slot& slot, int j, int k, double tau, double d
     const int n = table_count(m.unique_t_count[s]);
     for (int i = 0; i < n; ++i) c.t_ln_tau[s][i] = m.unique_t[s][i] * ln_tau;
     f.tau_finite = fill_factors(slot.w.tau_plan[s], tau, c.t_ln_tau[s], f.tau);
-    range_of(c.t_ln_tau[s], n, f.tau_low, f.tau_high);
+    range_of_products(slot.w.tau_plan[s], c.t_ln_tau[s], n, ln_tau, f.tau_low, f.tau_high);
   }
   if (!same_delta) {
     c.last_delta[s] = delta;
@@ -470,14 +488,19 @@ double refresh_non_analytic(const Slot& slot, int j, int k, double tau, double d
     for (int i = 0; i < nd; ++i) c.d_ln_delta[s][i] = m.unique_d[s][i] * ln_delta;
     f.delta_finite = fill_factors(slot.w.delta_plan[s], delta, c.d_ln_delta[s], f.delta);
     const int nl = table_count(m.unique_l_count[s]);
+    const FeqTermIndexes& kind = slot.w.delta_power_kinds[s];
+    const double delta2 = delta * delta;
+    const std::array<double, 5> whole_power{0.0, delta, delta2, delta2 * delta,
+                                            delta2 * delta * delta};
     for (int i = 0; i < nl; ++i) {
-      const double x = m.unique_g[s][i] * delta_power(delta, m.unique_l[s][i]);
+      const double dp = kind[i] >= 0 ? whole_power[kind[i]] : std::pow(delta, m.unique_l[s][i]);
+      const double x = m.unique_g[s][i] * dp;
       c.g_delta_l[s][i] = x;
       f.exp[i] = x == 0.0 ? 1.0 : checked_factor(exp_of_exponent(-x));
       f.delta_finite &= !std::isnan(f.exp[i]);
     }
     double d_low = 0.0, d_high = 0.0, g_low = 0.0, g_high = 0.0;
-    range_of(c.d_ln_delta[s], nd, d_low, d_high);
+    range_of_products(slot.w.delta_plan[s], c.d_ln_delta[s], nd, ln_delta, d_low, d_high);
     range_of(c.g_delta_l[s], nl, g_low, g_high);
     f.delta_low = d_low - g_high;
     f.delta_high = d_high - g_low;
@@ -821,6 +844,10 @@ void BUILD_FEQ_EXPONENT_TABLES(int icomp) {
   m.unique_l_count[s] = nl;
   evaluation_caches.tau_plan[s] = plan_of(m.unique_t[s], table_count(nt));
   evaluation_caches.delta_plan[s] = plan_of(m.unique_d[s], table_count(nd));
+  for (int i = 0; i < table_count(nl); ++i)
+    evaluation_caches.delta_power_kinds[s][i] = delta_power_kind(m.unique_l[s][i]);
+  for (int k = 0; k < kMaxFeqTerms; ++k)
+    evaluation_caches.psi_exponents[s][k] = psi_exponent(m.dlif[s][k]);
 }
 
 void SETFEQ(int nread, int icomp, const FixedText<12>& /*hcas*/, int& ierr, ErrorText& herr) {
@@ -979,6 +1006,16 @@ double cell_value(const Slot& slot, int cell) {
   const int s = slot.s;
   const FeqEvaluationCache& c = slot.c;
   if (c.result_valid[s][cell] == '1') return c.result[s][cell / 4][cell % 4];
+  // A delta order whose power-term sum is formed is that sum when there are no special terms,
+  // as pair_value() would find it.
+  const unsigned needed = cell == 3 ? kFirstAndSecond | kThird : kFirstAndSecond;
+  if (cell >= 1 && cell < 4 && slot.m.ncrt[s] <= 0 &&
+      (slot.w.delta_factors_ready[s] & needed) == needed) {
+    const double value = slot.w.delta_factors[s].sum[cell];
+    slot.c.result[s][0][cell] = value;
+    slot.c.result_valid[s][cell] = '1';
+    return value;
+  }
   return pair_value(s, slot.m, slot.c, slot.w, cell);
 }
 

@@ -35,8 +35,9 @@ struct PairList {
   void store(Derivatives& a) const {
     for (int k = 0; k < n; ++k) a.at(itau[k], idel[k]) = v[k];
   }
-  int itau[kMost] = {}, idel[kMost] = {};
-  double v[kMost] = {};
+  // Only the first n entries are written and read.
+  int itau[kMost], idel[kMost];
+  double v[kMost];
   int n = 0;
 };
 
