@@ -29,15 +29,36 @@ void succeeded(int& ierr, ErrorText& herr) {
   herr.blank();
 }
 
-struct PressureFlashResult {
-  double t = 0.0, d = 0.0, dl = 0.0, dv = 0.0, q = 0.0, e = 0.0, other = 0.0, cv = 0.0,
-         cp = 0.0, w = 0.0;
+// A flash's ten scalar outputs, in the order of its arguments, with both compositions.
+using FlashOutputs = std::array<double*, 10>;
+struct FlashResult {
+  std::array<double, 10> value{};
   Composition x{}, y{};
 };
+
+// The remembered flash into the caller's outputs; false when there is none.
+bool recall(const FlashResult* r, const FlashOutputs& out, double* x, double* y, int& ierr,
+            ErrorText& herr) {
+  if (r == nullptr) return false;
+  for (std::size_t k = 0; k < out.size(); ++k) *out[k] = r->value[k];
+  copy_out(r->x, x);
+  copy_out(r->y, y);
+  succeeded(ierr, herr);
+  return true;
+}
+
+FlashResult kept(const FlashOutputs& out, const double* x, const double* y) {
+  FlashResult r;
+  for (std::size_t k = 0; k < out.size(); ++k) r.value[k] = *out[k];
+  r.x = copy_in(x);
+  r.y = copy_in(y);
+  return r;
+}
+
 // A pass makes about six (h, P) flashes; a few passes' worth are kept. The (s, P) flashes
 // are kept apart, so that they do not push the others out.
 template <std::size_t kEntries>
-using PressureFlashes = RepeatedCalls<CallKey, PressureFlashResult, kEntries>;
+using PressureFlashes = RepeatedCalls<CallKey, FlashResult, kEntries>;
 VAPRON_LOCAL_TLS constinit thread_local SavedState<PressureFlashes<24>> enthalpy_flashes;
 VAPRON_LOCAL_TLS constinit thread_local SavedState<PressureFlashes<12>> entropy_flashes;
 
@@ -51,25 +72,10 @@ void pressure_flash(PressureFlashes<kEntries>& remembered, PressureFlash flash, 
                     double* x, double* y, double& q, double& e, double& other, double& cv,
                     double& cp, double& w, int& ierr, ErrorText& herr) {
   const CallKey key = call_key(nullptr, z, p, value, 0);
-  if (const PressureFlashResult* r = remembered.find(key)) {
-    t = r->t;
-    d = r->d;
-    dl = r->dl;
-    dv = r->dv;
-    q = r->q;
-    e = r->e;
-    other = r->other;
-    cv = r->cv;
-    cp = r->cp;
-    w = r->w;
-    copy_out(r->x, x);
-    copy_out(r->y, y);
-    succeeded(ierr, herr);
-    return;
-  }
+  const FlashOutputs out{&t, &d, &dl, &dv, &q, &e, &other, &cv, &cp, &w};
+  if (recall(remembered.find(key), out, x, y, ierr, herr)) return;
   flash(p, value, z, t, d, dl, dv, x, y, q, e, other, cv, cp, w, ierr, herr);
-  if (ierr == 0)
-    remembered.add(key, {t, d, dl, dv, q, e, other, cv, cp, w, copy_in(x), copy_in(y)});
+  if (ierr == 0) remembered.add(key, kept(out, x, y));
 }
 
 struct SaturationResult {
@@ -79,12 +85,7 @@ struct SaturationResult {
 VAPRON_LOCAL_TLS constinit thread_local SavedState<RepeatedCalls<CallKey, SaturationResult, 24>>
     saturation_states;
 
-struct QualityFlashResult {
-  double p = 0.0, d = 0.0, dl = 0.0, dv = 0.0, e = 0.0, h = 0.0, s = 0.0, cv = 0.0, cp = 0.0,
-         w = 0.0;
-  Composition x{}, y{};
-};
-VAPRON_LOCAL_TLS constinit thread_local SavedState<RepeatedCalls<CallKey, QualityFlashResult>>
+VAPRON_LOCAL_TLS constinit thread_local SavedState<RepeatedCalls<CallKey, FlashResult>>
     quality_flashes;
 
 VAPRON_LOCAL_TLS constinit thread_local SavedState<RepeatedCalls<CallKey, double, 24>>
@@ -140,25 +141,10 @@ void remembered_quality_flash(double t, double q, const double* z, int kq, doubl
                               int& ierr, ErrorText& herr) {
   auto& remembered = *quality_flashes;
   const CallKey key = call_key(nullptr, z, t, q, kq);
-  if (const QualityFlashResult* r = remembered.find(key)) {
-    p = r->p;
-    d = r->d;
-    dl = r->dl;
-    dv = r->dv;
-    e = r->e;
-    h = r->h;
-    s = r->s;
-    cv = r->cv;
-    cp = r->cp;
-    w = r->w;
-    copy_out(r->x, x);
-    copy_out(r->y, y);
-    succeeded(ierr, herr);
-    return;
-  }
+  const FlashOutputs out{&p, &d, &dl, &dv, &e, &h, &s, &cv, &cp, &w};
+  if (recall(remembered.find(key), out, x, y, ierr, herr)) return;
   TQFLSH(t, q, z, kq, p, d, dl, dv, x, y, e, h, s, cv, cp, w, ierr, herr);
-  if (ierr == 0)
-    remembered.add(key, {p, d, dl, dv, e, h, s, cv, cp, w, copy_in(x), copy_in(y)});
+  if (ierr == 0) remembered.add(key, kept(out, x, y));
 }
 
 }  // namespace vapron
