@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "platform/fortran_format.h"
 #include "platform/thread_state.h"
@@ -120,17 +121,33 @@ struct DeltaFactors {
   std::array<double, 4> sum{};  // of T_k times each order, index the order
 };
 
-// Per slot at the state of the last refresh: tau^t of each distinct t, delta^d of each distinct
-// d and exp(-g delta^l) of each distinct (l, g). A factor outside [1e-100, 1e100] is kept as
-// NaN: a product of three factors in that range neither overflows nor underflows, and a NaN
-// product sends its term back to exp(E).
-struct FactorTables {
-  FeqTermValues tau, delta, exp;
-  // Whether the tau (delta) tables hold no NaN, and the range of t ln tau (of d ln delta
-  // - g delta^l) over the tables, which bounds every term's E.
-  bool tau_finite = false, delta_finite = false;
-  double tau_low = 0.0, tau_high = 0.0, delta_low = 0.0, delta_high = 0.0;
+// tau^t of each distinct t at one tau, with t ln tau. A factor outside [1e-100, 1e100] is kept
+// as NaN: a product of three factors in that range neither overflows nor underflows, and a NaN
+// product sends its term back to exp(E). finite tells whether the table holds no NaN, and
+// low and high bound t ln tau over it.
+struct TauTables {
+  FeqTermValues t_ln_tau, tau;
+  bool finite = false;
+  double low = 0.0, high = 0.0;
 };
+
+// The same at one delta: delta^d of each distinct d and exp(-g delta^l) of each distinct
+// (l, g); low and high bound d ln delta - g delta^l, so that with the tau range they bound
+// every term's E.
+struct FactorTables {
+  FeqTermValues delta, exp;
+  bool delta_finite = false;
+  double delta_low = 0.0, delta_high = 0.0;
+};
+
+// What the power and exponential terms read of a slot's fluid data, one record per term in one
+// stream: the exponents t, d and l, and where the term's tau^t, delta^d and (l, g) factors sit
+// in the tables. Made with the exponent tables; the coefficients are read where they are kept.
+struct TermRecord {
+  double t = 0.0, d = 0.0, l = 0.0;
+  int it = 0, id = 0, il = 0;
+};
+using TermRecords = std::array<TermRecord, kMaxFeqTerms>;
 
 // Every E within this distance of the window's inside counts as inside: far more than the
 // rounding of a sum of three products.
@@ -233,13 +250,10 @@ bool fill_factors(const PowerPlan& plan, double x, const FeqTermValues& e_ln_x,
 
 void clear_cache(int s) {
   FeqEvaluationCache& c = feq_evaluation_cache.get();
-  c.last_tau[s] = 0.0;
-  c.last_delta[s] = 0.0;
-  c.term_value[s].fill(0.0);
-  c.t_ln_tau[s].fill(0.0);
-  c.d_ln_delta[s].fill(0.0);
-  c.g_delta_l[s].fill(0.0);
+  c.last_tau[s] = c.other_tau[s] = 0.0;
+  c.last_delta[s] = c.other_delta[s] = 0.0;
   c.result_valid[s].fill('0');
+  c.other_valid[s].fill('0');
 }
 
 // ---- special terms ------------------------------------------------------------------------
@@ -283,27 +297,57 @@ struct NonAnalyticFactors {
   double theta = 0.0, th1 = 0.0, th2 = 0.0, w2 = 0.0, inv = 0.0, signed_inv_ad = 0.0;
 };
 
-// The caches above of every slot. They belong to the state in feq_evaluation_cache, which a
-// refresh rebuilds them for; the power plans are fluid data, made when the terms are read.
+// One special term at the state of its table. Gaussian terms: the differences
+// u = delta - crt5 and v = tau - crt4, the exponent parts crt2 u^l and crt3 v^m, and the first
+// factors l crt2 delta u^(l-1) and m crt3 tau v^(m-1). Non-analytic terms: delta - 1 and
+// 1 - tau (kept at least 1e-10 from 0), the exponent parts of psi, Delta^b, and the
+// derivatives of Delta^b divided by Delta^b (d/ddelta, d/dtau, d2/dtau ddelta, d2/dtau2,
+// d2/ddelta2); the third orders are formed from them at the first request.
+struct FeqSpecialTermState {
+  double delta_difference = 0.0, tau_difference = 0.0;
+  double tau_part = 0.0, delta_part = 0.0;
+  double gauss_delta_factor = 0.0, gauss_tau_factor = 0.0;
+  double delta_b = 1.0, delta_b_d = 0.0, delta_b_t = 0.0, delta_b_td = 0.0, delta_b_tt = 0.0,
+         delta_b_dd = 0.0;
+};
+
+// What one kept state of a slot holds beside its results: the term values T_k, the cached
+// products t ln tau, d ln delta and g delta^l of the distinct exponents, the factor tables, and
+// what the pairs above (0,0) are formed from at their first request.
+struct StateTables {
+  FeqTermValues term_value, d_ln_delta, g_delta_l;
+  FactorTables factors;
+  int tau_index = 0;  // of the slot's two tau tables, the one made at this state's tau
+  double refresh_tau = 0.0, refresh_delta = 0.0;  // the state of the last refresh
+  FeqEvaluationCache::Results result{};
+  unsigned delta_factors_ready = 0u;
+  bool third_orders_ready = false;
+  DeltaFactors delta_factors;
+  std::array<FeqSpecialTermState, kMaxFeqSpecialTerms> special;
+  std::array<NonAnalyticFactors, kMaxFeqSpecialTerms> non_analytic;
+};
+
+// The tables of the two kept states of every slot, feq_evaluation_cache.entry naming the one
+// of the current state; the power plans are fluid data, made when the terms are read.
 struct EvaluationCaches {
-  SlotArray<unsigned> delta_factors_ready{0u};
-  SlotArray<DeltaFactors> delta_factors;
-  SlotArray<FactorTables> factor_tables;
+  SlotArray<std::array<StateTables, 2>> states;
+  SlotArray<std::array<TauTables, 2>> tau_tables;
+  SlotArray<TermRecords> terms;
   SlotArray<PowerPlan> tau_plan, delta_plan;
   SlotArray<FeqTermIndexes> delta_power_kinds;  // of each distinct (l, g)
   SlotArray<FeqTermIndexes> psi_exponents;      // of each term, read as a non-analytic one
-  SlotArray<std::array<NonAnalyticFactors, kMaxFeqSpecialTerms>> non_analytic_factors;
-  SlotArray<bool> third_orders_ready{false};
 };
 VAPRON_LOCAL_TLS constinit thread_local EvaluationCaches evaluation_caches;
 
 // Slot s with the calling thread's data and caches, found once per evaluation and handed down:
-// from the shared library every look-up of thread-local storage is a call.
+// from the shared library every look-up of thread-local storage is a call. e is the tables of
+// the current state, set when the cache is brought to the state asked for.
 struct Slot {
   int s;
   FeqModelData& m;
   FeqEvaluationCache& c;
   EvaluationCaches& w;
+  StateTables* e = nullptr;
 
   int normal() const { return normal_count(m, s); }
   int special(int normal) const { return special_count(m, s, normal); }
@@ -348,14 +392,14 @@ PsiExponent tau_exponent(const Slot& slot, int j, int k, double tau) {
   const int s = slot.s;
   const FeqModelData& m = slot.m;
   return {m.tifeq[s][k], -m.crt6[s][j], slot.w.psi_exponents[s][k], -tau,
-          m.special_term_state[s][j].tau_difference};
+          slot.e->special[j].tau_difference};
 }
 
 PsiExponent delta_exponent(const Slot& slot, int j, int k, double delta) {
   const int s = slot.s;
   const FeqModelData& m = slot.m;
   return {m.difeq[s][k], -m.crt5[s][j], slot.w.psi_exponents[s][k], delta,
-          m.special_term_state[s][j].delta_difference};
+          slot.e->special[j].delta_difference};
 }
 
 void first_and_second_factors(std::array<double, 4>& out, const PsiExponent& x) {
@@ -373,7 +417,7 @@ double third_factor(const PsiExponent& x) {
 double refresh_gaussian(const Slot& slot, int j, int k, double tau, double delta) {
   const int s = slot.s;
   const FeqModelData& m = slot.m;
-  FeqSpecialTermState& st = slot.m.special_term_state[s][j];
+  FeqSpecialTermState& st = slot.e->special[j];
   const double u = delta - m.crt5[s][j], v = tau - m.crt4[s][j];
   const double l = m.dlif[s][k], mt = m.crt1[s][j];
   st = FeqSpecialTermState{};
@@ -394,7 +438,7 @@ double away_from_zero(double x) {
 double refresh_non_analytic(const Slot& slot, int j, int k, double tau, double delta) {
   const int s = slot.s;
   const FeqModelData& m = slot.m;
-  FeqSpecialTermState& st = slot.m.special_term_state[s][j];
+  FeqSpecialTermState& st = slot.e->special[j];
   const double b = m.crt2[s][j], beta = m.crt3[s][j], A = m.crt4[s][j], C = m.crt5[s][j],
                D = m.crt6[s][j], B = m.crt7[s][j], ae = m.crt8[s][j];
   const int n = slot.w.psi_exponents[s][k];
@@ -417,7 +461,7 @@ double refresh_non_analytic(const Slot& slot, int j, int k, double tau, double d
   const double ln_delta = std::log(big_delta);
   st.delta_b = std::exp(b * ln_delta);
 
-  NonAnalyticFactors& x = slot.w.non_analytic_factors[s][j];
+  NonAnalyticFactors& x = slot.e->non_analytic[j];
   first_and_second_factors(x.f, tau_exponent(slot, j, k, tau));
   first_and_second_factors(x.g, delta_exponent(slot, j, k, delta));
 
@@ -462,31 +506,83 @@ double refresh_non_analytic(const Slot& slot, int j, int k, double tau, double d
 
 // ---- refresh --------------------------------------------------------------------------------
 
-// The evaluations stay out of line, so that a cache hit remains a short call.
+// The delta factors of one power or exponential term with X = g delta^l: with
+// q = d - l X they are q, q (q - 1) - l^2 X and (q - 2) f2 - l^2 X (2 q - 1 + l).
+struct TermDeltaFactors {
+  double lx, q, f2;
+  TermDeltaFactors(const TermRecord& r, double x)
+      : lx(r.l * x), q(r.d - lx), f2(q * (q - 1.0) - r.l * lx) {}
+  double third(const TermRecord& r) const {
+    return (q - 2.0) * f2 - r.l * lx * (2.0 * q - 1.0 + r.l);
+  }
+};
+
+// The values T_k of the power and exponential terms from the factor tables, every E being
+// inside the window; with the delta factors of the set and their sums when set is not 0.
+template <unsigned Set>
+double power_term_values(const Slot& slot, const TauTables& tt, int ne) {
+  const FeqTermValues& a = slot.m.afeq[slot.s];
+  const TermRecords& terms = slot.w.terms[slot.s];
+  StateTables& e = *slot.e;
+  const FactorTables& f = e.factors;
+  DeltaFactors& df = e.delta_factors;
+  double alphar = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  for (int k = 0; k < ne; ++k) {
+    const TermRecord r = terms[k];
+    const double v = a[k] * tt.tau[r.it] * f.delta[r.id] * f.exp[r.il];
+    e.term_value[k] = v;
+    alphar += v;
+    if constexpr (Set != 0u) {
+      const TermDeltaFactors x(r, e.g_delta_l[r.il]);
+      df.first[k] = x.q;
+      df.second[k] = x.f2;
+      s1 += v * x.q;
+      s2 += v * x.f2;
+      if constexpr ((Set & kThird) != 0u) {
+        const double f3 = x.third(r);
+        df.third[k] = f3;
+        s3 += v * f3;
+      }
+    }
+  }
+  if constexpr (Set != 0u) {
+    df.sum[1] = s1;
+    df.sum[2] = s2;
+    if constexpr ((Set & kThird) != 0u) df.sum[3] = s3;
+    e.delta_factors_ready = Set;
+  }
+  return alphar;
+}
+
+// The evaluations stay out of line, so that a cache hit remains a short call. The delta
+// factors of the set asked for (0 for none) are formed with the term values where they can be.
 [[gnu::noinline]] void refresh(int s, FeqModelData& data, FeqEvaluationCache& cache,
-                               EvaluationCaches& caches, double tau, double delta, bool same_tau,
-                               bool same_delta) {
-  const Slot slot{s, data, cache, caches};
+                               EvaluationCaches& caches, StateTables& tables, double tau,
+                               double delta, bool same_tau, bool same_delta, unsigned set) {
+  const Slot slot{s, data, cache, caches, &tables};
   const FeqModelData& m = slot.m;
   FeqEvaluationCache& c = slot.c;
-  FactorTables& f = slot.w.factor_tables[s];
+  FactorTables& f = tables.factors;
+  TauTables& tt = slot.w.tau_tables[s][tables.tau_index & 1];
   c.result_valid[s].fill('0');
-  slot.w.delta_factors_ready[s] = 0u;
-  slot.w.third_orders_ready[s] = false;
+  tables.refresh_tau = tau;
+  tables.refresh_delta = delta;
+  tables.delta_factors_ready = 0u;
+  tables.third_orders_ready = false;
   if (!same_tau) {
     c.last_tau[s] = tau;
     const double ln_tau = std::log(tau);
     const int n = table_count(m.unique_t_count[s]);
-    for (int i = 0; i < n; ++i) c.t_ln_tau[s][i] = m.unique_t[s][i] * ln_tau;
-    f.tau_finite = fill_factors(slot.w.tau_plan[s], tau, c.t_ln_tau[s], f.tau);
-    range_of_products(slot.w.tau_plan[s], c.t_ln_tau[s], n, ln_tau, f.tau_low, f.tau_high);
+    for (int i = 0; i < n; ++i) tt.t_ln_tau[i] = m.unique_t[s][i] * ln_tau;
+    tt.finite = fill_factors(slot.w.tau_plan[s], tau, tt.t_ln_tau, tt.tau);
+    range_of_products(slot.w.tau_plan[s], tt.t_ln_tau, n, ln_tau, tt.low, tt.high);
   }
   if (!same_delta) {
     c.last_delta[s] = delta;
     const double ln_delta = std::log(delta);
     const int nd = table_count(m.unique_d_count[s]);
-    for (int i = 0; i < nd; ++i) c.d_ln_delta[s][i] = m.unique_d[s][i] * ln_delta;
-    f.delta_finite = fill_factors(slot.w.delta_plan[s], delta, c.d_ln_delta[s], f.delta);
+    for (int i = 0; i < nd; ++i) tables.d_ln_delta[i] = m.unique_d[s][i] * ln_delta;
+    f.delta_finite = fill_factors(slot.w.delta_plan[s], delta, tables.d_ln_delta, f.delta);
     const int nl = table_count(m.unique_l_count[s]);
     const FeqTermIndexes& kind = slot.w.delta_power_kinds[s];
     const double delta2 = delta * delta;
@@ -495,43 +591,42 @@ double refresh_non_analytic(const Slot& slot, int j, int k, double tau, double d
     for (int i = 0; i < nl; ++i) {
       const double dp = kind[i] >= 0 ? whole_power[kind[i]] : std::pow(delta, m.unique_l[s][i]);
       const double x = m.unique_g[s][i] * dp;
-      c.g_delta_l[s][i] = x;
+      tables.g_delta_l[i] = x;
       f.exp[i] = x == 0.0 ? 1.0 : checked_factor(exp_of_exponent(-x));
       f.delta_finite &= !std::isnan(f.exp[i]);
     }
     double d_low = 0.0, d_high = 0.0, g_low = 0.0, g_high = 0.0;
-    range_of_products(slot.w.delta_plan[s], c.d_ln_delta[s], nd, ln_delta, d_low, d_high);
-    range_of(c.g_delta_l[s], nl, g_low, g_high);
+    range_of_products(slot.w.delta_plan[s], tables.d_ln_delta, nd, ln_delta, d_low, d_high);
+    range_of(tables.g_delta_l, nl, g_low, g_high);
     f.delta_low = d_low - g_high;
     f.delta_high = d_high - g_low;
   }
 
-  const FeqTermValues& tl = c.t_ln_tau[s];
-  const FeqTermValues& dl = c.d_ln_delta[s];
-  const FeqTermValues& gl = c.g_delta_l[s];
-  const FeqTermIndexes& tm = m.t_map[s];
-  const FeqTermIndexes& dm = m.d_map[s];
-  const FeqTermIndexes& lm = m.l_map[s];
+  const FeqTermValues& tl = tt.t_ln_tau;
+  const FeqTermValues& dl = tables.d_ln_delta;
+  const FeqTermValues& gl = tables.g_delta_l;
+  const TermRecords& terms = slot.w.terms[s];
   const FeqTermValues& a = m.afeq[s];
-  FeqTermValues& value = c.term_value[s];
+  FeqTermValues& value = tables.term_value;
   const int ne = slot.normal(), ns = slot.special(ne);
   double alphar = 0.0;
   // Mostly every E lies well inside the window and every factor is finite: then the products
-  // alone give the values.
-  if (f.tau_finite && f.delta_finite &&
-      f.tau_low + f.delta_low > kLowestExponent + kWindowMargin &&
-      f.tau_high + f.delta_high < kHighestExponent - kWindowMargin) {
-    for (int k = 0; k < ne; ++k) {
-      value[k] = a[k] * f.tau[tm[k]] * f.delta[dm[k]] * f.exp[lm[k]];
-      alphar += value[k];
-    }
+  // alone give the values, and the delta factors come in the same pass.
+  if (tt.finite && f.delta_finite && tt.low + f.delta_low > kLowestExponent + kWindowMargin &&
+      tt.high + f.delta_high < kHighestExponent - kWindowMargin) {
+    if (set == 0u)
+      alphar = power_term_values<0u>(slot, tt, ne);
+    else if (set == kFirstAndSecond)
+      alphar = power_term_values<kFirstAndSecond>(slot, tt, ne);
+    else
+      alphar = power_term_values<kFirstAndSecond | kThird>(slot, tt, ne);
   } else {
     for (int k = 0; k < ne; ++k) {
-      const int it = tm[k], id = dm[k], il = lm[k];
+      const int it = terms[k].it, id = terms[k].id, il = terms[k].il;
       const double e = tl[it] + dl[id] - gl[il];
       double v = 0.0;
       if (e > kLowestExponent && e < kHighestExponent) {
-        v = a[k] * f.tau[it] * f.delta[id] * f.exp[il];
+        v = a[k] * tt.tau[it] * f.delta[id] * f.exp[il];
         if (std::isnan(v)) v = a[k] * window_exp(e);
       }
       value[k] = v;
@@ -542,10 +637,10 @@ double refresh_non_analytic(const Slot& slot, int j, int k, double tau, double d
     const int k = ne + j;
     const double parts = slot.gaussian(j) ? refresh_gaussian(slot, j, k, tau, delta)
                                           : refresh_non_analytic(slot, j, k, tau, delta);
-    value[k] = term_from_exponent(a[k], tl[tm[k]] + dl[dm[k]] + parts);
+    value[k] = term_from_exponent(a[k], tl[terms[k].it] + dl[terms[k].id] + parts);
     alphar += value[k];
   }
-  c.result[s][0][0] = alphar;
+  tables.result[0][0] = alphar;
   c.result_valid[s][0] = '1';
 }
 
@@ -553,24 +648,6 @@ double refresh_non_analytic(const Slot& slot, int j, int k, double tau, double d
 // Each term contributes T_k times a factor. Power, exponential and Gaussian terms separate in
 // tau and delta, so their mixed pairs are products of single-variable factors; non-analytic
 // terms do not separate and take the product rule over their parts.
-
-// What the sums over power and exponential terms read of one slot: T_k, t_k, d_k, l_k and
-// X_k = g_k delta^l_k.
-struct PowerTerms {
-  explicit PowerTerms(const Slot& slot)
-      : value(slot.c.term_value[slot.s]),
-        t(slot.m.tifeq[slot.s]),
-        d(slot.m.difeq[slot.s]),
-        l(slot.m.dlif[slot.s]),
-        g_delta_l(slot.c.g_delta_l[slot.s]),
-        l_map(slot.m.l_map[slot.s]),
-        count(slot.normal()) {}
-  double lx(int k) const { return l[k] * g_delta_l[l_map[k]]; }
-
-  const FeqTermValues &value, &t, &d, &l, &g_delta_l;
-  const FeqTermIndexes& l_map;
-  int count;
-};
 
 // Runs f(k, lane) over k < n, lane 0 for even k and 1 for odd k: sums kept per lane do not
 // wait on each other's additions.
@@ -584,55 +661,38 @@ void in_two_lanes(int n, F f) {
   if (k < n) f(k, 0);
 }
 
-// The factors of delta^j d^j/ddelta^j of each power term, with the sums of T_k times them
-// (the power terms' share of the delta orders, summed in the order of the terms): with
-// q = d - l X they are q, q (q - 1) - l^2 X and (q - 2) f2 - l^2 X (2 q - 1 + l).
+// The delta factors of each power and exponential term, with the sums of T_k times them (the
+// power terms' share of the delta orders, summed in the order of the terms), where the
+// refresh has not formed them.
 void form_delta_factors(const Slot& slot, unsigned set) {
-  const int s = slot.s;
-  const PowerTerms p(slot);
-  DeltaFactors& f = slot.w.delta_factors[s];
-  const auto third = [&p](int k, double lx, double q, double f2) {
-    return (q - 2.0) * f2 - p.l[k] * lx * (2.0 * q - 1.0 + p.l[k]);
-  };
+  const TermRecords& terms = slot.w.terms[slot.s];
+  StateTables& e = *slot.e;
+  DeltaFactors& f = e.delta_factors;
+  const int ne = slot.normal();
   // Several sums per term keep the additions busy without lanes.
-  if (set == (kFirstAndSecond | kThird)) {
-    double s1 = 0.0, s2 = 0.0, s3 = 0.0;
-    for (int k = 0; k < p.count; ++k) {
-      const double v = p.value[k], lx = p.lx(k), q = p.d[k] - lx;
-      const double f2 = q * (q - 1.0) - p.l[k] * lx;
-      const double f3 = third(k, lx, q, f2);
-      f.first[k] = q;
-      f.second[k] = f2;
+  double s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  for (int k = 0; k < ne; ++k) {
+    const TermRecord r = terms[k];
+    const double v = e.term_value[k];
+    const TermDeltaFactors x(r, e.g_delta_l[r.il]);
+    if ((set & kFirstAndSecond) != 0u) {
+      f.first[k] = x.q;
+      f.second[k] = x.f2;
+      s1 += v * x.q;
+      s2 += v * x.f2;
+    }
+    if ((set & kThird) != 0u) {
+      const double f3 = x.third(r);
       f.third[k] = f3;
-      s1 += v * q;
-      s2 += v * f2;
       s3 += v * f3;
     }
-    f.sum[1] = s1;
-    f.sum[2] = s2;
-    f.sum[3] = s3;
-  } else if (set == kFirstAndSecond) {
-    double s1 = 0.0, s2 = 0.0;
-    for (int k = 0; k < p.count; ++k) {
-      const double v = p.value[k], lx = p.lx(k), q = p.d[k] - lx;
-      const double f2 = q * (q - 1.0) - p.l[k] * lx;
-      f.first[k] = q;
-      f.second[k] = f2;
-      s1 += v * q;
-      s2 += v * f2;
-    }
-    f.sum[1] = s1;
-    f.sum[2] = s2;
-  } else {
-    double s3 = 0.0;
-    for (int k = 0; k < p.count; ++k) {
-      const double f3 = third(k, p.lx(k), f.first[k], f.second[k]);
-      f.third[k] = f3;
-      s3 += p.value[k] * f3;
-    }
-    f.sum[3] = s3;
   }
-  slot.w.delta_factors_ready[s] |= set;
+  if ((set & kFirstAndSecond) != 0u) {
+    f.sum[1] = s1;
+    f.sum[2] = s2;
+  }
+  if ((set & kThird) != 0u) f.sum[3] = s3;
+  e.delta_factors_ready |= set;
 }
 
 // The factor of tau^i d^i/dtau^i of a power term: t, t (t - 1), t (t - 1) (t - 2).
@@ -647,26 +707,25 @@ double tau_factor(double t) {
 // Sum over the power terms of T_k f_tau f_delta in two lanes.
 template <int I, int J>
 double power_terms_sum(const Slot& slot) {
-  const int s = slot.s;
-  const PowerTerms p(slot);
-  const DeltaFactors& f = slot.w.delta_factors[s];
+  const TermRecords& terms = slot.w.terms[slot.s];
+  const FeqTermValues& value = slot.e->term_value;
+  const DeltaFactors& f = slot.e->delta_factors;
   const FeqTermValues& fd = J == 1 ? f.first : J == 2 ? f.second : f.third;
   double sum[2] = {0.0, 0.0};
-  in_two_lanes(p.count, [&](int k, int lane) {
-    const double vt = I == 0 ? p.value[k] : p.value[k] * tau_factor<I>(p.t[k]);
+  in_two_lanes(slot.normal(), [&](int k, int lane) {
+    const double vt = I == 0 ? value[k] : value[k] * tau_factor<I>(terms[k].t);
     sum[lane] += J == 0 ? vt : vt * fd[k];
   });
   return sum[0] + sum[1];
 }
 
 double power_pair(const Slot& slot, int cell) {
-  const int s = slot.s;
   const int idel = cell % 4;
-  if (idel >= 1 && (slot.w.delta_factors_ready[s] & kFirstAndSecond) == 0u)
+  if (idel >= 1 && (slot.e->delta_factors_ready & kFirstAndSecond) == 0u)
     form_delta_factors(slot, kFirstAndSecond);
-  if (idel == 3 && (slot.w.delta_factors_ready[s] & kThird) == 0u) form_delta_factors(slot, kThird);
+  if (idel == 3 && (slot.e->delta_factors_ready & kThird) == 0u) form_delta_factors(slot, kThird);
   switch (cell) {
-    case 1: case 2: case 3: return slot.w.delta_factors[s].sum[idel];
+    case 1: case 2: case 3: return slot.e->delta_factors.sum[idel];
     case 4: return power_terms_sum<1, 0>(slot);
     case 5: return power_terms_sum<1, 1>(slot);
     case 6: return power_terms_sum<1, 2>(slot);
@@ -691,8 +750,8 @@ double gaussian_contribution(const Slot& slot, int j, int k, int itau, int idel,
                              double delta) {
   const int s = slot.s;
   const FeqModelData& m = slot.m;
-  const FeqSpecialTermState& st = m.special_term_state[s][j];
-  const double value = slot.c.term_value[s][k];
+  const FeqSpecialTermState& st = slot.e->special[j];
+  const double value = slot.e->term_value[k];
   const double ft = gaussian_factor(itau, m.tifeq[s][k], st.gauss_tau_factor, m.crt3[s][j],
                                     m.crt1[s][j], tau, st.tau_difference);
   const double fd = gaussian_factor(idel, m.difeq[s][k], st.gauss_delta_factor, m.crt2[s][j],
@@ -708,8 +767,8 @@ void complete_third_orders(const Slot& slot) {
   const int ne = slot.normal(), ns = slot.special(ne);
   for (int j = 0; j < ns; ++j) {
     const int k = ne + j;
-    if (slot.gaussian(j) || slot.c.term_value[s][k] == 0.0) continue;
-    NonAnalyticFactors& x = slot.w.non_analytic_factors[s][j];
+    if (slot.gaussian(j) || slot.e->term_value[k] == 0.0) continue;
+    NonAnalyticFactors& x = slot.e->non_analytic[j];
     x.f[3] = third_factor(tau_exponent(slot, j, k, tau));
     x.g[3] = third_factor(delta_exponent(slot, j, k, delta));
 
@@ -742,15 +801,14 @@ void complete_third_orders(const Slot& slot) {
     store_pair<2, 2>(x);
     store_pair<3, 0>(x);
   }
-  slot.w.third_orders_ready[s] = true;
+  slot.e->third_orders_ready = true;
 }
 
 // The factors hold whether or not the value carries Delta^b.
 double non_analytic_contribution(const Slot& slot, int j, int k, int itau, int idel) {
-  const int s = slot.s;
-  const double value = slot.c.term_value[s][k];
+  const double value = slot.e->term_value[k];
   if (value == 0.0) return 0.0;  // dropped, perhaps without finite factors
-  return value * slot.w.non_analytic_factors[s][j].pair[4 * itau + idel];
+  return value * slot.e->non_analytic[j].pair[4 * itau + idel];
 }
 
 double special_terms_sum(const Slot& slot, int itau, int idel) {
@@ -774,18 +832,17 @@ bool is_third_order(int cell) {
 // A pair above (0,0) at the state of the last refresh, summed and kept. Out of line, so that
 // a cache hit remains a short call.
 [[gnu::noinline]] double pair_value(int s, FeqModelData& data, FeqEvaluationCache& cache,
-                                    EvaluationCaches& caches, int cell) {
-  const Slot slot{s, data, cache, caches};
+                                    EvaluationCaches& caches, StateTables& tables, int cell) {
+  const Slot slot{s, data, cache, caches, &tables};
   const int itau = cell / 4, idel = cell % 4;
   double value = power_pair(slot, cell);
   const int ne = slot.normal();
   if (slot.special(ne) != 0) {
-    if (is_third_order(cell) && !slot.w.third_orders_ready[s]) complete_third_orders(slot);
+    if (is_third_order(cell) && !slot.e->third_orders_ready) complete_third_orders(slot);
     value += special_terms_sum(slot, itau, idel);
   }
-  FeqEvaluationCache& c = slot.c;
-  c.result[s][itau][idel] = value;
-  c.result_valid[s][cell] = '1';
+  slot.e->result[itau][idel] = value;
+  slot.c.result_valid[s][cell] = '1';
   return value;
 }
 
@@ -838,6 +895,8 @@ void BUILD_FEQ_EXPONENT_TABLES(int icomp) {
       ++nl;
     }
     m.l_map[s][k] = i;
+    evaluation_caches.terms[s][k] = {m.tifeq[s][k], m.difeq[s][k], m.dlif[s][k],
+                                     m.t_map[s][k], m.d_map[s][k], i};
   }
   m.unique_t_count[s] = nt;
   m.unique_d_count[s] = nd;
@@ -848,6 +907,8 @@ void BUILD_FEQ_EXPONENT_TABLES(int icomp) {
     evaluation_caches.delta_power_kinds[s][i] = delta_power_kind(m.unique_l[s][i]);
   for (int k = 0; k < kMaxFeqTerms; ++k)
     evaluation_caches.psi_exponents[s][k] = psi_exponent(m.dlif[s][k]);
+  // The kept states were formed with the tables as they were.
+  clear_cache(s);
 }
 
 void SETFEQ(int nread, int icomp, const FixedText<12>& /*hcas*/, int& ierr, ErrorText& herr) {
@@ -976,51 +1037,110 @@ void SETFEQ(int nread, int icomp, const FixedText<12>& /*hcas*/, int& ierr, Erro
 
 namespace {
 
-// The first refresh after a saved-state reset: every slot forgets its state before this one
-// is stored.
-[[gnu::noinline, gnu::cold]] void refresh_after_reset(int s, FeqModelData& data,
-                                                      FeqEvaluationCache& cache,
-                                                      EvaluationCaches& caches, double tau,
-                                                      double delta) {
-  feq_evaluation_cache.get();
-  refresh(s, data, cache, caches, tau, delta, false, false);
+bool near_tau(double kept, double tau) {
+  return kept != 0.0 && std::abs(tau - kept) < kTauTolerance;
+}
+bool near_delta(double kept, double delta) {
+  return kept != 0.0 && std::abs(delta - kept) < kDeltaTolerance;
+}
+
+// Makes the other kept state of slot s the current one.
+void swap_states(FeqEvaluationCache& c, int s) {
+  std::swap(c.last_tau[s], c.other_tau[s]);
+  std::swap(c.last_delta[s], c.other_delta[s]);
+  std::swap(c.result_valid[s], c.other_valid[s]);
+  c.entry[s] ^= 1;
+}
+
+// The delta part of one state's tables into another's, for a new state that shares it.
+void copy_delta_tables(const FeqModelData& m, int s, const StateTables& from, StateTables& to) {
+  const int nd = table_count(m.unique_d_count[s]), nl = table_count(m.unique_l_count[s]);
+  std::copy_n(from.d_ln_delta.begin(), nd, to.d_ln_delta.begin());
+  std::copy_n(from.factors.delta.begin(), nd, to.factors.delta.begin());
+  std::copy_n(from.g_delta_l.begin(), nl, to.g_delta_l.begin());
+  std::copy_n(from.factors.exp.begin(), nl, to.factors.exp.begin());
+  to.factors.delta_finite = from.factors.delta_finite;
+  to.factors.delta_low = from.factors.delta_low;
+  to.factors.delta_high = from.factors.delta_high;
+}
+
+// Slot s at a state that is not its current one: the other kept state when it is that state,
+// else a refresh in place of the other kept state, which has been used less recently. The tau
+// tables are shared where the states share tau: each state's stay those made at its tau,
+// because a refresh writes new ones only into the entry of the pair that the state it keeps
+// does not use. A saved-state reset since the last evaluation empties every slot first.
+[[gnu::noinline]] StateTables& move_to_other_state(int s, FeqModelData& m, FeqEvaluationCache& c,
+                                                   EvaluationCaches& w, bool kept, double tau,
+                                                   double delta, unsigned set) {
+  if (!kept) [[unlikely]]
+    feq_evaluation_cache.get();
+  const bool tau_of_current = near_tau(c.last_tau[s], tau);
+  const bool delta_of_current = near_delta(c.last_delta[s], delta);
+  swap_states(c, s);
+  StateTables& tables = w.states[s][c.entry[s] & 1];
+  // The other state answers when its tables are those that a refresh from the state just
+  // left would use, and its special terms were formed at this very state: then it holds what
+  // that refresh would give, to the last bit.
+  const bool tau_tables = tau_of_current ? c.last_tau[s] == c.other_tau[s] : c.last_tau[s] == tau;
+  const bool delta_tables =
+      delta_of_current ? c.last_delta[s] == c.other_delta[s] : c.last_delta[s] == delta;
+  const bool special_terms = special_count(m, s, normal_count(m, s)) == 0 ||
+                             (tables.refresh_tau == tau && tables.refresh_delta == delta);
+  if (tau_tables && delta_tables && special_terms && c.last_tau[s] != 0.0) return tables;
+  // The state just left gives what it shares with the new one, as a single kept state would;
+  // the rest is made anew.
+  const StateTables& kept_state = w.states[s][(c.entry[s] & 1) ^ 1];
+  if (tau_of_current) {
+    tables.tau_index = kept_state.tau_index;
+    c.last_tau[s] = c.other_tau[s];
+  } else {
+    tables.tau_index = (kept_state.tau_index & 1) ^ 1;
+  }
+  if (delta_of_current) {
+    copy_delta_tables(m, s, kept_state, tables);
+    c.last_delta[s] = c.other_delta[s];
+  }
+  refresh(s, m, c, w, tables, tau, delta, tau_of_current, delta_of_current, set);
+  return tables;
 }
 
 // Brings the cache of slot s to (tau, delta) unless it holds that state already and no
-// saved-state reset came since it was stored.
-[[gnu::always_inline]] inline void move_to_state(const Slot& slot, bool kept, double tau,
-                                                double delta) {
+// saved-state reset came since it was stored, and binds the slot to the state's tables. set
+// names the delta factors that the pairs asked for will need.
+[[gnu::always_inline]] inline void move_to_state(Slot& slot, bool kept, double tau,
+                                                double delta, unsigned set) {
   const int s = slot.s;
-  const FeqEvaluationCache& c = slot.c;
-  const bool same_tau = c.last_tau[s] != 0.0 && std::abs(tau - c.last_tau[s]) < kTauTolerance;
-  const bool same_delta =
-      c.last_delta[s] != 0.0 && std::abs(delta - c.last_delta[s]) < kDeltaTolerance;
-  if (kept && (!same_tau || !same_delta))
-    refresh(s, slot.m, slot.c, slot.w, tau, delta, same_tau, same_delta);
-  else if (!kept)
-    refresh_after_reset(s, slot.m, slot.c, slot.w, tau, delta);
+  FeqEvaluationCache& c = slot.c;
+  if (kept && near_tau(c.last_tau[s], tau) && near_delta(c.last_delta[s], delta)) [[likely]]
+    slot.e = &slot.w.states[s][c.entry[s] & 1];
+  else
+    slot.e = &move_to_other_state(s, slot.m, c, slot.w, kept, tau, delta, set);
 }
 
 // A supported cell at the cache's state: kept, or summed and kept.
 double cell_value(const Slot& slot, int cell) {
   const int s = slot.s;
-  const FeqEvaluationCache& c = slot.c;
-  if (c.result_valid[s][cell] == '1') return c.result[s][cell / 4][cell % 4];
+  StateTables& e = *slot.e;
+  if (slot.c.result_valid[s][cell] == '1') return e.result[cell / 4][cell % 4];
   // A delta order whose power-term sum is formed is that sum when there are no special terms,
   // as pair_value() would find it.
   const unsigned needed = cell == 3 ? kFirstAndSecond | kThird : kFirstAndSecond;
-  if (cell >= 1 && cell < 4 && slot.m.ncrt[s] <= 0 &&
-      (slot.w.delta_factors_ready[s] & needed) == needed) {
-    const double value = slot.w.delta_factors[s].sum[cell];
-    slot.c.result[s][0][cell] = value;
+  if (cell >= 1 && cell < 4 && slot.m.ncrt[s] <= 0 && (e.delta_factors_ready & needed) == needed) {
+    const double value = e.delta_factors.sum[cell];
+    e.result[0][cell] = value;
     slot.c.result_valid[s][cell] = '1';
     return value;
   }
-  return pair_value(s, slot.m, slot.c, slot.w, cell);
+  return pair_value(s, slot.m, slot.c, slot.w, e, cell);
 }
 
 bool refused(int icomp, double tau, double delta) {
   return delta <= kMinDelta || !(tau > 0.0) || !SlotArray<int>::valid(icomp);
+}
+
+// The delta factors that a pair of delta order idel is formed from.
+unsigned delta_factor_set(int idel) {
+  return idel == 3 ? kFirstAndSecond | kThird : idel >= 1 ? kFirstAndSecond : 0u;
 }
 
 bool supported(int itau, int idel) {
@@ -1033,8 +1153,8 @@ bool supported(int itau, int idel) {
 double FEQ_RESIDUAL_HELMHOLTZ(int icomp, int itau, int idel, double tau, double delta) {
   if (refused(icomp, tau, delta) || !supported(itau, idel)) return 0.0;
   bool kept = false;
-  const Slot slot = slot_of(icomp, kept);
-  move_to_state(slot, kept, tau, delta);
+  Slot slot = slot_of(icomp, kept);
+  move_to_state(slot, kept, tau, delta, delta_factor_set(idel));
   return cell_value(slot, 4 * itau + idel);
 }
 
@@ -1045,13 +1165,14 @@ void feq_residual_pairs(int icomp, double tau, double delta, const int* itau, co
     for (int i = 0; i < n; ++i) out[i] = 0.0;
     return;
   }
+  unsigned set = 0u;
+  for (int i = 0; i < n; ++i)
+    if (supported(itau[i], idel[i])) set |= delta_factor_set(idel[i]);
   bool kept = false;
-  const Slot slot = slot_of(icomp, kept);
-  move_to_state(slot, kept, tau, delta);
+  Slot slot = slot_of(icomp, kept);
+  move_to_state(slot, kept, tau, delta, set);
   // A third delta order among the pairs: all delta factors in one pass over the terms.
-  bool third = false;
-  for (int i = 0; i < n; ++i) third = third || (idel[i] == 3 && supported(itau[i], idel[i]));
-  if (third && slot.w.delta_factors_ready[icomp] == 0u)
+  if ((set & kThird) != 0u && slot.e->delta_factors_ready == 0u)
     form_delta_factors(slot, kFirstAndSecond | kThird);
   for (int i = 0; i < n; ++i)
     out[i] = supported(itau[i], idel[i]) ? cell_value(slot, 4 * itau[i] + idel[i]) : 0.0;

@@ -18,20 +18,6 @@ using FeqTermValues = std::array<double, kMaxFeqTerms>;
 using FeqTermIndexes = std::array<int, kMaxFeqTerms>;
 using FeqSpecialValues = std::array<double, kMaxFeqSpecialTerms>;
 
-// One special term at the state of the last refresh. Gaussian terms: the differences
-// u = delta - crt5 and v = tau - crt4, the exponent parts crt2 u^l and crt3 v^m, and the first
-// factors l crt2 delta u^(l-1) and m crt3 tau v^(m-1). Non-analytic terms: delta - 1 and
-// 1 - tau (kept at least 1e-10 from 0), the exponent parts of psi, Delta^b, and the
-// derivatives of Delta^b divided by Delta^b (d/ddelta, d/dtau, d2/dtau ddelta, d2/dtau2,
-// d2/ddelta2); the third orders are formed from them at the first request.
-struct FeqSpecialTermState {
-  double delta_difference = 0.0, tau_difference = 0.0;
-  double tau_part = 0.0, delta_part = 0.0;
-  double gauss_delta_factor = 0.0, gauss_tau_factor = 0.0;
-  double delta_b = 1.0, delta_b_d = 0.0, delta_b_t = 0.0, delta_b_td = 0.0, delta_b_tt = 0.0,
-         delta_b_dd = 0.0;
-};
-
 struct FeqModelData {
   // Counts.
   SlotArray<int> ntermf, ncfeq, unique_t_count, unique_d_count, unique_l_count, ncrt;
@@ -44,7 +30,6 @@ struct FeqModelData {
   // Limits and constants (mol/L, K, kPa, g/mol, J/(mol K)).
   SlotArray<double> rho0feq, t0feq, pcfeq, rhocfeq, tcfeq, wmfeq, rfeq, ptpfeq, dtpfeq;
   SlotArray<double> tminfeq, tmaxfeq, pmaxfeq;
-  SlotArray<std::array<FeqSpecialTermState, kMaxFeqSpecialTerms>> special_term_state;
   SlotArray<FeqSpecialValues> crt2, crt3, crt4, crt5, crt6, crt7, crt8;
   // Index (from 0) of each term's t in unique_t, d in unique_d and (l, g) in unique_l/unique_g.
   SlotArray<FeqTermIndexes> t_map, d_map, l_map;
@@ -53,21 +38,28 @@ struct FeqModelData {
   SlotArray<Logical> feq_skip_delta_factor;
 };
 
-// Per slot: the term values and power tables at (last_tau, last_delta) and the results
-// A(itau, idel), itau and idel 0..3, with '1' in result_valid[4 itau + idel] while the cell
-// holds the value for that state.
+// Per slot, two evaluated states: a saturation step moves between a liquid and a vapour
+// density at one temperature, so that one kept state would be lost at every step. The current
+// state is (last_tau, last_delta), with '1' in result_valid[4 itau + idel] while the result
+// A(itau, idel), itau and idel 0..3, is held for it; the other kept state is (other_tau,
+// other_delta) with other_valid. A state whose tau is 0 is empty. The results and term tables
+// of the two states sit with the evaluator, entry naming those of the current state.
 struct FeqEvaluationCache {
-  SlotArray<FeqTermValues> term_value;
+  using Results = std::array<std::array<double, 4>, 4>;
+  using Valid = std::array<char, 16>;
   SlotArray<double> last_delta, last_tau;
-  SlotArray<FeqTermValues> t_ln_tau, d_ln_delta, g_delta_l;
-  SlotArray<std::array<std::array<double, 4>, 4>> result;
-  SlotArray<std::array<char, 16>> result_valid;
+  SlotArray<Valid> result_valid;
+  SlotArray<double> other_delta, other_tau;
+  SlotArray<Valid> other_valid;
+  SlotArray<int> entry;
 
   // The saved-state reset: no slot holds a state, so that the next evaluation of each
   // recomputes every term and table.
   void reset() {
     last_tau.fill(0.0);
     last_delta.fill(0.0);
+    other_tau.fill(0.0);
+    other_delta.fill(0.0);
   }
 };
 
