@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
@@ -139,15 +140,6 @@ struct FactorTables {
   bool delta_finite = false;
   double delta_low = 0.0, delta_high = 0.0;
 };
-
-// What the power and exponential terms read of a slot's fluid data, one record per term in one
-// stream: the exponents t, d and l, and where the term's tau^t, delta^d and (l, g) factors sit
-// in the tables. Made with the exponent tables; the coefficients are read where they are kept.
-struct TermRecord {
-  double t = 0.0, d = 0.0, l = 0.0;
-  int it = 0, id = 0, il = 0;
-};
-using TermRecords = std::array<TermRecord, kMaxFeqTerms>;
 
 // Every E within this distance of the window's inside counts as inside: far more than the
 // rounding of a sum of three products.
@@ -332,7 +324,6 @@ struct StateTables {
 struct EvaluationCaches {
   SlotArray<std::array<StateTables, 2>> states;
   SlotArray<std::array<TauTables, 2>> tau_tables;
-  SlotArray<TermRecords> terms;
   SlotArray<PowerPlan> tau_plan, delta_plan;
   SlotArray<FeqTermIndexes> delta_power_kinds;  // of each distinct (l, g)
   SlotArray<FeqTermIndexes> psi_exponents;      // of each term, read as a non-analytic one
@@ -506,49 +497,109 @@ double refresh_non_analytic(const Slot& slot, int j, int k, double tau, double d
 
 // ---- refresh --------------------------------------------------------------------------------
 
-// The delta factors of one power or exponential term with X = g delta^l: with
-// q = d - l X they are q, q (q - 1) - l^2 X and (q - 2) f2 - l^2 X (2 q - 1 + l).
-struct TermDeltaFactors {
-  double lx, q, f2;
-  TermDeltaFactors(const TermRecord& r, double x)
-      : lx(r.l * x), q(r.d - lx), f2(q * (q - 1.0) - r.l * lx) {}
-  double third(const TermRecord& r) const {
-    return (q - 2.0) * f2 - r.l * lx * (2.0 * q - 1.0 + r.l);
-  }
+// What the sums over power and exponential terms read of one slot: T_k, t_k, d_k, l_k and
+// X_k = g_k delta^l_k.
+struct PowerTerms {
+  explicit PowerTerms(const Slot& slot)
+      : value(slot.e->term_value),
+        t(slot.m.tifeq[slot.s]),
+        d(slot.m.difeq[slot.s]),
+        l(slot.m.dlif[slot.s]),
+        g_delta_l(slot.e->g_delta_l),
+        l_map(slot.m.l_map[slot.s]),
+        count(slot.normal()) {}
+  double lx(int k) const { return l[k] * g_delta_l[l_map[k]]; }
+
+  const FeqTermValues &value, &t, &d, &l, &g_delta_l;
+  const FeqTermIndexes& l_map;
+  int count;
 };
+
+// The factors of delta^j d^j/ddelta^j of a power or exponential term: with q = d - l X they
+// are q, q (q - 1) - l^2 X and (q - 2) f2 - l^2 X (2 q - 1 + l).
+double second_delta_factor(double l, double lx, double q) { return q * (q - 1.0) - l * lx; }
+double third_delta_factor(double l, double lx, double q, double f2) {
+  return (q - 2.0) * f2 - l * lx * (2.0 * q - 1.0 + l);
+}
+
+#if defined(__GNUC__)
+// Two lanes of doubles: the delta factors of two terms at once, each lane exactly as the
+// scalar expressions form it.
+using DoublePair = double __attribute__((vector_size(16)));
+DoublePair load_lanes(const double* p) {
+  DoublePair v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+void store_lanes(double* p, DoublePair v) { std::memcpy(p, &v, sizeof v); }
+#endif
+
+// The delta factors of the power and exponential terms k < ne from X_k = g_k delta^l_k, two
+// terms at a time (an odd count forms one more, unused entry: the tables have room).
+template <bool Third>
+void form_term_delta_factors(const FeqModelData& m, int s, const FeqTermValues& x, int ne,
+                             DeltaFactors& df) {
+  const double* d = m.difeq[s].data();
+  const double* l = m.dlif[s].data();
+#if defined(__GNUC__)
+  static_assert(kMaxFeqTerms % 2 == 0);
+  const DoublePair one = {1.0, 1.0}, two = {2.0, 2.0};
+  for (int k = 0; k < ne; k += 2) {
+    const DoublePair lk = load_lanes(l + k), lx = lk * load_lanes(x.data() + k);
+    const DoublePair q = load_lanes(d + k) - lx;
+    const DoublePair f2 = q * (q - one) - lk * lx;
+    store_lanes(df.first.data() + k, q);
+    store_lanes(df.second.data() + k, f2);
+    if constexpr (Third)
+      store_lanes(df.third.data() + k, (q - two) * f2 - lk * lx * (two * q - one + lk));
+  }
+#else
+  for (int k = 0; k < ne; ++k) {
+    const double lk = l[k], lx = lk * x[k], q = d[k] - lx;
+    const double f2 = second_delta_factor(lk, lx, q);
+    df.first[k] = q;
+    df.second[k] = f2;
+    if constexpr (Third) df.third[k] = third_delta_factor(lk, lx, q, f2);
+  }
+#endif
+}
 
 // The values T_k of the power and exponential terms from the factor tables, every E being
 // inside the window; with the delta factors of the set and their sums when set is not 0.
 template <unsigned Set>
 double power_term_values(const Slot& slot, const TauTables& tt, int ne) {
-  const FeqTermValues& a = slot.m.afeq[slot.s];
-  const TermRecords& terms = slot.w.terms[slot.s];
+  const FeqModelData& m = slot.m;
+  const int s = slot.s;
+  const FeqTermValues& a = m.afeq[s];
+  const FeqTermIndexes& tm = m.t_map[s];
+  const FeqTermIndexes& dm = m.d_map[s];
+  const FeqTermIndexes& lm = m.l_map[s];
   StateTables& e = *slot.e;
   const FactorTables& f = e.factors;
-  DeltaFactors& df = e.delta_factors;
-  double alphar = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  FeqTermValues x;  // X_k of each term
+  double alphar = 0.0;
   for (int k = 0; k < ne; ++k) {
-    const TermRecord r = terms[k];
-    const double v = a[k] * tt.tau[r.it] * f.delta[r.id] * f.exp[r.il];
+    const int il = lm[k];
+    const double v = a[k] * tt.tau[tm[k]] * f.delta[dm[k]] * f.exp[il];
     e.term_value[k] = v;
     alphar += v;
-    if constexpr (Set != 0u) {
-      const TermDeltaFactors x(r, e.g_delta_l[r.il]);
-      df.first[k] = x.q;
-      df.second[k] = x.f2;
-      s1 += v * x.q;
-      s2 += v * x.f2;
-      if constexpr ((Set & kThird) != 0u) {
-        const double f3 = x.third(r);
-        df.third[k] = f3;
-        s3 += v * f3;
-      }
-    }
+    if constexpr (Set != 0u) x[k] = e.g_delta_l[il];
   }
   if constexpr (Set != 0u) {
+    if (ne % 2 != 0) x[ne] = 0.0;
+    DeltaFactors& df = e.delta_factors;
+    constexpr bool third = (Set & kThird) != 0u;
+    form_term_delta_factors<third>(m, s, x, ne, df);
+    double s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    for (int k = 0; k < ne; ++k) {
+      const double v = e.term_value[k];
+      s1 += v * df.first[k];
+      s2 += v * df.second[k];
+      if constexpr (third) s3 += v * df.third[k];
+    }
     df.sum[1] = s1;
     df.sum[2] = s2;
-    if constexpr ((Set & kThird) != 0u) df.sum[3] = s3;
+    if constexpr (third) df.sum[3] = s3;
     e.delta_factors_ready = Set;
   }
   return alphar;
@@ -605,7 +656,9 @@ double power_term_values(const Slot& slot, const TauTables& tt, int ne) {
   const FeqTermValues& tl = tt.t_ln_tau;
   const FeqTermValues& dl = tables.d_ln_delta;
   const FeqTermValues& gl = tables.g_delta_l;
-  const TermRecords& terms = slot.w.terms[s];
+  const FeqTermIndexes& tm = m.t_map[s];
+  const FeqTermIndexes& dm = m.d_map[s];
+  const FeqTermIndexes& lm = m.l_map[s];
   const FeqTermValues& a = m.afeq[s];
   FeqTermValues& value = tables.term_value;
   const int ne = slot.normal(), ns = slot.special(ne);
@@ -622,7 +675,7 @@ double power_term_values(const Slot& slot, const TauTables& tt, int ne) {
       alphar = power_term_values<kFirstAndSecond | kThird>(slot, tt, ne);
   } else {
     for (int k = 0; k < ne; ++k) {
-      const int it = terms[k].it, id = terms[k].id, il = terms[k].il;
+      const int it = tm[k], id = dm[k], il = lm[k];
       const double e = tl[it] + dl[id] - gl[il];
       double v = 0.0;
       if (e > kLowestExponent && e < kHighestExponent) {
@@ -637,7 +690,7 @@ double power_term_values(const Slot& slot, const TauTables& tt, int ne) {
     const int k = ne + j;
     const double parts = slot.gaussian(j) ? refresh_gaussian(slot, j, k, tau, delta)
                                           : refresh_non_analytic(slot, j, k, tau, delta);
-    value[k] = term_from_exponent(a[k], tl[terms[k].it] + dl[terms[k].id] + parts);
+    value[k] = term_from_exponent(a[k], tl[tm[k]] + dl[dm[k]] + parts);
     alphar += value[k];
   }
   tables.result[0][0] = alphar;
@@ -665,34 +718,47 @@ void in_two_lanes(int n, F f) {
 // power terms' share of the delta orders, summed in the order of the terms), where the
 // refresh has not formed them.
 void form_delta_factors(const Slot& slot, unsigned set) {
-  const TermRecords& terms = slot.w.terms[slot.s];
-  StateTables& e = *slot.e;
-  DeltaFactors& f = e.delta_factors;
-  const int ne = slot.normal();
+  const PowerTerms p(slot);
+  DeltaFactors& f = slot.e->delta_factors;
   // Several sums per term keep the additions busy without lanes.
-  double s1 = 0.0, s2 = 0.0, s3 = 0.0;
-  for (int k = 0; k < ne; ++k) {
-    const TermRecord r = terms[k];
-    const double v = e.term_value[k];
-    const TermDeltaFactors x(r, e.g_delta_l[r.il]);
-    if ((set & kFirstAndSecond) != 0u) {
-      f.first[k] = x.q;
-      f.second[k] = x.f2;
-      s1 += v * x.q;
-      s2 += v * x.f2;
-    }
-    if ((set & kThird) != 0u) {
-      const double f3 = x.third(r);
+  if (set == (kFirstAndSecond | kThird)) {
+    double s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    for (int k = 0; k < p.count; ++k) {
+      const double v = p.value[k], lk = p.l[k], lx = p.lx(k), q = p.d[k] - lx;
+      const double f2 = second_delta_factor(lk, lx, q);
+      const double f3 = third_delta_factor(lk, lx, q, f2);
+      f.first[k] = q;
+      f.second[k] = f2;
       f.third[k] = f3;
+      s1 += v * q;
+      s2 += v * f2;
       s3 += v * f3;
     }
-  }
-  if ((set & kFirstAndSecond) != 0u) {
     f.sum[1] = s1;
     f.sum[2] = s2;
+    f.sum[3] = s3;
+  } else if (set == kFirstAndSecond) {
+    double s1 = 0.0, s2 = 0.0;
+    for (int k = 0; k < p.count; ++k) {
+      const double v = p.value[k], lk = p.l[k], lx = p.lx(k), q = p.d[k] - lx;
+      const double f2 = second_delta_factor(lk, lx, q);
+      f.first[k] = q;
+      f.second[k] = f2;
+      s1 += v * q;
+      s2 += v * f2;
+    }
+    f.sum[1] = s1;
+    f.sum[2] = s2;
+  } else {
+    double s3 = 0.0;
+    for (int k = 0; k < p.count; ++k) {
+      const double f3 = third_delta_factor(p.l[k], p.lx(k), f.first[k], f.second[k]);
+      f.third[k] = f3;
+      s3 += p.value[k] * f3;
+    }
+    f.sum[3] = s3;
   }
-  if ((set & kThird) != 0u) f.sum[3] = s3;
-  e.delta_factors_ready |= set;
+  slot.e->delta_factors_ready |= set;
 }
 
 // The factor of tau^i d^i/dtau^i of a power term: t, t (t - 1), t (t - 1) (t - 2).
@@ -707,13 +773,12 @@ double tau_factor(double t) {
 // Sum over the power terms of T_k f_tau f_delta in two lanes.
 template <int I, int J>
 double power_terms_sum(const Slot& slot) {
-  const TermRecords& terms = slot.w.terms[slot.s];
-  const FeqTermValues& value = slot.e->term_value;
+  const PowerTerms p(slot);
   const DeltaFactors& f = slot.e->delta_factors;
   const FeqTermValues& fd = J == 1 ? f.first : J == 2 ? f.second : f.third;
   double sum[2] = {0.0, 0.0};
-  in_two_lanes(slot.normal(), [&](int k, int lane) {
-    const double vt = I == 0 ? value[k] : value[k] * tau_factor<I>(terms[k].t);
+  in_two_lanes(p.count, [&](int k, int lane) {
+    const double vt = I == 0 ? p.value[k] : p.value[k] * tau_factor<I>(p.t[k]);
     sum[lane] += J == 0 ? vt : vt * fd[k];
   });
   return sum[0] + sum[1];
@@ -895,8 +960,6 @@ void BUILD_FEQ_EXPONENT_TABLES(int icomp) {
       ++nl;
     }
     m.l_map[s][k] = i;
-    evaluation_caches.terms[s][k] = {m.tifeq[s][k], m.difeq[s][k], m.dlif[s][k],
-                                     m.t_map[s][k], m.d_map[s][k], i};
   }
   m.unique_t_count[s] = nt;
   m.unique_d_count[s] = nd;
