@@ -431,6 +431,95 @@ TEST_F(FeqEos, CacheAnswersRepeatedStatesUntilInvalidated) {
   EXPECT_EQ(c.last_delta[1], 0.0);
 }
 
+// Every supported pair of a state, (0,0) first.
+std::vector<double> all_pairs(double tau, double delta) {
+  std::vector<double> v{feq(0, 0, tau, delta)};
+  for (Pair p : kAllPairs) v.push_back(feq(p.itau, p.idel, tau, delta));
+  return v;
+}
+
+TEST_F(FeqEos, TwoKeptStatesAnswerAsAFreshEvaluation) {
+  // A saturation step's pattern: liquid and vapour at one tau, then both at the next tau, with
+  // returns to states already seen; the special terms of CO2 and water included.
+  struct State {
+    double tau, delta;
+  };
+  const State sequence[] = {{1.2, 2.6},  {1.2, 0.05}, {1.2, 2.6},  {1.1, 2.4},  {1.1, 0.1},
+                            {1.2, 0.05}, {1.1, 2.4},  {1.1, 0.1},  {1.2, 2.6},  {1.1, 0.1}};
+  for (const char* fixture : {"feq_r134a.dat", "feq_co2.dat", "feq_water.dat"}) {
+    SCOPED_TRACE(fixture);
+    load(fixture);
+    std::vector<std::vector<double>> fresh;
+    for (const State& st : sequence) {
+      forget_saved_state();
+      fresh.push_back(all_pairs(st.tau, st.delta));
+    }
+    forget_saved_state();
+    for (std::size_t i = 0; i < std::size(sequence); ++i) {
+      SCOPED_TRACE(i);
+      const State& st = sequence[i];
+      // A Gibbs-energy request first, then every pair.
+      EXPECT_EQ(feq(0, 1, st.tau, st.delta), fresh[i][1]);
+      EXPECT_EQ(all_pairs(st.tau, st.delta), fresh[i]);
+    }
+  }
+
+  // A state within the tolerance of the other kept state, with the current state's tau tables:
+  // the special terms still come at the state asked for, as with one kept state.
+  load("feq_co2.dat");
+  const double near = 1.02 + 9e-13;
+  forget_saved_state();
+  feq(0, 0, 1.02, 0.05);
+  const std::vector<double> after_one = all_pairs(near, 1.05);
+  forget_saved_state();
+  const std::vector<double> exact = all_pairs(1.02, 1.05);
+  ASSERT_NE(after_one, exact);
+  feq(0, 0, 1.02, 0.05);
+  EXPECT_EQ(all_pairs(near, 1.05), after_one);
+
+  // The other kept state keeps every pair it has formed.
+  load("feq_r134a.dat");
+  const FeqEvaluationCache& c = *feq_evaluation_cache;
+  all_pairs(1.2, 2.6);
+  feq(0, 0, 1.2, 0.05);
+  EXPECT_EQ(std::string(c.result_valid[1].data(), 16), "1000000000000000");
+  feq(0, 0, 1.2, 2.6);
+  EXPECT_EQ(std::string(c.result_valid[1].data(), 16), "1111111011101000");
+  EXPECT_EQ(c.last_delta[1], 2.6);
+  EXPECT_EQ(c.other_delta[1], 0.05);
+}
+
+TEST_F(FeqEos, ACoefficientWrittenByNameReachesBothKeptStates) {
+  load("feq_r134a.dat");
+  const BlockTerms b = parse_block(read_text(data_file("feq_r134a.dat")));
+  const std::vector<double>& first = b.normal[0];  // a t d l of a power term
+  ASSERT_EQ(first[3], 0.0);
+  const double tau = 1.2, liquid = 2.6, vapour = 0.05;
+  const std::vector<double> before_liquid = all_pairs(tau, liquid);
+  const std::vector<double> before_vapour = all_pairs(tau, vapour);
+
+  FeqModelData& m = feq_model_data;
+  const int n = m.ntermf[1] + m.ncrt[1];
+  std::vector<double> a(m.afeq[1].begin(), m.afeq[1].begin() + n);
+  a[0] *= 2.0;
+  PathText hstr;
+  int ilng = 0, ierr = 0;
+  double dbl = 0.0;
+  ErrorText herr;
+  PASSCMN("afeq", 1, 1, 0, hstr, ilng, dbl, a, ierr, herr);
+  ASSERT_EQ(ierr, 0);
+
+  // A doubled a1 adds the first term once more: a1 tau^t delta^d, and in (0,1) d times that.
+  for (double delta : {liquid, vapour}) {
+    SCOPED_TRACE(delta);
+    const double term = first[0] * std::pow(tau, first[1]) * std::pow(delta, first[2]);
+    const std::vector<double>& before = delta == liquid ? before_liquid : before_vapour;
+    EXPECT_NEAR(feq(0, 0, tau, delta) - before[0], term, 1e-13 * std::abs(before[0]) + 1e-15);
+    EXPECT_NEAR(feq(0, 1, tau, delta) - before[1], first[2] * term,
+                1e-13 * std::abs(before[1]) + 1e-15);
+  }
+}
+
 TEST_F(FeqEos, TermsOutsideTheExponentWindowAreDropped) {
   struct Case {
     const char* term;  // a t d l
