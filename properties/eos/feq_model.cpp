@@ -1180,13 +1180,12 @@ void copy_delta_tables(const FeqModelData& m, int s, const StateTables& from, St
     slot.e = &move_to_other_state(s, slot.m, c, slot.w, kept, tau, delta, set);
 }
 
-// A supported cell at the cache's state: kept, or summed and kept.
-double cell_value(const Slot& slot, int cell) {
+// A supported cell not yet kept at the cache's state, summed and kept. A delta order whose
+// power-term sum is formed is that sum when there are no special terms, as pair_value() would
+// find it.
+[[gnu::noinline]] double new_cell_value(const Slot& slot, int cell) {
   const int s = slot.s;
   StateTables& e = *slot.e;
-  if (slot.c.result_valid[s][cell] == '1') return e.result[cell / 4][cell % 4];
-  // A delta order whose power-term sum is formed is that sum when there are no special terms,
-  // as pair_value() would find it.
   const unsigned needed = cell == 3 ? kFirstAndSecond | kThird : kFirstAndSecond;
   if (cell >= 1 && cell < 4 && slot.m.ncrt[s] <= 0 && (e.delta_factors_ready & needed) == needed) {
     const double value = e.delta_factors.sum[cell];
@@ -1195,6 +1194,12 @@ double cell_value(const Slot& slot, int cell) {
     return value;
   }
   return pair_value(s, slot.m, slot.c, slot.w, e, cell);
+}
+
+// A supported cell at the cache's state: kept, or summed and kept.
+[[gnu::always_inline]] inline double cell_value(const Slot& slot, int cell) {
+  if (slot.c.result_valid[slot.s][cell] == '1') return slot.e->result[cell / 4][cell % 4];
+  return new_cell_value(slot, cell);
 }
 
 bool refused(int icomp, double tau, double delta) {
@@ -1228,17 +1233,27 @@ void feq_residual_pairs(int icomp, double tau, double delta, const int* itau, co
     for (int i = 0; i < n; ++i) out[i] = 0.0;
     return;
   }
+  // The cell of each pair, -1 where none is supported, and the delta factors they need.
+  constexpr int kMostPairs = 16;
+  int cells[kMostPairs];
   unsigned set = 0u;
-  for (int i = 0; i < n; ++i)
-    if (supported(itau[i], idel[i])) set |= delta_factor_set(idel[i]);
+  for (int i = 0; i < n; ++i) {
+    const int cell = supported(itau[i], idel[i]) ? 4 * itau[i] + idel[i] : -1;
+    if (i < kMostPairs) cells[i] = cell;
+    if (cell >= 0) set |= delta_factor_set(idel[i]);
+  }
   bool kept = false;
   Slot slot = slot_of(icomp, kept);
   move_to_state(slot, kept, tau, delta, set);
   // A third delta order among the pairs: all delta factors in one pass over the terms.
   if ((set & kThird) != 0u && slot.e->delta_factors_ready == 0u)
     form_delta_factors(slot, kFirstAndSecond | kThird);
-  for (int i = 0; i < n; ++i)
-    out[i] = supported(itau[i], idel[i]) ? cell_value(slot, 4 * itau[i] + idel[i]) : 0.0;
+  for (int i = 0; i < n; ++i) {
+    const int cell = i < kMostPairs                ? cells[i]
+                     : supported(itau[i], idel[i]) ? 4 * itau[i] + idel[i]
+                                                   : -1;
+    out[i] = cell >= 0 ? cell_value(slot, cell) : 0.0;
+  }
 }
 
 void FEQ_REDUCING_PARAMETERS(int icomp, double& tred, double& dred) {
