@@ -520,6 +520,26 @@ TEST_F(FeqEos, ACoefficientWrittenByNameReachesBothKeptStates) {
   }
 }
 
+TEST_F(FeqEos, RebuiltExponentTablesEmptyTheKeptStates) {
+  load("feq_r134a.dat");
+  const BlockTerms b = parse_block(read_text(data_file("feq_r134a.dat")));
+  const std::vector<double>& first = b.normal[0];  // a t d l of a power term
+  ASSERT_EQ(first[3], 0.0);
+  const double tau = 1.2, liquid = 2.6, vapour = 0.05;
+  const double before_liquid = feq(0, 0, tau, liquid);
+  const double before_vapour = feq(0, 0, tau, vapour);
+  // One more power of tau in the first term, written behind the cache and rebuilt.
+  feq_model_data.tifeq[1][0] += 1.0;
+  BUILD_FEQ_EXPONENT_TABLES(1);
+  for (double delta : {liquid, vapour}) {
+    SCOPED_TRACE(delta);
+    const double before = delta == liquid ? before_liquid : before_vapour;
+    const double change = first[0] * std::pow(delta, first[2]) *
+                          (std::pow(tau, first[1] + 1.0) - std::pow(tau, first[1]));
+    EXPECT_NEAR(feq(0, 0, tau, delta) - before, change, 1e-13 * std::abs(before));
+  }
+}
+
 TEST_F(FeqEos, TermsOutsideTheExponentWindowAreDropped) {
   struct Case {
     const char* term;  // a t d l
