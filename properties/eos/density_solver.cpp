@@ -10,7 +10,6 @@
 #include "platform/fortran_format.h"
 #include "properties/eos/api.h"
 #include "properties/eos/composition_rules.h"
-#include "properties/eos/density_solver.h"
 #include "properties/eos/mixture_models.h"
 #include "properties/eos/property_frame.h"
 #include "properties/setup/api.h"
@@ -94,9 +93,6 @@ class DensitySolver {
   DensitySolver(double t, double p, const double* x, int kph, int kguess, double& d, int& ierr,
                 ErrorText& herr)
       : t_(t), p_(p), x_(x), kph_(kph), kguess_(kguess), d_(d), ierr_(ierr), herr_(herr) {}
-
-  // The density of the last model evaluation, 0 before any.
-  double model_density() const { return model_density_; }
 
   void run() {
     ierr_ = 0;
@@ -256,7 +252,6 @@ class DensitySolver {
   // The frame state at density d: the temperature and the composition stay for the whole call,
   // and with them the gas constant, the model branch and the reducing values.
   frame::State state_at(double d) {
-    model_density_ = d;
     if (!frame_known_) {
       frame_ = frame::begin(t_, d, x_);
       frame_known_ = true;
@@ -419,7 +414,6 @@ class DensitySolver {
   int next_remembered_ = 0;
   frame::State frame_;
   bool frame_known_ = false;
-  double model_density_ = 0.0;
 };
 
 }  // namespace
@@ -427,13 +421,6 @@ class DensitySolver {
 void TPRHO(double t, double p, const double* x, int kph, int kguess, double& d, int& ierr,
            ErrorText& herr) {
   DensitySolver(t, p, x, kph, kguess, d, ierr, herr).run();
-}
-
-void density_with_model_state(double t, double p, const double* x, int kph, int kguess,
-                              double& d, double& model_density, int& ierr, ErrorText& herr) {
-  DensitySolver solver(t, p, x, kph, kguess, d, ierr, herr);
-  solver.run();
-  model_density = solver.model_density();
 }
 
 }  // namespace vapron

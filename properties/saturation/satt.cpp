@@ -12,7 +12,6 @@
 #include "platform/thread_state.h"
 #include "properties/eos/api.h"
 #include "properties/eos/composition_rules.h"
-#include "properties/eos/density_solver.h"
 #include "properties/saturation/api.h"
 #include "properties/saturation/mixture_saturation_iterations.h"
 #include "properties/saturation/mixture_saturation_services.h"
@@ -292,21 +291,18 @@ class SaturationAtTemperature {
     }
   }
 
-  // Newton steps on the pressure toward equal Gibbs energies. True on success. Each phase's
-  // Gibbs energy is taken right after its density, while the model still holds the state.
+  // Newton steps on the pressure toward equal Gibbs energies. True on success.
   bool newton(int kguess) {
     double previous = 1e6;
     ErrorText scratch;
     int serr = 0;
     for (int it = 1; it <= kNewtonIterations; ++it) {
-      double model_density = 0.0;
-      density_with_model_state(t_, p_, x_, 1, kguess, dl_, model_density, serr, scratch);
+      TPRHO(t_, p_, x_, 1, kguess, dl_, serr, scratch);
       if (serr != 0 || dl_ <= 0.0) {
         p_ *= 1.005;
         kguess = 0;
         continue;
       }
-      const double gl = saturation::gibbs_at_root(t_, dl_, model_density, x_);
       TPRHO(t_, p_, x_, 2, kguess, dv_, serr, scratch);
       if (serr != 0 || dv_ <= 0.0) {
         p_ *= 0.95;
@@ -318,7 +314,10 @@ class SaturationAtTemperature {
         saturation::report(124, "[SATT error 124] density roots equal", ierr_, herr_);
         return false;
       }
-      double delta = (gl - saturation::gibbs_at_temperature(t_, dv_, x_)) / dvol;
+      // The vapour first, while the model still holds its state; the liquid's state then
+      // starts the next liquid density.
+      const double gv = saturation::gibbs_at_temperature(t_, dv_, x_);
+      double delta = (saturation::gibbs_at_temperature(t_, dl_, x_) - gv) / dvol;
       if (std::abs(delta / p_) < 1e-6 || std::abs((delta - previous) / previous) < 1e-11)
         return converged(delta, kguess, it);
       previous = delta;
@@ -334,31 +333,33 @@ class SaturationAtTemperature {
     return false;
   }
 
-  // The last step, and both densities at the pressure it gives.
+  // The last step, and both densities at the pressure it gives. The liquid is solved first,
+  // from the state the model still holds, and the vapour pressure taken while it holds the
+  // vapour; a failed vapour is still the one reported, with the liquid density as it was.
   bool converged(double delta, int kguess, int it) {
-    ErrorText scratch;
-    int serr = 0;
+    ErrorText lscratch, vscratch;
+    int lerr = 0, verr = 0;
     p_ -= delta;
-    TPRHO(t_, p_, x_, 2, kguess, dv_, serr, scratch);
-    if (serr != 0 || p_ > pc_ || dv_ > dc_) {
+    const double dl_before = dl_;
+    TPRHO(t_, p_, x_, 1, kguess, dl_, lerr, lscratch);
+    TPRHO(t_, p_, x_, 2, kguess, dv_, verr, vscratch);
+    if (verr != 0 || p_ > pc_ || dv_ > dc_) {
+      dl_ = dl_before;
       saturation::report_untidied(
           123,
           saturation::density_failure_text("[SATT error 123]", "vapor", "pressure", it,
-                                           scratch, 147),
+                                           vscratch, 147),
           ierr_, herr_);
       return false;
     }
     // The pressure of the vapour density: the liquid, far stiffer, would turn the last digits
-    // of its density into a noisy pressure. Taken while the model holds the vapour.
-    double p_vapour = 0.0;
-    PRESSURE_TDX(t_, dv_, x_, p_vapour);
-    TPRHO(t_, p_, x_, 1, kguess, dl_, serr, scratch);
-    p_ = p_vapour;
-    if (serr != 0 || p_ > pc_ || dl_ < dc_) {
+    // of its density into a noisy pressure.
+    PRESSURE_TDX(t_, dv_, x_, p_);
+    if (lerr != 0 || p_ > pc_ || dl_ < dc_) {
       saturation::report_untidied(
           122,
           saturation::density_failure_text("[SATT error 122]", "liquid", "pressure", it,
-                                           scratch, 146),
+                                           lscratch, 146),
           ierr_, herr_);
       return false;
     }

@@ -177,31 +177,6 @@ inline bool state_on_line(bool melting, bool with_state, double t, double p, con
   return true;
 }
 
-// ---- values at a density the density solver has just left -----------------------------------
-// The density solver returns its root one step past its last model evaluation, a relative
-// 1e-10 or so away. There the model still holds its pairs: second-order Taylor steps in
-// ln delta from them give the pairs at the root, the next term (h^3 / 6 with |h| below 1e-7)
-// lying under rounding, without a fresh evaluation.
-inline constexpr double kNearbyDensity = 1e-7;
-
-// Whether s's density lies close enough to that of the model's last evaluation for the steps.
-inline bool near_model_density(const frame::State& s, double model_density) {
-  if (frame::closed_forms(s) || !(model_density > 0.0)) return false;
-  const double x = s.d / model_density - 1.0;
-  return x != 0.0 && std::abs(x) < kNearbyDensity;
-}
-
-// The residual pairs (0,0) and (0,1) at s from those at model_density.
-inline frame::Derivatives residual_stepped(const frame::State& s, double model_density) {
-  const frame::Derivatives a =
-      frame::residual(frame::at_density(s, model_density), {{0, 0}, {0, 1}, {0, 2}, {0, 3}});
-  const double h = std::log1p(s.d / model_density - 1.0), hh = 0.5 * h * h;
-  frame::Derivatives b;
-  b.at(0, 0) = a(0, 0) + h * a(0, 1) + hh * (a(0, 1) + a(0, 2));
-  b.at(0, 1) = a(0, 1) + h * (a(0, 1) + a(0, 2)) + hh * (a(0, 1) + 3.0 * a(0, 2) + a(0, 3));
-  return b;
-}
-
 // The Gibbs energy at (t, d) less a term of t alone, and the Helmholtz energy likewise (p the
 // pressure at (t, d)): differences between two densities of one temperature are exact, and
 // the ideal-gas integrals and reference offsets do not enter them.
@@ -213,20 +188,6 @@ inline double gibbs_at_temperature(double t, double d, const double* x) {
 inline double helmholtz_at_temperature(double t, double d, double p, const double* x) {
   const double g = gibbs_at_temperature(t, d, x);
   return g - p / d + current_gas_constant.r * t;
-}
-
-// The Gibbs energy of gibbs_at_temperature at a density the density solver returned, its last
-// model evaluation at model_density.
-inline double gibbs_at_root(double t, double d, double model_density, const double* x) {
-  if (t > 0.0 && d > 0.0) {
-    const frame::State s = frame::begin(t, d, x);
-    if (near_model_density(s, model_density)) {
-      const frame::Derivatives a = residual_stepped(s, model_density);
-      const double ar = s.r * t * a(0, 0);
-      return ar + s.r * t * a(0, 1) + s.r * t * std::log(d);
-    }
-  }
-  return gibbs_at_temperature(t, d, x);
 }
 
 // Gibbs energy, enthalpy and entropy of density d1 less those of d2 at one temperature, from

@@ -9,9 +9,7 @@
 #include <string>
 
 #include "properties/api.h"
-#include "properties/eos/density_solver.h"
 #include "properties/saturation/saturation_cache.h"
-#include "properties/saturation/saturation_support.h"
 #include "properties/storage.h"
 #include "tests/fluids/check_values.h"
 #include "tests/properties/saturation/saturation_fixture.h"
@@ -486,39 +484,6 @@ TEST(EqualPressureDensities, GiveALiquidAndAVapourOfOnePressure) {
     EXPECT_NEAR(pressure(t, dv), p, 1e-6);
     EXPECT_GT(dp_drho(t, dl), 0.0);
     EXPECT_GT(dp_drho(t, dv), 0.0);
-  }
-}
-
-// The liquid Gibbs energy that SATT takes from the density solver's last model state, one
-// step short of the returned root, is that of a fresh evaluation at the root: the fluids'
-// own evaluation noise (two evaluations 1e-14 apart differ by up to 1e-13 of G) bounds it.
-TEST(GibbsAtRoot, MatchesAFreshEvaluationAtTheReturnedLiquidDensity) {
-  struct Case {
-    const char* fluid;
-    double t_share;   // of Tc
-    double p_offset;  // relative, so that the solver steps away from the start
-  };
-  // Below about 0.85 Tc: nearer Tc the solver's root check evaluates the root itself.
-  const Case cases[] = {{"r134a", 0.6, 1e-7}, {"r134a", 0.8, 1e-9}, {"co2", 0.75, 1e-8},
-                        {"water", 0.5, 1e-7}, {"propane", 0.7, 3e-8}, {"nitrogen", 0.8, 1e-9}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.fluid) + " at " + std::to_string(c.t_share) + " Tc");
-    ASSERT_TRUE(set_up(c.fluid));
-    const double t = c.t_share * component_constants.tcrit[1];
-    const Saturation s = satt(t, 1);
-    ASSERT_EQ(s.ierr, 0) << s.herr;
-    double d = s.dl, model_density = 0.0;
-    int ierr = 0;
-    ErrorText herr;
-    density_with_model_state(t, s.p * (1.0 + c.p_offset), kPure.data(), 1, 1, d, model_density,
-                             ierr, herr);
-    ASSERT_EQ(ierr, 0);
-    EXPECT_GT(model_density, 0.0);
-    EXPECT_NE(d, model_density);
-    EXPECT_LT(std::abs(d / model_density - 1.0), 1e-7);
-    const double stepped = saturation::gibbs_at_root(t, d, model_density, kPure.data());
-    const double fresh = residual_gibbs(t, d);
-    EXPECT_LT(std::abs(stepped - fresh), 1e-12 * (std::abs(fresh) + 8.314 * t));
   }
 }
 
