@@ -184,7 +184,6 @@ class DensitySolver {
       }
     }
     d_unstable_ = dc_;
-    ln_inv_dc_ = dc_ > 0.0 ? -std::log(dc_) : 0.0;
     return true;
   }
 
@@ -273,6 +272,7 @@ class DensitySolver {
   }
 
   Outcome liquid_branch() {
+    const double ln_inv_dc = dc_ > 0.0 ? -std::log(dc_) : 0.0;
     d_stable_ = 100.0;
     double last_good_v = v_, previous_d = 0.0, d = std::exp(-v_);
     for (int i = 1; i <= kMaxIterations; ++i) {
@@ -299,7 +299,7 @@ class DensitySolver {
       }
       double v_new = v_ - j;
       if (std::abs(v_new - v_) > 0.1 && t_ < 1.5 * tc_) v_new = v_new < v_ ? v_ - 0.11 : v_ + 0.11;
-      if (v_new > ln_inv_dc_ && t_ < tc_) v_new = 0.5 * (v_ + ln_inv_dc_);
+      if (v_new > ln_inv_dc && t_ < tc_) v_new = 0.5 * (v_ + ln_inv_dc);
       v_ = v_new;
       if (v_ < -5.0 && t_ >= tc_) return Outcome::vapour_branch;
       previous_d = d;
@@ -400,7 +400,7 @@ class DensitySolver {
   ErrorText& herr_;
 
   double r_ = 0.0;
-  double tc_ = 0.0, pc_ = 0.0, dc_ = 0.0, ln_inv_dc_ = 0.0;
+  double tc_ = 0.0, pc_ = 0.0, dc_ = 0.0;
   bool liquid_ = false, was_liquid_ = false;
   double v_ = 0.0;
   double tol_ = 1e-8;

@@ -262,7 +262,12 @@ class SaturationAtPressure {
         continue;
       }
       kguess = 1;
-      double dt = saturation::equal_gibbs_step(t_, dl_, dv_, x_);
+      // (G1 - G2) / (s1 - s2) toward equal Gibbs energies; the vapour first, while the model
+      // still holds its state.
+      const saturation::ResidualGhs vapour = saturation::residual_ghs(t_, dv_, x_);
+      const saturation::PhaseDifference diff = saturation::phase_difference(
+          t_, dl_, dv_, saturation::residual_ghs(t_, dl_, x_), vapour);
+      double dt = diff.g / diff.s;
       if (std::abs(dt) < 1e-6) {
         t_ += dt;
         return densities_at_result(kguess, pass);

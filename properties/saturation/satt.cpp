@@ -314,7 +314,10 @@ class SaturationAtTemperature {
         saturation::report(124, "[SATT error 124] density roots equal", ierr_, herr_);
         return false;
       }
-      double delta = (saturation::gibbs_at_temperature(t_, dl_, x_) - saturation::gibbs_at_temperature(t_, dv_, x_)) / dvol;
+      // The vapour first, while the model still holds its state; the liquid's state then
+      // starts the next liquid density.
+      const double gv = saturation::gibbs_at_temperature(t_, dv_, x_);
+      double delta = (saturation::gibbs_at_temperature(t_, dl_, x_) - gv) / dvol;
       if (std::abs(delta / p_) < 1e-6 || std::abs((delta - previous) / previous) < 1e-11)
         return converged(delta, kguess, it);
       previous = delta;
@@ -330,29 +333,33 @@ class SaturationAtTemperature {
     return false;
   }
 
-  // The last step, and both densities at the pressure it gives.
+  // The last step, and both densities at the pressure it gives. The liquid is solved first,
+  // from the state the model still holds, and the vapour pressure taken while it holds the
+  // vapour; a failed vapour is still the one reported, with the liquid density as it was.
   bool converged(double delta, int kguess, int it) {
-    ErrorText scratch;
-    int serr = 0;
+    ErrorText lscratch, vscratch;
+    int lerr = 0, verr = 0;
     p_ -= delta;
-    TPRHO(t_, p_, x_, 2, kguess, dv_, serr, scratch);
-    if (serr != 0 || p_ > pc_ || dv_ > dc_) {
+    const double dl_before = dl_;
+    TPRHO(t_, p_, x_, 1, kguess, dl_, lerr, lscratch);
+    TPRHO(t_, p_, x_, 2, kguess, dv_, verr, vscratch);
+    if (verr != 0 || p_ > pc_ || dv_ > dc_) {
+      dl_ = dl_before;
       saturation::report_untidied(
           123,
           saturation::density_failure_text("[SATT error 123]", "vapor", "pressure", it,
-                                           scratch, 147),
+                                           vscratch, 147),
           ierr_, herr_);
       return false;
     }
-    TPRHO(t_, p_, x_, 1, kguess, dl_, serr, scratch);
     // The pressure of the vapour density: the liquid, far stiffer, would turn the last digits
     // of its density into a noisy pressure.
     PRESSURE_TDX(t_, dv_, x_, p_);
-    if (serr != 0 || p_ > pc_ || dl_ < dc_) {
+    if (lerr != 0 || p_ > pc_ || dl_ < dc_) {
       saturation::report_untidied(
           122,
           saturation::density_failure_text("[SATT error 122]", "liquid", "pressure", it,
-                                           scratch, 146),
+                                           lscratch, 146),
           ierr_, herr_);
       return false;
     }

@@ -153,13 +153,36 @@ const Table* table_for(int i) {
   return built ? &table : nullptr;
 }
 
+// The three series at x in one pass: each recurrence as sum() runs it, side by side.
+struct ThreeSums {
+  double lnp = 0.0, lndl = 0.0, lndv = 0.0;
+};
+
+ThreeSums sums(const Piece& q, double x) {
+  double p1 = 0.0, p2 = 0.0, l1 = 0.0, l2 = 0.0, v1 = 0.0, v2 = 0.0;
+  for (int j = kSaturationCurveTerms - 1; j >= 1; --j) {
+    const std::size_t k = static_cast<std::size_t>(j);
+    const double p0 = 2.0 * x * p1 - p2 + q.lnp[k];
+    const double l0 = 2.0 * x * l1 - l2 + q.lndl[k];
+    const double v0 = 2.0 * x * v1 - v2 + q.lndv[k];
+    p2 = p1;
+    p1 = p0;
+    l2 = l1;
+    l1 = l0;
+    v2 = v1;
+    v1 = v0;
+  }
+  return {x * p1 - p2 + q.lnp[0], x * l1 - l2 + q.lndl[0], x * v1 - v2 + q.lndv[0]};
+}
+
 void read(const Piece& q, double s, double tc, CurveStart& start) {
   const double x = piece_x(q, s);
   const double tr = 1.0 - s * s;
+  const ThreeSums f = sums(q, x);
   start.t = tc * tr;
-  start.p = std::exp(sum(q.lnp, x) / tr);
-  start.dl = std::exp(sum(q.lndl, x));
-  start.dv = std::exp(sum(q.lndv, x) / tr);
+  start.p = std::exp(f.lnp / tr);
+  start.dl = std::exp(f.lndl);
+  start.dv = std::exp(f.lndv / tr);
 }
 
 }  // namespace

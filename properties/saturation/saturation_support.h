@@ -210,18 +210,18 @@ inline ResidualGhs residual_ghs(double t, double d, const double* x) {
   return {rt * (a(0, 0) + a(0, 1)), rt * (a(1, 0) + a(0, 1)), st.r * (a(1, 0) - a(0, 0))};
 }
 
-inline PhaseDifference phase_difference(double t, double d1, double d2, const double* x) {
-  const ResidualGhs p1 = residual_ghs(t, d1, x);
-  const ResidualGhs p2 = residual_ghs(t, d2, x);
+// The same from the residual parts p1 and p2 at d1 and d2.
+inline PhaseDifference phase_difference(double t, double d1, double d2, const ResidualGhs& p1,
+                                        const ResidualGhs& p2) {
   const double r = current_gas_constant.r;
   const double ln_ratio = std::log(d1 / d2);
   return {p1.g - p2.g + r * t * ln_ratio, p1.h - p2.h, p1.s - p2.s - r * ln_ratio};
 }
 
-// (G1 - G2) / (s1 - s2): the temperature step toward equal Gibbs energies at constant pressure.
-inline double equal_gibbs_step(double t, double d1, double d2, const double* x) {
-  const PhaseDifference d = phase_difference(t, d1, d2, x);
-  return d.g / d.s;
+inline PhaseDifference phase_difference(double t, double d1, double d2, const double* x) {
+  const ResidualGhs p1 = residual_ghs(t, d1, x);
+  const ResidualGhs p2 = residual_ghs(t, d2, x);
+  return phase_difference(t, d1, d2, p1, p2);
 }
 
 
