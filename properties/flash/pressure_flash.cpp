@@ -492,8 +492,20 @@ class PressureBasedFlash : FlashOutputs {
     q_ = 999.0;
   }
 
+  // The given property of a phase set from caloric_properties.
+  double value_of(const PhaseProperties& r) const {
+    return letter_ == 'H' ? r.h : letter_ == 'S' ? r.s : r.e;
+  }
+
   bool decide() {
-    const double vd = value_at(td_, dvd_);
+    // A pure fluid's two saturated phases share the temperature: their caloric sets give the
+    // value bounds here and the mix of a two-phase state, each found once.
+    const bool sets = icomp_ != 0 && !pseudo_pure();
+    if (sets) {
+      vapour_set_ = caloric_properties(td_, dvd_, z_);
+      liquid_set_ = caloric_properties(td_, dld_, z_);
+    }
+    const double vd = sets ? value_of(vapour_set_) : value_at(td_, dvd_);
     q_ = 998.0;
     tb_ = td_;
     dlb_ = dld_;
@@ -514,7 +526,7 @@ class PressureBasedFlash : FlashOutputs {
         dlb_ = dc_;
       }
     }
-    const double vb = value_at(tb_, dlb_);
+    const double vb = sets ? value_of(liquid_set_) : value_at(tb_, dlb_);
     if (std::abs(vd - vb) > 1e-20) q_ = (value_ - vb) / (vd - vb);
 
     // A quality from the given value outside 0..1 is kept; inside it the phase code stands.
@@ -554,7 +566,7 @@ class PressureBasedFlash : FlashOutputs {
     double t = t_, d = d_;
     if (!PRESSURE_VALUE_NEWTON(p_, value_, letter_, z_, side, t, d)) return false;
     const PhaseProperties r = phase_properties(t, d, z_);
-    const double v = letter_ == 'H' ? r.h : letter_ == 'S' ? r.s : r.e;
+    const double v = value_of(r);
     if (!(std::abs(v - value_) <= kValueTolerance * std::max(std::abs(value_), 1.0)))
       return false;
     t_ = t;
@@ -583,7 +595,10 @@ class PressureBasedFlash : FlashOutputs {
         return false;
       }
     }
-    two_phase_properties(t_, q_, NotAvailableValues::nth(8), d_);
+    if (icomp_ != 0 && !pseudo_pure())
+      two_phase_properties(liquid_set_, vapour_set_, q_, NotAvailableValues::nth(8), d_);
+    else
+      two_phase_properties(t_, q_, NotAvailableValues::nth(8), d_);
     return true;
   }
 
@@ -644,6 +659,7 @@ class PressureBasedFlash : FlashOutputs {
   Composition xd_{}, yb_{}, scratch_{};
   FluidBounds* kept_ = nullptr;  // the remembered bounds of this fluid, when they stand
   bool saturation_sides_ = false;  // td_, dld_ and dvd_ are the saturation states at p_
+  PhaseProperties liquid_set_{}, vapour_set_{};  // of a pure fluid's phases at td_, from decide()
 };
 
 // The single-phase entry of one pair.
