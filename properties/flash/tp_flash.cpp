@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/fortran_format.h"
+#include "platform/saved_state.h"
 #include "properties/eos/api.h"
 #include "properties/eos/mixture_models.h"
 #include "properties/flash/api.h"
@@ -431,6 +432,56 @@ class TwoPhaseSplit : PhaseSplitOutputs {
   double beta_ = 0.0, beta1_ = 0.0, beta2_ = 0.0, g1_ = 0.0;
 };
 
+// ---- the vapour bound from the saturation-curve table --------------------------------------
+
+// Of the pure fluid in effect: shares of the table's vapour pressure below (above) which a
+// state lies below (above) 95 % of the fluid's vapour-pressure equation, so that the equation
+// need not be evaluated for it. The smallest (largest) ratio of the two on a fine grid from the
+// table's lowest temperature to 0.99 Tc, with a wide margin for the smooth curves between the
+// grid points; 0 where either one is missing on the grid.
+struct TableVapourShare {
+  bool known = false;
+  int component = 0;
+  double t_low = 0.0, t_high = 0.0, below = 0.0, above = 0.0;
+};
+
+VAPRON_LOCAL_TLS constinit thread_local SavedState<TableVapourShare> table_vapour_share;
+
+constexpr int kShareGridPoints = 400;
+constexpr double kShareMargin = 0.97;
+constexpr double kTableTop = 0.99;  // of Tc: the table's upper end
+
+void grid_shares(int icomp, const double* z, TableVapourShare& r) {
+  const double t_low = r.t_low, t_high = r.t_high;
+  double low = HUGE_VAL, high = 0.0;
+  for (int k = 0; k <= kShareGridPoints; ++k) {
+    const double t = k == kShareGridPoints
+                         ? t_high
+                         : t_low + (t_high - t_low) * static_cast<double>(k) / kShareGridPoints;
+    saturation::CurveStart sat;
+    double pa = 0.0;
+    int aerr = 0;
+    ErrorText aherr;
+    if (!saturation::curve_start_at_temperature(icomp, t, sat) || !(sat.p > 0.0)) return;
+    VAPOR_PRESSURE_ANCILLARY_MIXTURE(t, z, pa, aerr, aherr);
+    if (aerr != 0 || !(pa > 0.0) || !std::isfinite(pa)) return;
+    low = std::min(low, pa / sat.p);
+    high = std::max(high, pa / sat.p);
+  }
+  if (!std::isfinite(low) || !std::isfinite(high)) return;
+  r.below = 0.95 * kShareMargin * low;
+  r.above = 0.95 * high / kShareMargin;
+}
+
+const TableVapourShare& vapour_share_of(int icomp, double tc, const double* z) {
+  TableVapourShare& r = thread_record(table_vapour_share).get();
+  if (r.known && r.component == icomp) return r;
+  r = {true, icomp, std::max(component_constants.ttpn[icomp], component_constants.tmeos[icomp]),
+       kTableTop * tc, 0.0, 0.0};
+  if (r.t_low > 0.0 && r.t_low < r.t_high) grid_shares(icomp, z, r);
+  return r;
+}
+
 // ---- temperature-pressure flash -----------------------------------------------------------
 
 class TemperaturePressureFlash : FlashOutputs {
@@ -453,8 +504,7 @@ class TemperaturePressureFlash : FlashOutputs {
     // A mixture whose density fails below 1.1 Tc is tried once more at 1.1 Tc; the state
     // found there still carries the failure, since it is not the state asked for.
     for (bool restarted = false;; restarted = true) {
-      const double pl = lower_saturation_bound();
-      if (t_ < margin_ * tc_ && p_ >= pl && p_ <= margin_ * pc_) {
+      if (t_ < margin_ * tc_ && !below_saturation_bound() && p_ <= margin_ * pc_) {
         if (!saturation_path()) return;
         break;
       }
@@ -463,6 +513,7 @@ class TemperaturePressureFlash : FlashOutputs {
       restart_herr_ = herr_;
       if (pure_ != 0 || restarted || !(t_ < kRestartFactor * tc_)) return;
       t_ = kRestartFactor * tc_;
+      table_state_ = 0;
     }
     finish();
   }
@@ -536,6 +587,33 @@ class TemperaturePressureFlash : FlashOutputs {
       if (aerr == 0) return 0.95 * pa;
     }
     return ps;
+  }
+
+  // Whether the state lies below the bound above. A pure fluid's state far enough below the
+  // vapour pressure of its saturation-curve table lies below it without the fluid's equation.
+  bool below_saturation_bound() {
+    if (pure_ != 0 && !pseudo_pure() && t_ <= tc_ &&
+        saturation::has_equation(ps_ancillary_codes, pure_)) {
+      const TableVapourShare& share = vapour_share_of(pure_, tc_, z_);
+      const saturation::CurveStart* sat = nullptr;
+      if (share.below > 0.0 && t_ >= share.t_low && t_ <= share.t_high &&
+          (sat = table_start()) != nullptr) {
+        if (p_ < share.below * sat->p) return true;
+        if (p_ > share.above * sat->p) return false;
+      }
+    }
+    return p_ < lower_saturation_bound();
+  }
+
+  // The saturation-curve table's state at t_ of a pure fluid, found once per flash; nullptr
+  // where the table does not give one.
+  const saturation::CurveStart* table_start() {
+    if (table_state_ == 0)
+      table_state_ = pure_ != 0 && !pseudo_pure() &&
+                             saturation::curve_start_at_temperature(pure_, t_, table_)
+                         ? 1
+                         : -1;
+    return table_state_ > 0 ? &table_ : nullptr;
   }
 
   bool solid_side_vapour() const {
@@ -656,13 +734,10 @@ class TemperaturePressureFlash : FlashOutputs {
   // saturated densities start the liquid and give its quality. False when the table does not
   // settle it, or when the liquid failed (then with its error).
   bool compressed_liquid_from_table() {
-    if (pure_ == 0 || pseudo_pure()) return false;
-    saturation::CurveStart sat;
-    if (!saturation::curve_start_at_temperature(pure_, t_, sat) ||
-        !(p_ > sat.p * (1.0 + kTableLiquidMargin)))
-      return false;
-    if (!liquid(sat.dl, 0.0, 0.0)) return false;
-    volume_quality(sat.dl, sat.dv);
+    const saturation::CurveStart* sat = table_start();
+    if (sat == nullptr || !(p_ > sat->p * (1.0 + kTableLiquidMargin))) return false;
+    if (!liquid(sat->dl, 0.0, 0.0)) return false;
+    volume_quality(sat->dl, sat->dv);
     return true;
   }
 
@@ -764,6 +839,8 @@ class TemperaturePressureFlash : FlashOutputs {
   double margin_ = 1.0;
   int restart_ierr_ = 0;
   ErrorText restart_herr_;
+  saturation::CurveStart table_{};
+  int table_state_ = 0;  // table_: 0 not sought yet, 1 found, -1 none
 };
 
 }  // namespace
