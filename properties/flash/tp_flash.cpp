@@ -447,7 +447,7 @@ struct TableVapourShare {
 
 VAPRON_LOCAL_TLS constinit thread_local SavedState<TableVapourShare> table_vapour_share;
 
-constexpr int kShareGridPoints = 400;
+constexpr int kShareGridPoints = 160;
 constexpr double kShareMargin = 0.97;
 constexpr double kTableTop = 0.99;  // of Tc: the table's upper end
 
