@@ -120,7 +120,10 @@ class PressureBasedFlash : FlashOutputs {
     tc_ = c.t;
     pc_ = c.p;
     dc_ = c.d;
-    const saturation::EnvelopeExtreme m = saturation::envelope_extreme(MAXT, z_);
+    // A pure fluid's envelope ends at its critical point: MAXT gives the same point.
+    const saturation::EnvelopeExtreme m =
+        icomp_ != 0 ? saturation::EnvelopeExtreme{tc_, pc_, dc_, true}
+                    : saturation::envelope_extreme(MAXT, z_);
     tc_top_ = m.known ? std::max(tc_, m.t) : tc_;
     pc_top_ = m.known ? std::max(pc_, m.p) : pc_;
     t_ = tc_top_;
