@@ -4,6 +4,7 @@
 // bubble/dew-point solver first and otherwise found by successive substitution on the
 // fugacities with a secant on the liquid fraction.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -432,54 +433,77 @@ class TwoPhaseSplit : PhaseSplitOutputs {
   double beta_ = 0.0, beta1_ = 0.0, beta2_ = 0.0, g1_ = 0.0;
 };
 
-// ---- the vapour bound from the saturation-curve table --------------------------------------
+// ---- the vapour bound on a grid ---------------------------------------------------------------
 
-// Of the pure fluid in effect: shares of the table's vapour pressure below (above) which a
-// state lies below (above) 95 % of the fluid's vapour-pressure equation, so that the equation
-// need not be evaluated for it. The smallest (largest) ratio of the two on a fine grid from the
-// table's lowest temperature to 0.99 Tc, with a wide margin for the smooth curves between the
-// grid points; 0 where either one is missing on the grid.
-struct TableVapourShare {
+// ln p of a pure fluid's vapour-pressure equation on a grid uniform in 1/T from its triple point
+// to Tc, so that a state far from the bound that the equation gives is placed without
+// evaluating it: ln p is nearly linear in 1/T. The margin is ten times the largest deviation of
+// the interpolation at the midpoints of the grid, plus 0.5 %; no grid where the equation has no
+// value at one of its points.
+constexpr int kGridIntervals = 160;
+
+struct VapourPressureGrid {
   bool known = false;
   int component = 0;
-  double t_low = 0.0, t_high = 0.0, below = 0.0, above = 0.0;
+  bool usable = false;
+  double x_low = 0.0, step = 0.0, margin = 0.0;  // x = 1/T
+  std::array<double, kGridIntervals + 1> lnp{};
+
+  void reset() { known = false; }
+
+  // ln p at x by the grid, for x within it.
+  double at(double x) const {
+    const double position = (x - x_low) / step;
+    const int k = std::clamp(static_cast<int>(position), 0, kGridIntervals - 1);
+    const double f = position - k;
+    const std::size_t j = static_cast<std::size_t>(k);
+    return (1.0 - f) * lnp[j] + f * lnp[j + 1];
+  }
 };
 
-VAPRON_LOCAL_TLS constinit thread_local SavedState<TableVapourShare> table_vapour_share;
+VAPRON_LOCAL_TLS constinit thread_local SavedState<VapourPressureGrid> vapour_pressure_grid;
 
-constexpr int kShareGridPoints = 160;
-constexpr double kShareMargin = 0.97;
-constexpr double kTableTop = 0.99;  // of Tc: the table's upper end
-
-void grid_shares(int icomp, const double* z, TableVapourShare& r) {
-  const double t_low = r.t_low, t_high = r.t_high;
-  double low = HUGE_VAL, high = 0.0;
-  for (int k = 0; k <= kShareGridPoints; ++k) {
-    const double t = k == kShareGridPoints
-                         ? t_high
-                         : t_low + (t_high - t_low) * static_cast<double>(k) / kShareGridPoints;
-    saturation::CurveStart sat;
-    double pa = 0.0;
-    int aerr = 0;
-    ErrorText aherr;
-    if (!saturation::curve_start_at_temperature(icomp, t, sat) || !(sat.p > 0.0)) return;
-    VAPOR_PRESSURE_ANCILLARY_MIXTURE(t, z, pa, aerr, aherr);
-    if (aerr != 0 || !(pa > 0.0) || !std::isfinite(pa)) return;
-    low = std::min(low, pa / sat.p);
-    high = std::max(high, pa / sat.p);
-  }
-  if (!std::isfinite(low) || !std::isfinite(high)) return;
-  r.below = 0.95 * kShareMargin * low;
-  r.above = 0.95 * high / kShareMargin;
+// ln of the vapour-pressure equation at t; false without a value.
+bool ln_ancillary(double t, const double* z, double& lnp) {
+  double pa = 0.0;
+  int aerr = 0;
+  ErrorText aherr;
+  VAPOR_PRESSURE_ANCILLARY_MIXTURE(t, z, pa, aerr, aherr);
+  if (aerr != 0 || !(pa > 0.0) || !std::isfinite(pa)) return false;
+  lnp = std::log(pa);
+  return true;
 }
 
-const TableVapourShare& vapour_share_of(int icomp, double tc, const double* z) {
-  TableVapourShare& r = thread_record(table_vapour_share).get();
-  if (r.known && r.component == icomp) return r;
-  r = {true, icomp, std::max(component_constants.ttpn[icomp], component_constants.tmeos[icomp]),
-       kTableTop * tc, 0.0, 0.0};
-  if (r.t_low > 0.0 && r.t_low < r.t_high) grid_shares(icomp, z, r);
-  return r;
+void fill_grid(VapourPressureGrid& g, double t_low, double tc, const double* z) {
+  g.x_low = 1.0 / tc;
+  g.step = (1.0 / t_low - g.x_low) / kGridIntervals;
+  const auto x_of = [&](double k) {
+    return k == kGridIntervals ? 1.0 / t_low : g.x_low + k * g.step;
+  };
+  for (int k = 0; k <= kGridIntervals; ++k) {
+    const double t = k == 0 ? tc : 1.0 / x_of(k);
+    if (!ln_ancillary(t, z, g.lnp[static_cast<std::size_t>(k)])) return;
+  }
+  double worst = 0.0;
+  for (int k = 0; k < kGridIntervals; ++k) {
+    const double x = x_of(k + 0.5);
+    double lnp = 0.0;
+    if (!ln_ancillary(1.0 / x, z, lnp) || !std::isfinite(g.at(x))) return;
+    worst = std::max(worst, std::abs(g.at(x) - lnp));
+  }
+  g.margin = 10.0 * worst + 0.005;
+  g.usable = true;
+}
+
+const VapourPressureGrid& vapour_pressure_grid_of(int icomp, double tc, const double* z) {
+  VapourPressureGrid& g = thread_record(vapour_pressure_grid).get();
+  if (g.known && g.component == icomp) return g;
+  g = {};
+  g.known = true;
+  g.component = icomp;
+  const double t_low = component_constants.ttpn[icomp];
+  if (t_low > 0.0 && t_low < tc) fill_grid(g, t_low, tc, z);
+  return g;
 }
 
 // ---- temperature-pressure flash -----------------------------------------------------------
@@ -589,17 +613,17 @@ class TemperaturePressureFlash : FlashOutputs {
     return ps;
   }
 
-  // Whether the state lies below the bound above. A pure fluid's state far enough below the
-  // vapour pressure of its saturation-curve table lies below it without the fluid's equation.
-  bool below_saturation_bound() {
+  // Whether the state lies below the bound above. A pure fluid's state far enough from 95 % of
+  // its vapour-pressure equation is placed by the grid of that equation.
+  bool below_saturation_bound() const {
     if (pure_ != 0 && !pseudo_pure() && t_ <= tc_ &&
         saturation::has_equation(ps_ancillary_codes, pure_)) {
-      const TableVapourShare& share = vapour_share_of(pure_, tc_, z_);
-      const saturation::CurveStart* sat = nullptr;
-      if (share.below > 0.0 && t_ >= share.t_low && t_ <= share.t_high &&
-          (sat = table_start()) != nullptr) {
-        if (p_ < share.below * sat->p) return true;
-        if (p_ > share.above * sat->p) return false;
+      const VapourPressureGrid& g = vapour_pressure_grid_of(pure_, tc_, z_);
+      const double x = 1.0 / t_;
+      if (g.usable && x >= g.x_low && x <= g.x_low + kGridIntervals * g.step && p_ > 0.0) {
+        const double gap = std::log(p_ / 0.95) - g.at(x);
+        if (gap < -g.margin) return true;
+        if (gap > g.margin) return false;
       }
     }
     return p_ < lower_saturation_bound();
