@@ -168,8 +168,8 @@ TEST(TpFlash, PureFluidAtTheSaturationLineIsLiquidOrVapour) {
 
 // A vapour below 95 % of the fluid's vapour-pressure equation is the flash's vapour (998);
 // just above that bound it is the saturation path's, whose quality comes from the enthalpies of
-// the dew point. The side must not depend on whether the saturation-curve table or the
-// equation placed the state.
+// the dew point. The side must not depend on whether the grid of that equation or the
+// equation itself placed the state.
 TEST(TpFlash, PureFluidVapourAtTheAncillaryBound) {
   for (const TableFluid& f : kSixFluids) {
     if (!set_up({f.name}, f.reference)) continue;
