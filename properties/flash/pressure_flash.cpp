@@ -502,13 +502,13 @@ class PressureBasedFlash : FlashOutputs {
 
   bool decide() {
     // A pure fluid's two saturated phases share the temperature: their caloric sets give the
-    // value bounds here and the mix of a two-phase state, each found once.
+    // value bounds here and the mix of a two-phase state, each found once. A value at or above
+    // the dew point's is a vapour, which needs the liquid's value alone.
     const bool sets = icomp_ != 0 && !pseudo_pure();
-    if (sets) {
-      vapour_set_ = caloric_properties(td_, dvd_, z_);
-      liquid_set_ = caloric_properties(td_, dld_, z_);
-    }
+    if (sets) vapour_set_ = caloric_properties(td_, dvd_, z_);
     const double vd = sets ? value_of(vapour_set_) : value_at(td_, dvd_);
+    liquid_set_known_ = sets && value_ < vd;
+    if (liquid_set_known_) liquid_set_ = caloric_properties(td_, dld_, z_);
     q_ = 998.0;
     tb_ = td_;
     dlb_ = dld_;
@@ -529,7 +529,7 @@ class PressureBasedFlash : FlashOutputs {
         dlb_ = dc_;
       }
     }
-    const double vb = sets ? value_of(liquid_set_) : value_at(tb_, dlb_);
+    const double vb = liquid_set_known_ ? value_of(liquid_set_) : value_at(tb_, dlb_);
     if (std::abs(vd - vb) > 1e-20) q_ = (value_ - vb) / (vd - vb);
 
     // A quality from the given value outside 0..1 is kept; inside it the phase code stands.
@@ -598,7 +598,7 @@ class PressureBasedFlash : FlashOutputs {
         return false;
       }
     }
-    if (icomp_ != 0 && !pseudo_pure())
+    if (liquid_set_known_)
       two_phase_properties(liquid_set_, vapour_set_, q_, NotAvailableValues::nth(8), d_);
     else
       two_phase_properties(t_, q_, NotAvailableValues::nth(8), d_);
@@ -662,7 +662,9 @@ class PressureBasedFlash : FlashOutputs {
   Composition xd_{}, yb_{}, scratch_{};
   FluidBounds* kept_ = nullptr;  // the remembered bounds of this fluid, when they stand
   bool saturation_sides_ = false;  // td_, dld_ and dvd_ are the saturation states at p_
-  PhaseProperties liquid_set_{}, vapour_set_{};  // of a pure fluid's phases at td_, from decide()
+  // Of a pure fluid's phases at td_, from decide(); the liquid's only where it is known.
+  PhaseProperties liquid_set_{}, vapour_set_{};
+  bool liquid_set_known_ = false;
 };
 
 // The single-phase entry of one pair.
