@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -74,6 +75,10 @@ inline void check_flash_state(std::string_view routine, int number, double t, do
                               double s, double cv, double cp, double w, int& ierr,
                               ErrorText& herr) {
   using checks::Need;
+  // The usual state passes on one test: a sum of finite numbers is finite only if each is.
+  if (std::isfinite(t + p + d + dl + dv + q + e + h + s + cv + cp + w) && t > 0.0 && d > 0.0 &&
+      dl >= 0.0 && dv >= 0.0)
+    return;
   checks::physical(
       routine, number,
       {checks::temperature(t), checks::pressure(p, 0, Need::finite), checks::density(d),
