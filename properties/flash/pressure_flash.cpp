@@ -11,6 +11,7 @@
 #include "platform/fortran_format.h"
 #include "platform/saved_state.h"
 #include "properties/eos/api.h"
+#include "properties/eos/composition_rules.h"
 #include "properties/flash/api.h"
 #include "properties/flash/flash_support.h"
 #include "properties/saturation/api.h"
@@ -116,14 +117,18 @@ class PressureBasedFlash : FlashOutputs {
   // ---- critical point and bounds of the given value ---------------------------------------
 
   bool critical_point() {
+    // A pure fluid's critical point has no failure, and its envelope ends there: MAXT gives
+    // the same point.
+    if (pure_critical_point(z_, tc_, pc_, dc_)) {
+      t_ = tc_top_ = tc_;
+      pc_top_ = pc_;
+      return true;
+    }
     const saturation::CriticalPoint c = saturation::critical_point(z_);
     tc_ = c.t;
     pc_ = c.p;
     dc_ = c.d;
-    // A pure fluid's envelope ends at its critical point: MAXT gives the same point.
-    const saturation::EnvelopeExtreme m =
-        icomp_ != 0 ? saturation::EnvelopeExtreme{tc_, pc_, dc_, true}
-                    : saturation::envelope_extreme(MAXT, z_);
+    const saturation::EnvelopeExtreme m = saturation::envelope_extreme(MAXT, z_);
     tc_top_ = m.known ? std::max(tc_, m.t) : tc_;
     pc_top_ = m.known ? std::max(pc_, m.p) : pc_;
     t_ = tc_top_;

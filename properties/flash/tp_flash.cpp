@@ -11,6 +11,7 @@
 #include "platform/fortran_format.h"
 #include "platform/saved_state.h"
 #include "properties/eos/api.h"
+#include "properties/eos/composition_rules.h"
 #include "properties/eos/mixture_models.h"
 #include "properties/flash/api.h"
 #include "properties/flash/flash_support.h"
@@ -580,6 +581,8 @@ class TemperaturePressureFlash : FlashOutputs {
   }
 
   bool critical_point() {
+    // A pure fluid's has no failure.
+    if (pure_critical_point(z_, tc_, pc_, dc_)) return true;
     const saturation::CriticalPoint c = saturation::critical_point(z_);
     tc_ = c.t;
     pc_ = c.p;
