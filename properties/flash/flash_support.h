@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <string_view>
 
 #include "platform/fixed_text.h"
 #include "properties/eos/api.h"
+#include "properties/eos/property_frame.h"
 #include "properties/flash/api.h"
 #include "properties/setup/input_checks.h"
 #include "properties/storage.h"
@@ -73,6 +75,10 @@ inline void check_flash_state(std::string_view routine, int number, double t, do
                               double s, double cv, double cp, double w, int& ierr,
                               ErrorText& herr) {
   using checks::Need;
+  // The usual state passes on one test: a sum of finite numbers is finite only if each is.
+  if (std::isfinite(t + p + d + dl + dv + q + e + h + s + cv + cp + w) && t > 0.0 && d > 0.0 &&
+      dl >= 0.0 && dv >= 0.0)
+    return;
   checks::physical(
       routine, number,
       {checks::temperature(t), checks::pressure(p, 0, Need::finite), checks::density(d),
@@ -104,20 +110,49 @@ inline PhaseProperties phase_properties(double t, double d, const double* x) {
   return r;
 }
 
-// A two-phase state of molar vapour fraction u from its phases (t, dl, x) and (t, dv, y): the
-// density from the mixed volumes, e, h and s mixed, and cv, cp and w, which a two-phase
-// state has not, set to the marker of the calling family.
-inline void mix_two_phase_properties(double t, double dl, double dv, const double* x,
-                                     const double* y, double u, double marker, double& d,
-                                     double& e, double& h, double& s, double& cv, double& cp,
-                                     double& w) {
-  const PhaseProperties l = phase_properties(t, dl, x);
-  const PhaseProperties v = phase_properties(t, dv, y);
+// e, h and s of one phase at (t, d, x) from one evaluation of the model, as PROPERTIES_TDX
+// gives them; p, cv, cp and w are left 0. A two-phase mix needs no more.
+inline PhaseProperties caloric_properties(double t, double d, const double* x) {
+  PhaseProperties r;
+  frame::State st = frame::start(t, d, x);
+  if (!(t > 0.0)) return r;
+  frame::select_branch(st);
+  if (frame::closed_forms(st)) {
+    const PhaseProperties all = phase_properties(t, d, x);
+    r.e = all.e;
+    r.h = all.h;
+    r.s = all.s;
+    return r;
+  }
+  const frame::Offsets off = frame::offsets(st);
+  const frame::Derivatives a = frame::residual(st, {{0, 0}, {0, 1}, {1, 0}});
+  const frame::Derivatives i = frame::ideal(st, {{0, 0}, {1, 0}}, frame::floor_at_1e40(d));
+  r.e = frame::internal_energy(st, a, i, off);
+  r.h = frame::enthalpy(st, a, r.e);
+  r.s = frame::entropy(st, a, i, off);
+  return r;
+}
+
+// A two-phase state of molar vapour fraction u from the caloric properties l and v of its
+// phases of densities dl and dv: the density from the mixed volumes, e, h and s mixed, and cv,
+// cp and w, which a two-phase state has not, set to the marker of the calling family.
+inline void mix_phases(const PhaseProperties& l, const PhaseProperties& v, double dl, double dv,
+                       double u, double marker, double& d, double& e, double& h, double& s,
+                       double& cv, double& cp, double& w) {
   d = 1.0 / ((1.0 - u) / dl + u / dv);
   e = (1.0 - u) * l.e + u * v.e;
   h = (1.0 - u) * l.h + u * v.h;
   s = (1.0 - u) * l.s + u * v.s;
   cv = cp = w = marker;
+}
+
+// The same from the phases (t, dl, x) and (t, dv, y).
+inline void mix_two_phase_properties(double t, double dl, double dv, const double* x,
+                                     const double* y, double u, double marker, double& d,
+                                     double& e, double& h, double& s, double& cv, double& cp,
+                                     double& w) {
+  mix_phases(caloric_properties(t, dl, x), caloric_properties(t, dv, y), dl, dv, u, marker, d, e,
+             h, s, cv, cp, w);
 }
 
 // The property of a code's second letter at (t, d, x): enthalpy (H), entropy (S) or internal
@@ -243,6 +278,11 @@ class FlashOutputs : protected PhaseSplitOutputs {
   // overall density.
   void two_phase_properties(double t, double u, double marker, double& d) {
     mix_two_phase_properties(t, dl_, dv_, x_, y_, u, marker, d, e_, h_, s_, cv_, cp_, w_);
+  }
+  // The same from the caloric properties of the phases held, found already.
+  void two_phase_properties(const PhaseProperties& l, const PhaseProperties& v, double u,
+                            double marker, double& d) {
+    mix_phases(l, v, dl_, dv_, u, marker, d, e_, h_, s_, cv_, cp_, w_);
   }
 
   double& e_;

@@ -11,6 +11,7 @@
 #include "platform/fortran_format.h"
 #include "platform/saved_state.h"
 #include "properties/eos/api.h"
+#include "properties/eos/composition_rules.h"
 #include "properties/flash/api.h"
 #include "properties/flash/flash_support.h"
 #include "properties/saturation/api.h"
@@ -116,6 +117,13 @@ class PressureBasedFlash : FlashOutputs {
   // ---- critical point and bounds of the given value ---------------------------------------
 
   bool critical_point() {
+    // A pure fluid's critical point has no failure, and its envelope ends there: MAXT gives
+    // the same point.
+    if (pure_critical_point(z_, tc_, pc_, dc_)) {
+      t_ = tc_top_ = tc_;
+      pc_top_ = pc_;
+      return true;
+    }
     const saturation::CriticalPoint c = saturation::critical_point(z_);
     tc_ = c.t;
     pc_ = c.p;
@@ -492,8 +500,20 @@ class PressureBasedFlash : FlashOutputs {
     q_ = 999.0;
   }
 
+  // The given property of a phase set from caloric_properties.
+  double value_of(const PhaseProperties& r) const {
+    return letter_ == 'H' ? r.h : letter_ == 'S' ? r.s : r.e;
+  }
+
   bool decide() {
-    const double vd = value_at(td_, dvd_);
+    // A pure fluid's two saturated phases share the temperature: their caloric sets give the
+    // value bounds here and the mix of a two-phase state, each found once. A value at or above
+    // the dew point's is a vapour, which needs the liquid's value alone.
+    const bool sets = icomp_ != 0 && !pseudo_pure();
+    if (sets) vapour_set_ = caloric_properties(td_, dvd_, z_);
+    const double vd = sets ? value_of(vapour_set_) : value_at(td_, dvd_);
+    liquid_set_known_ = sets && value_ < vd;
+    if (liquid_set_known_) liquid_set_ = caloric_properties(td_, dld_, z_);
     q_ = 998.0;
     tb_ = td_;
     dlb_ = dld_;
@@ -514,7 +534,7 @@ class PressureBasedFlash : FlashOutputs {
         dlb_ = dc_;
       }
     }
-    const double vb = value_at(tb_, dlb_);
+    const double vb = liquid_set_known_ ? value_of(liquid_set_) : value_at(tb_, dlb_);
     if (std::abs(vd - vb) > 1e-20) q_ = (value_ - vb) / (vd - vb);
 
     // A quality from the given value outside 0..1 is kept; inside it the phase code stands.
@@ -554,7 +574,7 @@ class PressureBasedFlash : FlashOutputs {
     double t = t_, d = d_;
     if (!PRESSURE_VALUE_NEWTON(p_, value_, letter_, z_, side, t, d)) return false;
     const PhaseProperties r = phase_properties(t, d, z_);
-    const double v = letter_ == 'H' ? r.h : letter_ == 'S' ? r.s : r.e;
+    const double v = value_of(r);
     if (!(std::abs(v - value_) <= kValueTolerance * std::max(std::abs(value_), 1.0)))
       return false;
     t_ = t;
@@ -583,7 +603,10 @@ class PressureBasedFlash : FlashOutputs {
         return false;
       }
     }
-    two_phase_properties(t_, q_, NotAvailableValues::nth(8), d_);
+    if (liquid_set_known_)
+      two_phase_properties(liquid_set_, vapour_set_, q_, NotAvailableValues::nth(8), d_);
+    else
+      two_phase_properties(t_, q_, NotAvailableValues::nth(8), d_);
     return true;
   }
 
@@ -644,6 +667,9 @@ class PressureBasedFlash : FlashOutputs {
   Composition xd_{}, yb_{}, scratch_{};
   FluidBounds* kept_ = nullptr;  // the remembered bounds of this fluid, when they stand
   bool saturation_sides_ = false;  // td_, dld_ and dvd_ are the saturation states at p_
+  // Of a pure fluid's phases at td_, from decide(); the liquid's only where it is known.
+  PhaseProperties liquid_set_{}, vapour_set_{};
+  bool liquid_set_known_ = false;
 };
 
 // The single-phase entry of one pair.

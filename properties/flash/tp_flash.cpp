@@ -4,11 +4,14 @@
 // bubble/dew-point solver first and otherwise found by successive substitution on the
 // fugacities with a secant on the liquid fraction.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
 #include "platform/fortran_format.h"
+#include "platform/saved_state.h"
 #include "properties/eos/api.h"
+#include "properties/eos/composition_rules.h"
 #include "properties/eos/mixture_models.h"
 #include "properties/flash/api.h"
 #include "properties/flash/flash_support.h"
@@ -431,6 +434,79 @@ class TwoPhaseSplit : PhaseSplitOutputs {
   double beta_ = 0.0, beta1_ = 0.0, beta2_ = 0.0, g1_ = 0.0;
 };
 
+// ---- the vapour bound on a grid ---------------------------------------------------------------
+
+// ln p of a pure fluid's vapour-pressure equation on a grid uniform in 1/T from its triple point
+// to Tc, so that a state far from the bound that the equation gives is placed without
+// evaluating it: ln p is nearly linear in 1/T. The margin is ten times the largest deviation of
+// the interpolation at the midpoints of the grid, plus 0.5 %; no grid where the equation has no
+// value at one of its points.
+constexpr int kGridIntervals = 160;
+
+struct VapourPressureGrid {
+  bool known = false;
+  int component = 0;
+  bool usable = false;
+  double x_low = 0.0, step = 0.0, margin = 0.0;  // x = 1/T
+  std::array<double, kGridIntervals + 1> lnp{};
+
+  void reset() { known = false; }
+
+  // ln p at x by the grid, for x within it.
+  double at(double x) const {
+    const double position = (x - x_low) / step;
+    const int k = std::clamp(static_cast<int>(position), 0, kGridIntervals - 1);
+    const double f = position - k;
+    const std::size_t j = static_cast<std::size_t>(k);
+    return (1.0 - f) * lnp[j] + f * lnp[j + 1];
+  }
+};
+
+VAPRON_LOCAL_TLS constinit thread_local SavedState<VapourPressureGrid> vapour_pressure_grid;
+
+// ln of the vapour-pressure equation at t; false without a value.
+bool ln_ancillary(double t, const double* z, double& lnp) {
+  double pa = 0.0;
+  int aerr = 0;
+  ErrorText aherr;
+  VAPOR_PRESSURE_ANCILLARY_MIXTURE(t, z, pa, aerr, aherr);
+  if (aerr != 0 || !(pa > 0.0) || !std::isfinite(pa)) return false;
+  lnp = std::log(pa);
+  return true;
+}
+
+void fill_grid(VapourPressureGrid& g, double t_low, double tc, const double* z) {
+  g.x_low = 1.0 / tc;
+  g.step = (1.0 / t_low - g.x_low) / kGridIntervals;
+  const auto x_of = [&](double k) {
+    return k == kGridIntervals ? 1.0 / t_low : g.x_low + k * g.step;
+  };
+  for (int k = 0; k <= kGridIntervals; ++k) {
+    const double t = k == 0 ? tc : 1.0 / x_of(k);
+    if (!ln_ancillary(t, z, g.lnp[static_cast<std::size_t>(k)])) return;
+  }
+  double worst = 0.0;
+  for (int k = 0; k < kGridIntervals; ++k) {
+    const double x = x_of(k + 0.5);
+    double lnp = 0.0;
+    if (!ln_ancillary(1.0 / x, z, lnp) || !std::isfinite(g.at(x))) return;
+    worst = std::max(worst, std::abs(g.at(x) - lnp));
+  }
+  g.margin = 10.0 * worst + 0.005;
+  g.usable = true;
+}
+
+const VapourPressureGrid& vapour_pressure_grid_of(int icomp, double tc, const double* z) {
+  VapourPressureGrid& g = thread_record(vapour_pressure_grid).get();
+  if (g.known && g.component == icomp) return g;
+  g = {};
+  g.known = true;
+  g.component = icomp;
+  const double t_low = component_constants.ttpn[icomp];
+  if (t_low > 0.0 && t_low < tc) fill_grid(g, t_low, tc, z);
+  return g;
+}
+
 // ---- temperature-pressure flash -----------------------------------------------------------
 
 class TemperaturePressureFlash : FlashOutputs {
@@ -453,8 +529,7 @@ class TemperaturePressureFlash : FlashOutputs {
     // A mixture whose density fails below 1.1 Tc is tried once more at 1.1 Tc; the state
     // found there still carries the failure, since it is not the state asked for.
     for (bool restarted = false;; restarted = true) {
-      const double pl = lower_saturation_bound();
-      if (t_ < margin_ * tc_ && p_ >= pl && p_ <= margin_ * pc_) {
+      if (t_ < margin_ * tc_ && !below_saturation_bound() && p_ <= margin_ * pc_) {
         if (!saturation_path()) return;
         break;
       }
@@ -463,6 +538,7 @@ class TemperaturePressureFlash : FlashOutputs {
       restart_herr_ = herr_;
       if (pure_ != 0 || restarted || !(t_ < kRestartFactor * tc_)) return;
       t_ = kRestartFactor * tc_;
+      table_state_ = 0;
     }
     finish();
   }
@@ -505,6 +581,8 @@ class TemperaturePressureFlash : FlashOutputs {
   }
 
   bool critical_point() {
+    // A pure fluid's has no failure.
+    if (pure_critical_point(z_, tc_, pc_, dc_)) return true;
     const saturation::CriticalPoint c = saturation::critical_point(z_);
     tc_ = c.t;
     pc_ = c.p;
@@ -536,6 +614,33 @@ class TemperaturePressureFlash : FlashOutputs {
       if (aerr == 0) return 0.95 * pa;
     }
     return ps;
+  }
+
+  // Whether the state lies below the bound above. A pure fluid's state far enough from 95 % of
+  // its vapour-pressure equation is placed by the grid of that equation.
+  bool below_saturation_bound() const {
+    if (pure_ != 0 && !pseudo_pure() && t_ <= tc_ &&
+        saturation::has_equation(ps_ancillary_codes, pure_)) {
+      const VapourPressureGrid& g = vapour_pressure_grid_of(pure_, tc_, z_);
+      const double x = 1.0 / t_;
+      if (g.usable && x >= g.x_low && x <= g.x_low + kGridIntervals * g.step && p_ > 0.0) {
+        const double gap = std::log(p_ / 0.95) - g.at(x);
+        if (gap < -g.margin) return true;
+        if (gap > g.margin) return false;
+      }
+    }
+    return p_ < lower_saturation_bound();
+  }
+
+  // The saturation-curve table's state at t_ of a pure fluid, found once per flash; nullptr
+  // where the table does not give one.
+  const saturation::CurveStart* table_start() {
+    if (table_state_ == 0)
+      table_state_ = pure_ != 0 && !pseudo_pure() &&
+                             saturation::curve_start_at_temperature(pure_, t_, table_)
+                         ? 1
+                         : -1;
+    return table_state_ > 0 ? &table_ : nullptr;
   }
 
   bool solid_side_vapour() const {
@@ -656,13 +761,10 @@ class TemperaturePressureFlash : FlashOutputs {
   // saturated densities start the liquid and give its quality. False when the table does not
   // settle it, or when the liquid failed (then with its error).
   bool compressed_liquid_from_table() {
-    if (pure_ == 0 || pseudo_pure()) return false;
-    saturation::CurveStart sat;
-    if (!saturation::curve_start_at_temperature(pure_, t_, sat) ||
-        !(p_ > sat.p * (1.0 + kTableLiquidMargin)))
-      return false;
-    if (!liquid(sat.dl, 0.0, 0.0)) return false;
-    volume_quality(sat.dl, sat.dv);
+    const saturation::CurveStart* sat = table_start();
+    if (sat == nullptr || !(p_ > sat->p * (1.0 + kTableLiquidMargin))) return false;
+    if (!liquid(sat->dl, 0.0, 0.0)) return false;
+    volume_quality(sat->dl, sat->dv);
     return true;
   }
 
@@ -764,6 +866,8 @@ class TemperaturePressureFlash : FlashOutputs {
   double margin_ = 1.0;
   int restart_ierr_ = 0;
   ErrorText restart_herr_;
+  saturation::CurveStart table_{};
+  int table_state_ = 0;  // table_: 0 not sought yet, 1 found, -1 none
 };
 
 }  // namespace

@@ -166,6 +166,42 @@ TEST(TpFlash, PureFluidAtTheSaturationLineIsLiquidOrVapour) {
   }
 }
 
+// A vapour below 95 % of the fluid's vapour-pressure equation is the flash's vapour (998);
+// just above that bound it is the saturation path's, whose quality comes from the enthalpies of
+// the dew point. The side must not depend on whether the grid of that equation or the
+// equation itself placed the state, from 1 K above the triple point to 0.98 Tc.
+TEST(TpFlash, PureFluidVapourAtTheAncillaryBound) {
+  for (const TableFluid& f : kSixFluids) {
+    if (!set_up({f.name}, f.reference)) continue;
+    for (const double share : {0.0, 0.6, 0.8, 0.98}) {
+      const double t =
+          std::max(share * component_constants.tcrit[1], component_constants.ttpn[1] + 1.0);
+      double pa = 0.0, psat = 0.0, dl = 0.0, dv = 0.0;
+      Composition xl{}, xv{};
+      int ierr = 0;
+      ErrorText herr;
+      VAPOR_PRESSURE_ANCILLARY_MIXTURE(t, kPure.data(), pa, ierr, herr);
+      ASSERT_EQ(ierr, 0) << f.name << ": " << herr.message();
+      SATT(t, kPure.data(), 1, psat, dl, dv, xl.data(), xv.data(), ierr, herr);
+      ASSERT_EQ(ierr, 0) << f.name << ": " << herr.message();
+      const double bound = 0.95 * pa;
+      for (const double offset : {1e-6, 1e-9}) {
+        SCOPED_TRACE(std::string(f.name) + ", T = " + std::to_string(t) +
+                     ", offset = " + std::to_string(offset));
+        const TpState below = tp_flash(t, bound * (1.0 - offset));
+        EXPECT_EQ(below.ierr, 0) << below.herr;
+        EXPECT_EQ(below.q, 998.0);
+        if (!(bound * (1.0 + offset) < psat)) continue;
+        const TpState above = tp_flash(t, bound * (1.0 + offset));
+        EXPECT_EQ(above.ierr, 0) << above.herr;
+        // At the triple point the dilute vapour's enthalpy is the dew point's to rounding.
+        EXPECT_GE(above.q, 1.0);
+        EXPECT_LT(above.q, 2.0);
+      }
+    }
+  }
+}
+
 // Where T and P place a pure fluid: the flash codes, and the quality of the saturation path
 // between 95 % of the vapour pressure and the vapour pressure.
 TEST(TpFlash, PhaseDecisionOfPureR134a) {
