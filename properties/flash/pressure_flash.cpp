@@ -33,6 +33,8 @@ constexpr double kDilute = 1e-6;              // mol/L: the vapour of the upper 
 constexpr int kLiquidSearchSteps = 2000;      // 5 K steps of the lowest-liquid search
 constexpr int kMinimumSearchSteps = 2000;     // 1 K steps of the search below the bound
 constexpr double kValueTolerance = 1e-8;      // relative: that of the single-phase iteration
+constexpr double kTriplePointSlack = 1e-10;   // relative: a two-phase state this close to the
+                                              // lowest liquid temperature is on it
 
 // Water, carbon dioxide, ammonia and helium keep liquid below their 100 kPa limit along the
 // melting line: the lowest temperature at which the entropy bound is taken there.
@@ -591,6 +593,9 @@ class PressureBasedFlash : FlashOutputs {
       dl_ = dlb_;
       dv_ = dvd_;
       if (pseudo_pure()) TEMPERATURE_AT_PRESSURE_QUALITY(t_, p_, q_, value_, letter_, dl_, dv_);
+      // SATP converges its temperature to rounding, so at the triple-point pressure it can
+      // land a few units in the last place below the lowest liquid: that state is on it.
+      if (t_ < t_low_ && t_ >= t_low_ * (1.0 - kTriplePointSlack)) t_ = t_low_;
       if (t_ < t_low_) {
         solid();
         return false;

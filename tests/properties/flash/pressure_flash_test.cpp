@@ -556,6 +556,37 @@ TEST(PressureFlash, SolidStateIsError250) {
   EXPECT_EQ(r.q, 999.0);
 }
 
+// At the triple-point pressure the two-phase states lie on the lowest liquid temperature:
+// a dew temperature that rounds a few units in the last place below it is no solid.
+TEST(PressureFlash, TwoPhaseStatesAtTheTriplePointPressureAreNotSolid) {
+  for (const char* fluid : {"co2", "propane", "r134a", "nitrogen"}) {
+    ASSERT_TRUE(set_up(fluid, "DEF"));
+    double tmin = 0.0, tmax = 0.0, dmax = 0.0, pmax = 0.0;
+    MODEL_LIMITS(ModelCode("EOS"), kPure.data(), tmin, tmax, dmax, pmax);
+    double p_low = 0.0, dl = 0.0, dv = 0.0;
+    int ierr = 0;
+    ErrorText herr;
+    Composition xl{}, xv{};
+    SATT(tmin, kPure.data(), 1, p_low, dl, dv, xl.data(), xv.data(), ierr, herr);
+    ASSERT_EQ(ierr, 0) << herr.message();
+    const Properties liquid = properties(tmin, dl), vapour = properties(tmin, dv);
+    for (int ulps = 0; ulps <= 6; ++ulps) {
+      const double p = p_low * (1.0 + ulps * 2.2e-16);
+      for (char letter : {'H', 'S'}) {
+        for (const double q : {0.25, 0.5, 0.75}) {
+          SCOPED_TRACE(std::string(fluid) + " " + letter + " q " + std::to_string(q) +
+                       " ulps " + std::to_string(ulps));
+          const double value = (1.0 - q) * value_of(letter, liquid) + q * value_of(letter, vapour);
+          const State r = pressure_flash(letter, p, value);
+          EXPECT_EQ(r.ierr, 0) << r.herr;
+          EXPECT_NEAR(r.t, tmin, 1e-9 * tmin);
+          EXPECT_NEAR(r.q, q, 1e-6);
+        }
+      }
+    }
+  }
+}
+
 // The entries for a known phase: the single-phase core from a start temperature, and the
 // two-phase core between the saturated states of a pure fluid.
 TEST(PressureFlash, SingleAndTwoPhaseEntries) {
