@@ -489,15 +489,8 @@ TEST_F(FeqEos, TwoKeptStatesAnswerAsAFreshEvaluation) {
   EXPECT_EQ(c.other_delta[1], 0.05);
 }
 
-TEST_F(FeqEos, ACoefficientWrittenByNameReachesBothKeptStates) {
-  load("feq_r134a.dat");
-  const BlockTerms b = parse_block(read_text(data_file("feq_r134a.dat")));
-  const std::vector<double>& first = b.normal[0];  // a t d l of a power term
-  ASSERT_EQ(first[3], 0.0);
-  const double tau = 1.2, liquid = 2.6, vapour = 0.05;
-  const std::vector<double> before_liquid = all_pairs(tau, liquid);
-  const std::vector<double> before_vapour = all_pairs(tau, vapour);
-
+// Doubles a1 by name, as the host writes it.
+void double_first_coefficient_by_name() {
   FeqModelData& m = feq_model_data;
   const int n = m.ntermf[1] + m.ncrt[1];
   std::vector<double> a(m.afeq[1].begin(), m.afeq[1].begin() + n);
@@ -508,35 +501,49 @@ TEST_F(FeqEos, ACoefficientWrittenByNameReachesBothKeptStates) {
   ErrorText herr;
   PASSCMN("afeq", 1, 1, 0, hstr, ilng, dbl, a, ierr, herr);
   ASSERT_EQ(ierr, 0);
-
-  // A doubled a1 adds the first term once more: a1 tau^t delta^d, and in (0,1) d times that.
-  for (double delta : {liquid, vapour}) {
-    SCOPED_TRACE(delta);
-    const double term = first[0] * std::pow(tau, first[1]) * std::pow(delta, first[2]);
-    const std::vector<double>& before = delta == liquid ? before_liquid : before_vapour;
-    EXPECT_NEAR(feq(0, 0, tau, delta) - before[0], term, 1e-13 * std::abs(before[0]) + 1e-15);
-    EXPECT_NEAR(feq(0, 1, tau, delta) - before[1], first[2] * term,
-                1e-13 * std::abs(before[1]) + 1e-15);
-  }
 }
 
-TEST_F(FeqEos, RebuiltExponentTablesEmptyTheKeptStates) {
-  load("feq_r134a.dat");
+TEST_F(FeqEos, AChangeOfTheTermsReachesBothKeptStates) {
+  // The first term is a power term a tau^t delta^d; a change of it moves (0,0) by the change of
+  // its value and (0,1) by d times that.
+  struct Case {
+    const char* name;
+    void (*change)();
+    double (*moves_by)(const std::vector<double>& first, double tau, double delta);
+  };
+  const Case cases[] = {
+      {"a1 doubled, written by name", double_first_coefficient_by_name,
+       [](const std::vector<double>& f, double tau, double delta) {
+         return f[0] * std::pow(tau, f[1]) * std::pow(delta, f[2]);
+       }},
+      {"t1 raised by one behind the cache, tables rebuilt",
+       [] {
+         feq_model_data.tifeq[1][0] += 1.0;
+         BUILD_FEQ_EXPONENT_TABLES(1);
+       },
+       [](const std::vector<double>& f, double tau, double delta) {
+         return f[0] * std::pow(delta, f[2]) * (std::pow(tau, f[1] + 1.0) - std::pow(tau, f[1]));
+       }},
+  };
   const BlockTerms b = parse_block(read_text(data_file("feq_r134a.dat")));
-  const std::vector<double>& first = b.normal[0];  // a t d l of a power term
+  const std::vector<double>& first = b.normal[0];  // a t d l
   ASSERT_EQ(first[3], 0.0);
   const double tau = 1.2, liquid = 2.6, vapour = 0.05;
-  const double before_liquid = feq(0, 0, tau, liquid);
-  const double before_vapour = feq(0, 0, tau, vapour);
-  // One more power of tau in the first term, written behind the cache and rebuilt.
-  feq_model_data.tifeq[1][0] += 1.0;
-  BUILD_FEQ_EXPONENT_TABLES(1);
-  for (double delta : {liquid, vapour}) {
-    SCOPED_TRACE(delta);
-    const double before = delta == liquid ? before_liquid : before_vapour;
-    const double change = first[0] * std::pow(delta, first[2]) *
-                          (std::pow(tau, first[1] + 1.0) - std::pow(tau, first[1]));
-    EXPECT_NEAR(feq(0, 0, tau, delta) - before, change, 1e-13 * std::abs(before));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    load("feq_r134a.dat");
+    const std::vector<double> before_liquid = all_pairs(tau, liquid);
+    const std::vector<double> before_vapour = all_pairs(tau, vapour);
+    c.change();
+    // The state that was left first is asked for first: the other kept state.
+    for (double delta : {liquid, vapour}) {
+      SCOPED_TRACE(delta);
+      const double moves_by = c.moves_by(first, tau, delta);
+      const std::vector<double>& before = delta == liquid ? before_liquid : before_vapour;
+      EXPECT_NEAR(feq(0, 0, tau, delta) - before[0], moves_by, 1e-13 * std::abs(before[0]));
+      EXPECT_NEAR(feq(0, 1, tau, delta) - before[1], first[2] * moves_by,
+                  1e-13 * std::abs(before[1]));
+    }
   }
 }
 
