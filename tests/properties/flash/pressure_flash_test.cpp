@@ -18,6 +18,7 @@
 #include "properties/storage.h"
 #include "tests/fluids/check_values.h"
 #include "tests/properties/flash/pressure_quality_support.h"
+#include "tests/properties/saturation/saturation_fixture.h"
 
 namespace vapron {
 namespace {
@@ -68,6 +69,13 @@ std::vector<Sample> single_phase_samples(std::string_view fluid) {
     samples.push_back({"vapour" + at, row->T, density(row->T, 0.5 * row->p, 2)});
   }
   return samples;
+}
+
+// The lower temperature limit of the pure fluid's equation of state.
+double lowest_temperature() {
+  double tmin = 0.0, tmax = 0.0, dmax = 0.0, pmax = 0.0;
+  MODEL_LIMITS(ModelCode("EOS"), kPure.data(), tmin, tmax, dmax, pmax);
+  return tmin;
 }
 
 // States remade from their (T, rho) by our equation of state: every pressure-based flash must
@@ -541,16 +549,10 @@ TEST(PressureFlash, SearchForTheLowestLiquidIsBounded) {
 TEST(PressureFlash, SolidStateIsError250) {
   ASSERT_TRUE(set_up("water", "NBP"));
   const double p = 0.01;  // kPa; the triple point is at 0.6117 kPa
-  double t = 0.0, dl = 0.0, dv = 0.0;
-  int ierr = 0;
-  ErrorText herr;
-  Composition xl{}, xv{};
-  SATP(p, kPure.data(), 4, t, dl, dv, xl.data(), xv.data(), ierr, herr);
-  ASSERT_EQ(ierr, 0) << herr.message();
-  double tmin = 0.0, tmax = 0.0, dmax = 0.0, pmax = 0.0;
-  MODEL_LIMITS(ModelCode("EOS"), kPure.data(), tmin, tmax, dmax, pmax);
-  ASSERT_LT(t, tmin);
-  const State r = pressure_flash('H', p, properties(t, dv).h - 2000.0);
+  const saturation_test::Saturation ice = saturation_test::satp(p, 4);
+  ASSERT_EQ(ice.ierr, 0) << ice.herr;
+  ASSERT_LT(ice.t, lowest_temperature());
+  const State r = pressure_flash('H', p, properties(ice.t, ice.dv).h - 2000.0);
   EXPECT_EQ(r.ierr, 250);
   EXPECT_EQ(r.herr, "[PHFLSH error 250]; input state is solid or two-phase solid-vapor");
   EXPECT_EQ(r.q, 999.0);
@@ -561,17 +563,12 @@ TEST(PressureFlash, SolidStateIsError250) {
 TEST(PressureFlash, TwoPhaseStatesAtTheTriplePointPressureAreNotSolid) {
   for (const char* fluid : {"co2", "propane", "r134a", "nitrogen"}) {
     ASSERT_TRUE(set_up(fluid, "DEF"));
-    double tmin = 0.0, tmax = 0.0, dmax = 0.0, pmax = 0.0;
-    MODEL_LIMITS(ModelCode("EOS"), kPure.data(), tmin, tmax, dmax, pmax);
-    double p_low = 0.0, dl = 0.0, dv = 0.0;
-    int ierr = 0;
-    ErrorText herr;
-    Composition xl{}, xv{};
-    SATT(tmin, kPure.data(), 1, p_low, dl, dv, xl.data(), xv.data(), ierr, herr);
-    ASSERT_EQ(ierr, 0) << herr.message();
-    const Properties liquid = properties(tmin, dl), vapour = properties(tmin, dv);
+    const double tmin = lowest_temperature();
+    const saturation_test::Saturation low = saturation_test::satt(tmin, 1);
+    ASSERT_EQ(low.ierr, 0) << low.herr;
+    const Properties liquid = properties(tmin, low.dl), vapour = properties(tmin, low.dv);
     for (int ulps = 0; ulps <= 6; ++ulps) {
-      const double p = p_low * (1.0 + ulps * 2.2e-16);
+      const double p = low.p * (1.0 + ulps * 2.2e-16);
       for (char letter : {'H', 'S'}) {
         for (const double q : {0.25, 0.5, 0.75}) {
           SCOPED_TRACE(std::string(fluid) + " " + letter + " q " + std::to_string(q) +
