@@ -277,16 +277,27 @@ double exp_power_factor(int n, double e, double s1, double s2, double s3) {
 // g[j] = delta^j G^(j) / G and h[p][q] = tau^p delta^q (d^(p+q) H / dtau^p ddelta^q) / H give
 // the factor of every pair by the product rule, with no division by the term value. The
 // refresh forms the first and second orders; the third orders, which fewer calls ask for, are
-// completed from the kept quantities once per state when first needed.
+// completed from the kept quantities once per state when first needed, and each pair's factor
+// at its first request.
 struct NonAnalyticFactors {
   std::array<double, 4> f{1.0}, g{1.0};
+  // The first two scaled exponent derivatives s1, s2 behind f and g, for the third orders.
+  std::array<double, 2> f_scaled{}, g_scaled{};
   std::array<std::array<double, 4>, 4> h{{{1.0}}};
-  std::array<double, 16> pair{};  // the factor of cell 4 itau + idel
+  std::array<double, 16> pair{};  // the factor of cell 4 itau + idel, formed at its first request
+  unsigned pairs_formed = 0u;     // bit 4 itau + idel set once pair holds it
   // Partial derivatives of Delta divided by Delta (those of order three in tau, or of two in
   // tau with delta, vanish), and what the third in delta is formed from: theta, its first two
   // delta derivatives, the second of B |delta1|^(2 ae), 1 / Delta and sign(delta1) / |delta1|.
   double xt = 0.0, xtt = 0.0, xd = 0.0, xdd = 0.0, xtd = 0.0, xtdd = 0.0;
   double theta = 0.0, th1 = 0.0, th2 = 0.0, w2 = 0.0, inv = 0.0, signed_inv_ad = 0.0;
+  // What the terms of a fluid often share at one state (the same beta, ae or Delta): the
+  // arguments and results of the powers and the logarithm, valid while formed is set.
+  bool formed = false;
+  double root_exponent = 0.0, root = 0.0, distance_exponent = 0.0, dist = 0.0;
+  double big_delta = 0.0, ln_delta = 0.0;
+  double tau_e = 0.0, tau_c = 0.0, delta_e = 0.0, delta_c = 0.0;
+  int psi_n = 0;
 };
 
 // One special term at the state of its table. Gaussian terms: the differences
@@ -299,6 +310,10 @@ struct FeqSpecialTermState {
   double delta_difference = 0.0, tau_difference = 0.0;
   double tau_part = 0.0, delta_part = 0.0;
   double gauss_delta_factor = 0.0, gauss_tau_factor = 0.0;
+  // Gaussian terms: the factors of orders 0..3 in tau and in delta, formed up to the order
+  // of each when first asked for after the refresh.
+  std::array<double, 4> gauss_tau_factors{1.0}, gauss_delta_factors{1.0};
+  int gauss_tau_order = 0, gauss_delta_order = 0;
   double delta_b = 1.0, delta_b_d = 0.0, delta_b_t = 0.0, delta_b_td = 0.0, delta_b_tt = 0.0,
          delta_b_dd = 0.0;
 };
@@ -357,7 +372,8 @@ Slot slot_of(int s, bool& kept) {
 // C(I, p) C(J, q) f[I-p] g[J-q] h[p][q].
 template <int I, int J>
 double product_rule(const NonAnalyticFactors& x) {
-  constexpr double kBinomial[4][4] = {{1.0}, {1.0, 1.0}, {1.0, 2.0, 1.0}, {1.0, 3.0, 3.0, 1.0}};
+  static constexpr double kBinomial[4][4] = {
+      {1.0}, {1.0, 1.0}, {1.0, 2.0, 1.0}, {1.0, 3.0, 3.0, 1.0}};
   double sum = 0.0;
   for (int p = 0; p <= I; ++p)
     for (int q = 0; q <= J; ++q)
@@ -365,9 +381,26 @@ double product_rule(const NonAnalyticFactors& x) {
   return sum;
 }
 
-template <int I, int J>
-void store_pair(NonAnalyticFactors& x) {
-  x.pair[4 * I + J] = product_rule<I, J>(x);
+// The factor of a supported cell above (0,0); a third order once its parts are complete.
+double non_analytic_pair(NonAnalyticFactors& x, int cell) {
+  if (((x.pairs_formed >> cell) & 1u) != 0u) return x.pair[cell];
+  double f = 0.0;
+  switch (cell) {
+    case 1: f = product_rule<0, 1>(x); break;
+    case 2: f = product_rule<0, 2>(x); break;
+    case 3: f = product_rule<0, 3>(x); break;
+    case 4: f = product_rule<1, 0>(x); break;
+    case 5: f = product_rule<1, 1>(x); break;
+    case 6: f = product_rule<1, 2>(x); break;
+    case 8: f = product_rule<2, 0>(x); break;
+    case 9: f = product_rule<2, 1>(x); break;
+    case 10: f = product_rule<2, 2>(x); break;
+    case 12: f = product_rule<3, 0>(x); break;
+    default: f = product_rule<0, 0>(x); break;
+  }
+  x.pair[cell] = f;
+  x.pairs_formed |= 1u << cell;
+  return f;
 }
 
 // x^i d^iE/dx^i, i = 1..3, of the exponent E = c w^n of F (x = tau, w = 1 - tau) or G
@@ -393,14 +426,33 @@ PsiExponent delta_exponent(const Slot& slot, int j, int k, double delta) {
           slot.e->special[j].delta_difference};
 }
 
-void first_and_second_factors(std::array<double, 4>& out, const PsiExponent& x) {
-  const double s1 = x.scaled(1);
-  out[1] = exp_power_factor(1, x.e, s1, 0.0, 0.0);
-  out[2] = exp_power_factor(2, x.e, s1, x.scaled(2), 0.0);
+// The first and second factors of F or G, with the scaled derivatives they come from; those of
+// an earlier term at the same state when its exponent is the same.
+void first_and_second_factors(std::array<double, 4>& out, std::array<double, 2>& scaled,
+                              const PsiExponent& x, const std::array<double, 4>* same,
+                              const std::array<double, 2>* same_scaled) {
+  if (same != nullptr) {
+    out[1] = (*same)[1];
+    out[2] = (*same)[2];
+    scaled = *same_scaled;
+    return;
+  }
+  scaled = {x.scaled(1), x.scaled(2)};
+  out[1] = exp_power_factor(1, x.e, scaled[0], 0.0, 0.0);
+  out[2] = exp_power_factor(2, x.e, scaled[0], scaled[1], 0.0);
 }
 
-double third_factor(const PsiExponent& x) {
-  return exp_power_factor(3, x.e, x.scaled(1), x.scaled(2), x.scaled(3));
+double third_factor(const PsiExponent& x, const std::array<double, 2>& scaled) {
+  return exp_power_factor(3, x.e, scaled[0], scaled[1], x.scaled(3));
+}
+
+// The non-analytic term formed last before term j at the present refresh, if any: a later
+// term with the same beta, ae, Delta or exponents takes its values, to the last bit.
+const NonAnalyticFactors* previous_non_analytic(const Slot& slot, int j) {
+  for (int i = j - 1; i >= 0; --i)
+    if (!slot.gaussian(i))
+      return slot.e->non_analytic[i].formed ? &slot.e->non_analytic[i] : nullptr;
+  return nullptr;
 }
 
 // Refreshes the state of special term j (term k) and returns what it adds to
@@ -411,7 +463,8 @@ double refresh_gaussian(const Slot& slot, int j, int k, double tau, double delta
   FeqSpecialTermState& st = slot.e->special[j];
   const double u = delta - m.crt5[s][j], v = tau - m.crt4[s][j];
   const double l = m.dlif[s][k], mt = m.crt1[s][j];
-  st = FeqSpecialTermState{};
+  // Only what a Gaussian term reads is set: the rest belongs to non-analytic terms.
+  st.gauss_tau_order = st.gauss_delta_order = 0;
   st.delta_difference = u;
   st.tau_difference = v;
   st.delta_part = m.crt2[s][j] * power(u, l);
@@ -434,6 +487,10 @@ double refresh_non_analytic(const Slot& slot, int j, int k, double tau, double d
                D = m.crt6[s][j], B = m.crt7[s][j], ae = m.crt8[s][j];
   const int n = slot.w.psi_exponents[s][k];
   const double d1 = away_from_zero(delta - 1.0), t1 = away_from_zero(1.0 - tau);
+  NonAnalyticFactors& x = slot.e->non_analytic[j];
+  const NonAnalyticFactors* prev = previous_non_analytic(slot, j);
+  x.formed = false;
+  x.pairs_formed = 0u;
   st = FeqSpecialTermState{};
   st.delta_difference = d1;
   st.tau_difference = t1;
@@ -441,23 +498,46 @@ double refresh_non_analytic(const Slot& slot, int j, int k, double tau, double d
   st.tau_part = -D * integer_power(t1, n);
 
   const double ad = std::abs(d1), sign = d1 < 0.0 ? -1.0 : 1.0;
-  const double root = std::pow(ad, 1.0 / beta);  // |delta1|^(1/beta)
+  const double rb = 1.0 / beta;
+  const double root = prev != nullptr && prev->root_exponent == rb
+                          ? prev->root
+                          : std::pow(ad, rb);  // |delta1|^(1/beta)
   const double theta = t1 + A * root;
-  const double dist = std::pow(d1 * d1, ae);  // |delta1|^(2 ae)
+  const double dist = prev != nullptr && prev->distance_exponent == ae
+                          ? prev->dist
+                          : std::pow(d1 * d1, ae);  // |delta1|^(2 ae)
   const double big_delta = theta * theta + B * dist;
   if (!(big_delta > 0.0)) {
     st.delta_b = 0.0;  // no finite value: the term is dropped
     return -std::numeric_limits<double>::infinity();
   }
-  const double ln_delta = std::log(big_delta);
+  const double ln_delta =
+      prev != nullptr && prev->big_delta == big_delta ? prev->ln_delta : std::log(big_delta);
   st.delta_b = std::exp(b * ln_delta);
 
-  NonAnalyticFactors& x = slot.e->non_analytic[j];
-  first_and_second_factors(x.f, tau_exponent(slot, j, k, tau));
-  first_and_second_factors(x.g, delta_exponent(slot, j, k, delta));
+  const PsiExponent tx = tau_exponent(slot, j, k, tau), dx = delta_exponent(slot, j, k, delta);
+  const bool same_n = prev != nullptr && prev->psi_n == n;
+  const bool same_f = same_n && prev->tau_e == tx.e && prev->tau_c == tx.c;
+  const bool same_g = same_n && prev->delta_e == dx.e && prev->delta_c == dx.c;
+  first_and_second_factors(x.f, x.f_scaled, tx, same_f ? &prev->f : nullptr,
+                           same_f ? &prev->f_scaled : nullptr);
+  first_and_second_factors(x.g, x.g_scaled, dx, same_g ? &prev->g : nullptr,
+                           same_g ? &prev->g_scaled : nullptr);
+  x.root_exponent = rb;
+  x.root = root;
+  x.distance_exponent = ae;
+  x.dist = dist;
+  x.big_delta = big_delta;
+  x.ln_delta = ln_delta;
+  x.tau_e = tx.e;
+  x.tau_c = tx.c;
+  x.delta_e = dx.e;
+  x.delta_c = dx.c;
+  x.psi_n = n;
+  x.formed = true;
 
   // Partial derivatives in delta of theta and of B |delta1|^(2 ae), then those of Delta.
-  const double inv = 1.0 / big_delta, inv_ad = 1.0 / ad, e = 2.0 * ae, rb = 1.0 / beta;
+  const double inv = 1.0 / big_delta, inv_ad = 1.0 / ad, e = 2.0 * ae;
   const double th1 = sign * A * rb * root * inv_ad;
   const double th2 = A * rb * (rb - 1.0) * root * inv_ad * inv_ad;
   const double w1 = sign * e * B * dist * inv_ad;
@@ -487,11 +567,6 @@ double refresh_non_analytic(const Slot& slot, int j, int k, double tau, double d
   x.h[1][0] = tau * st.delta_b_t;
   x.h[2][0] = tau * tau * st.delta_b_tt;
   x.h[1][1] = tau * delta * st.delta_b_td;
-  store_pair<0, 1>(x);
-  store_pair<0, 2>(x);
-  store_pair<1, 0>(x);
-  store_pair<1, 1>(x);
-  store_pair<2, 0>(x);
   return st.delta_part + st.tau_part + (m.feq_skip_delta_factor[s] != kFalse ? 0.0 : b * ln_delta);
 }
 
@@ -802,26 +877,32 @@ double power_pair(const Slot& slot, int cell) {
   }
 }
 
-// Factor of order n in one variable x of a Gaussian term exp(c w^p) x^e with w = x - centre,
-// first = p c x w^(p-1) from the refresh.
-double gaussian_factor(int n, double e, double first, double c, double p, double x, double w) {
-  if (n == 0) return 1.0;
+// The factors of a Gaussian term exp(c w^p) x^e in one variable x, w = x - centre, up to order
+// n, those below it formed already; first = p c x w^(p-1) from the refresh.
+void extend_gaussian_factors(std::array<double, 4>& f, int& formed, int n, double e,
+                             double first, double c, double p, double x, double w) {
+  if (formed < 1) f[1] = exp_power_factor(1, e, first, 0.0, 0.0);
   const double s2 = n >= 2 ? scaled_exponent_derivative(2, c, p, x, w) : 0.0;
-  const double s3 = n == 3 ? scaled_exponent_derivative(3, c, p, x, w) : 0.0;
-  return exp_power_factor(n, e, first, s2, s3);
+  if (formed < 2 && n >= 2) f[2] = exp_power_factor(2, e, first, s2, 0.0);
+  if (n == 3) f[3] = exp_power_factor(3, e, first, s2, scaled_exponent_derivative(3, c, p, x, w));
+  formed = n;
 }
 
 double gaussian_contribution(const Slot& slot, int j, int k, int itau, int idel, double tau,
                              double delta) {
   const int s = slot.s;
   const FeqModelData& m = slot.m;
-  const FeqSpecialTermState& st = slot.e->special[j];
+  FeqSpecialTermState& st = slot.e->special[j];
   const double value = slot.e->term_value[k];
-  const double ft = gaussian_factor(itau, m.tifeq[s][k], st.gauss_tau_factor, m.crt3[s][j],
-                                    m.crt1[s][j], tau, st.tau_difference);
-  const double fd = gaussian_factor(idel, m.difeq[s][k], st.gauss_delta_factor, m.crt2[s][j],
-                                    m.dlif[s][k], delta, st.delta_difference);
-  return value * ft * fd;
+  if (st.gauss_tau_order < itau)
+    extend_gaussian_factors(st.gauss_tau_factors, st.gauss_tau_order, itau, m.tifeq[s][k],
+                            st.gauss_tau_factor, m.crt3[s][j], m.crt1[s][j], tau,
+                            st.tau_difference);
+  if (st.gauss_delta_order < idel)
+    extend_gaussian_factors(st.gauss_delta_factors, st.gauss_delta_order, idel, m.difeq[s][k],
+                            st.gauss_delta_factor, m.crt2[s][j], m.dlif[s][k], delta,
+                            st.delta_difference);
+  return value * st.gauss_tau_factors[itau] * st.gauss_delta_factors[idel];
 }
 
 // The third orders of the non-analytic factors at the last refresh.
@@ -834,8 +915,8 @@ void complete_third_orders(const Slot& slot) {
     const int k = ne + j;
     if (slot.gaussian(j) || slot.e->term_value[k] == 0.0) continue;
     NonAnalyticFactors& x = slot.e->non_analytic[j];
-    x.f[3] = third_factor(tau_exponent(slot, j, k, tau));
-    x.g[3] = third_factor(delta_exponent(slot, j, k, delta));
+    x.f[3] = third_factor(tau_exponent(slot, j, k, tau), x.f_scaled);
+    x.g[3] = third_factor(delta_exponent(slot, j, k, delta), x.g_scaled);
 
     // d3 theta / ddelta3 and d3 (B |delta1|^(2 ae)) / ddelta3 from the second derivatives.
     const double rb = 1.0 / m.crt3[s][j], e = 2.0 * m.crt8[s][j];
@@ -860,11 +941,6 @@ void complete_third_orders(const Slot& slot) {
     x.h[1][2] = tau * delta2 * h_tdd;
     x.h[2][1] = tau2 * delta * h_ttd;
     x.h[2][2] = tau2 * delta2 * h_ttdd;
-    store_pair<0, 3>(x);
-    store_pair<1, 2>(x);
-    store_pair<2, 1>(x);
-    store_pair<2, 2>(x);
-    store_pair<3, 0>(x);
   }
   slot.e->third_orders_ready = true;
 }
@@ -873,7 +949,7 @@ void complete_third_orders(const Slot& slot) {
 double non_analytic_contribution(const Slot& slot, int j, int k, int itau, int idel) {
   const double value = slot.e->term_value[k];
   if (value == 0.0) return 0.0;  // dropped, perhaps without finite factors
-  return value * slot.e->non_analytic[j].pair[4 * itau + idel];
+  return value * non_analytic_pair(slot.e->non_analytic[j], 4 * itau + idel);
 }
 
 double special_terms_sum(const Slot& slot, int itau, int idel) {
