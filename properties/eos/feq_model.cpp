@@ -301,21 +301,17 @@ struct NonAnalyticFactors {
 };
 
 // One special term at the state of its table. Gaussian terms: the differences
-// u = delta - crt5 and v = tau - crt4, the exponent parts crt2 u^l and crt3 v^m, and the first
-// factors l crt2 delta u^(l-1) and m crt3 tau v^(m-1). Non-analytic terms: delta - 1 and
-// 1 - tau (kept at least 1e-10 from 0), the exponent parts of psi, Delta^b, and the
-// derivatives of Delta^b divided by Delta^b (d/ddelta, d/dtau, d2/dtau ddelta, d2/dtau2,
-// d2/ddelta2); the third orders are formed from them at the first request.
+// u = delta - crt5 and v = tau - crt4, the exponent parts crt2 u^l and crt3 v^m, the first
+// factors l crt2 delta u^(l-1) and m crt3 tau v^(m-1), and the factors of orders 0..3 in tau
+// and in delta, each set formed when first asked for after the refresh. Non-analytic terms:
+// delta - 1 and 1 - tau (kept at least 1e-10 from 0) and the exponent parts of psi; the rest
+// of them sits in NonAnalyticFactors.
 struct FeqSpecialTermState {
   double delta_difference = 0.0, tau_difference = 0.0;
   double tau_part = 0.0, delta_part = 0.0;
   double gauss_delta_factor = 0.0, gauss_tau_factor = 0.0;
-  // Gaussian terms: the factors of orders 0..3 in tau and in delta, formed up to the order
-  // of each when first asked for after the refresh.
   std::array<double, 4> gauss_tau_factors{1.0}, gauss_delta_factors{1.0};
-  int gauss_tau_order = 0, gauss_delta_order = 0;
-  double delta_b = 1.0, delta_b_d = 0.0, delta_b_t = 0.0, delta_b_td = 0.0, delta_b_tt = 0.0,
-         delta_b_dd = 0.0;
+  bool gauss_tau_formed = false, gauss_delta_formed = false;
 };
 
 // What one kept state of a slot holds beside its results: the term values T_k, the cached
@@ -463,8 +459,7 @@ double refresh_gaussian(const Slot& slot, int j, int k, double tau, double delta
   FeqSpecialTermState& st = slot.e->special[j];
   const double u = delta - m.crt5[s][j], v = tau - m.crt4[s][j];
   const double l = m.dlif[s][k], mt = m.crt1[s][j];
-  // Only what a Gaussian term reads is set: the rest belongs to non-analytic terms.
-  st.gauss_tau_order = st.gauss_delta_order = 0;
+  st.gauss_tau_formed = st.gauss_delta_formed = false;
   st.delta_difference = u;
   st.tau_difference = v;
   st.delta_part = m.crt2[s][j] * power(u, l);
@@ -491,7 +486,6 @@ double refresh_non_analytic(const Slot& slot, int j, int k, double tau, double d
   const NonAnalyticFactors* prev = previous_non_analytic(slot, j);
   x.formed = false;
   x.pairs_formed = 0u;
-  st = FeqSpecialTermState{};
   st.delta_difference = d1;
   st.tau_difference = t1;
   st.delta_part = -C * integer_power(d1, n);
@@ -507,13 +501,9 @@ double refresh_non_analytic(const Slot& slot, int j, int k, double tau, double d
                           ? prev->dist
                           : std::pow(d1 * d1, ae);  // |delta1|^(2 ae)
   const double big_delta = theta * theta + B * dist;
-  if (!(big_delta > 0.0)) {
-    st.delta_b = 0.0;  // no finite value: the term is dropped
-    return -std::numeric_limits<double>::infinity();
-  }
+  if (!(big_delta > 0.0)) return -std::numeric_limits<double>::infinity();  // dropped
   const double ln_delta =
       prev != nullptr && prev->big_delta == big_delta ? prev->ln_delta : std::log(big_delta);
-  st.delta_b = std::exp(b * ln_delta);
 
   const PsiExponent tx = tau_exponent(slot, j, k, tau), dx = delta_exponent(slot, j, k, delta);
   const bool same_n = prev != nullptr && prev->psi_n == n;
@@ -557,16 +547,16 @@ double refresh_non_analytic(const Slot& slot, int j, int k, double tau, double d
 
   // Derivatives of Delta^b over Delta^b by the chain rule.
   const double b2 = b * (b - 1.0);
-  st.delta_b_d = b * x.xd;
-  st.delta_b_dd = b * x.xdd + b2 * x.xd * x.xd;
-  st.delta_b_t = b * x.xt;
-  st.delta_b_tt = b * x.xtt + b2 * x.xt * x.xt;
-  st.delta_b_td = b * x.xtd + b2 * x.xt * x.xd;
-  x.h[0][1] = delta * st.delta_b_d;
-  x.h[0][2] = delta * delta * st.delta_b_dd;
-  x.h[1][0] = tau * st.delta_b_t;
-  x.h[2][0] = tau * tau * st.delta_b_tt;
-  x.h[1][1] = tau * delta * st.delta_b_td;
+  const double delta_b_d = b * x.xd;
+  const double delta_b_dd = b * x.xdd + b2 * x.xd * x.xd;
+  const double delta_b_t = b * x.xt;
+  const double delta_b_tt = b * x.xtt + b2 * x.xt * x.xt;
+  const double delta_b_td = b * x.xtd + b2 * x.xt * x.xd;
+  x.h[0][1] = delta * delta_b_d;
+  x.h[0][2] = delta * delta * delta_b_dd;
+  x.h[1][0] = tau * delta_b_t;
+  x.h[2][0] = tau * tau * delta_b_tt;
+  x.h[1][1] = tau * delta * delta_b_td;
   return st.delta_part + st.tau_part + (m.feq_skip_delta_factor[s] != kFalse ? 0.0 : b * ln_delta);
 }
 
@@ -877,15 +867,14 @@ double power_pair(const Slot& slot, int cell) {
   }
 }
 
-// The factors of a Gaussian term exp(c w^p) x^e in one variable x, w = x - centre, up to order
-// n, those below it formed already; first = p c x w^(p-1) from the refresh.
-void extend_gaussian_factors(std::array<double, 4>& f, int& formed, int n, double e,
-                             double first, double c, double p, double x, double w) {
-  if (formed < 1) f[1] = exp_power_factor(1, e, first, 0.0, 0.0);
-  const double s2 = n >= 2 ? scaled_exponent_derivative(2, c, p, x, w) : 0.0;
-  if (formed < 2 && n >= 2) f[2] = exp_power_factor(2, e, first, s2, 0.0);
-  if (n == 3) f[3] = exp_power_factor(3, e, first, s2, scaled_exponent_derivative(3, c, p, x, w));
-  formed = n;
+// The factors of orders 1..3 of a Gaussian term exp(c w^p) x^e in one variable x,
+// w = x - centre, with first = p c x w^(p-1) from the refresh.
+void form_gaussian_factors(std::array<double, 4>& f, double e, double first, double c, double p,
+                           double x, double w) {
+  const double s2 = scaled_exponent_derivative(2, c, p, x, w);
+  f[1] = exp_power_factor(1, e, first, 0.0, 0.0);
+  f[2] = exp_power_factor(2, e, first, s2, 0.0);
+  f[3] = exp_power_factor(3, e, first, s2, scaled_exponent_derivative(3, c, p, x, w));
 }
 
 double gaussian_contribution(const Slot& slot, int j, int k, int itau, int idel, double tau,
@@ -894,14 +883,16 @@ double gaussian_contribution(const Slot& slot, int j, int k, int itau, int idel,
   const FeqModelData& m = slot.m;
   FeqSpecialTermState& st = slot.e->special[j];
   const double value = slot.e->term_value[k];
-  if (st.gauss_tau_order < itau)
-    extend_gaussian_factors(st.gauss_tau_factors, st.gauss_tau_order, itau, m.tifeq[s][k],
-                            st.gauss_tau_factor, m.crt3[s][j], m.crt1[s][j], tau,
-                            st.tau_difference);
-  if (st.gauss_delta_order < idel)
-    extend_gaussian_factors(st.gauss_delta_factors, st.gauss_delta_order, idel, m.difeq[s][k],
-                            st.gauss_delta_factor, m.crt2[s][j], m.dlif[s][k], delta,
-                            st.delta_difference);
+  if (itau > 0 && !st.gauss_tau_formed) {
+    form_gaussian_factors(st.gauss_tau_factors, m.tifeq[s][k], st.gauss_tau_factor,
+                          m.crt3[s][j], m.crt1[s][j], tau, st.tau_difference);
+    st.gauss_tau_formed = true;
+  }
+  if (idel > 0 && !st.gauss_delta_formed) {
+    form_gaussian_factors(st.gauss_delta_factors, m.difeq[s][k], st.gauss_delta_factor,
+                          m.crt2[s][j], m.dlif[s][k], delta, st.delta_difference);
+    st.gauss_delta_formed = true;
+  }
   return value * st.gauss_tau_factors[itau] * st.gauss_delta_factors[idel];
 }
 
