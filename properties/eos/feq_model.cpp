@@ -286,6 +286,8 @@ struct NonAnalyticFactors {
   std::array<std::array<double, 4>, 4> h{{{1.0}}};
   std::array<double, 16> pair{};  // the factor of cell 4 itau + idel, formed at its first request
   unsigned pairs_formed = 0u;     // bit 4 itau + idel set once pair holds it
+  // The third orders formed since the refresh: those of delta alone (g[3], h[0][3]), the rest.
+  bool third_in_delta = false, third_mixed = false;
   // Partial derivatives of Delta divided by Delta (those of order three in tau, or of two in
   // tau with delta, vanish), and what the third in delta is formed from: theta, its first two
   // delta derivatives, the second of B |delta1|^(2 ae), 1 / Delta and sign(delta1) / |delta1|.
@@ -303,7 +305,7 @@ struct NonAnalyticFactors {
 // One special term at the state of its table. Gaussian terms: the differences
 // u = delta - crt5 and v = tau - crt4, the exponent parts crt2 u^l and crt3 v^m, the first
 // factors l crt2 delta u^(l-1) and m crt3 tau v^(m-1), and the factors of orders 0..3 in tau
-// and in delta, each set formed when first asked for after the refresh. Non-analytic terms:
+// and in delta, each set formed for all terms when first asked for after the refresh. Non-analytic terms:
 // delta - 1 and 1 - tau (kept at least 1e-10 from 0) and the exponent parts of psi; the rest
 // of them sits in NonAnalyticFactors.
 struct FeqSpecialTermState {
@@ -311,7 +313,6 @@ struct FeqSpecialTermState {
   double tau_part = 0.0, delta_part = 0.0;
   double gauss_delta_factor = 0.0, gauss_tau_factor = 0.0;
   std::array<double, 4> gauss_tau_factors{1.0}, gauss_delta_factors{1.0};
-  bool gauss_tau_formed = false, gauss_delta_formed = false;
 };
 
 // What one kept state of a slot holds beside its results: the term values T_k, the cached
@@ -328,6 +329,8 @@ struct StateTables {
   DeltaFactors delta_factors;
   std::array<FeqSpecialTermState, kMaxFeqSpecialTerms> special;
   std::array<NonAnalyticFactors, kMaxFeqSpecialTerms> non_analytic;
+  // kGaussianTau and kGaussianDelta: the Gaussian factors of that variable are formed.
+  unsigned special_formed = 0u;
 };
 
 // The tables of the two kept states of every slot, feq_evaluation_cache.entry naming the one
@@ -459,7 +462,6 @@ double refresh_gaussian(const Slot& slot, int j, int k, double tau, double delta
   FeqSpecialTermState& st = slot.e->special[j];
   const double u = delta - m.crt5[s][j], v = tau - m.crt4[s][j];
   const double l = m.dlif[s][k], mt = m.crt1[s][j];
-  st.gauss_tau_formed = st.gauss_delta_formed = false;
   st.delta_difference = u;
   st.tau_difference = v;
   st.delta_part = m.crt2[s][j] * power(u, l);
@@ -486,6 +488,7 @@ double refresh_non_analytic(const Slot& slot, int j, int k, double tau, double d
   const NonAnalyticFactors* prev = previous_non_analytic(slot, j);
   x.formed = false;
   x.pairs_formed = 0u;
+  x.third_in_delta = x.third_mixed = false;
   st.delta_difference = d1;
   st.tau_difference = t1;
   st.delta_part = -C * integer_power(d1, n);
@@ -685,6 +688,7 @@ double power_term_values(const Slot& slot, const TauTables& tt, int ne) {
   tables.refresh_delta = delta;
   tables.delta_factors_ready = 0u;
   tables.third_orders_ready = false;
+  tables.special_formed = 0u;
   if (!same_tau) {
     c.last_tau[s] = tau;
     const double ln_tau = std::log(tau);
@@ -877,82 +881,91 @@ void form_gaussian_factors(std::array<double, 4>& f, double e, double first, dou
   f[3] = exp_power_factor(3, e, first, s2, scaled_exponent_derivative(3, c, p, x, w));
 }
 
-double gaussian_contribution(const Slot& slot, int j, int k, int itau, int idel, double tau,
-                             double delta) {
-  const int s = slot.s;
-  const FeqModelData& m = slot.m;
-  FeqSpecialTermState& st = slot.e->special[j];
-  const double value = slot.e->term_value[k];
-  if (itau > 0 && !st.gauss_tau_formed) {
-    form_gaussian_factors(st.gauss_tau_factors, m.tifeq[s][k], st.gauss_tau_factor,
-                          m.crt3[s][j], m.crt1[s][j], tau, st.tau_difference);
-    st.gauss_tau_formed = true;
-  }
-  if (idel > 0 && !st.gauss_delta_formed) {
-    form_gaussian_factors(st.gauss_delta_factors, m.difeq[s][k], st.gauss_delta_factor,
-                          m.crt2[s][j], m.dlif[s][k], delta, st.delta_difference);
-    st.gauss_delta_formed = true;
-  }
-  return value * st.gauss_tau_factors[itau] * st.gauss_delta_factors[idel];
-}
+constexpr unsigned kGaussianTau = 1u << 16, kGaussianDelta = 1u << 17;
 
-// The third orders of the non-analytic factors at the last refresh.
-void complete_third_orders(const Slot& slot) {
+// The factors in tau (or delta) of every Gaussian term at the last refresh.
+void form_gaussian_factors(const Slot& slot, bool in_tau) {
   const int s = slot.s;
   const FeqModelData& m = slot.m;
   const double tau = slot.c.last_tau[s], delta = slot.c.last_delta[s];
   const int ne = slot.normal(), ns = slot.special(ne);
   for (int j = 0; j < ns; ++j) {
+    if (!slot.gaussian(j)) continue;
+    const int k = ne + j;
+    FeqSpecialTermState& st = slot.e->special[j];
+    if (in_tau)
+      form_gaussian_factors(st.gauss_tau_factors, m.tifeq[s][k], st.gauss_tau_factor,
+                            m.crt3[s][j], m.crt1[s][j], tau, st.tau_difference);
+    else
+      form_gaussian_factors(st.gauss_delta_factors, m.difeq[s][k], st.gauss_delta_factor,
+                            m.crt2[s][j], m.dlif[s][k], delta, st.delta_difference);
+  }
+  slot.e->special_formed |= in_tau ? kGaussianTau : kGaussianDelta;
+}
+
+// The third orders of the non-analytic factors at the last refresh that cell needs: the third
+// in delta alone needs only g[3] and h[0][3], which most calls ask for without the others.
+void complete_third_orders(const Slot& slot, int cell) {
+  const int s = slot.s;
+  const FeqModelData& m = slot.m;
+  const double tau = slot.c.last_tau[s], delta = slot.c.last_delta[s];
+  const int ne = slot.normal(), ns = slot.special(ne);
+  const bool mixed = cell != 3;
+  for (int j = 0; j < ns; ++j) {
     const int k = ne + j;
     if (slot.gaussian(j) || slot.e->term_value[k] == 0.0) continue;
     NonAnalyticFactors& x = slot.e->non_analytic[j];
-    x.f[3] = third_factor(tau_exponent(slot, j, k, tau), x.f_scaled);
-    x.g[3] = third_factor(delta_exponent(slot, j, k, delta), x.g_scaled);
-
-    // d3 theta / ddelta3 and d3 (B |delta1|^(2 ae)) / ddelta3 from the second derivatives.
-    const double rb = 1.0 / m.crt3[s][j], e = 2.0 * m.crt8[s][j];
-    const double th3 = x.th2 * (rb - 2.0) * x.signed_inv_ad;
-    const double w3 = x.w2 * (e - 2.0) * x.signed_inv_ad;
-    const double xddd = (6.0 * x.th1 * x.th2 + 2.0 * x.theta * th3 + w3) * x.inv;
-
-    // b1..b4: the falling factorials of b.
-    const double b1 = m.crt2[s][j], b2 = b1 * (b1 - 1.0), b3 = b2 * (b1 - 2.0),
-                 b4 = b3 * (b1 - 3.0);
+    const double b1 = m.crt2[s][j], b2 = b1 * (b1 - 1.0), b3 = b2 * (b1 - 2.0);
     const double xt = x.xt, xtt = x.xtt, xd = x.xd, xdd = x.xdd, xtd = x.xtd, xtdd = x.xtdd;
-    const double h_ddd = b1 * xddd + 3.0 * b2 * xd * xdd + b3 * xd * xd * xd;
-    const double h_ttt = 3.0 * b2 * xt * xtt + b3 * xt * xt * xt;
-    const double h_tdd = b1 * xtdd + b2 * (2.0 * xtd * xd + xdd * xt) + b3 * xt * xd * xd;
-    const double h_ttd = b2 * (xtt * xd + 2.0 * xtd * xt) + b3 * xt * xt * xd;
-    const double h_ttdd = b2 * (xtt * xdd + 2.0 * xtd * xtd + 2.0 * xtdd * xt) +
-                          b3 * (xtt * xd * xd + 4.0 * xtd * xt * xd + xdd * xt * xt) +
-                          b4 * xt * xt * xd * xd;
     const double tau2 = tau * tau, delta2 = delta * delta;
-    x.h[0][3] = delta2 * delta * h_ddd;
-    x.h[3][0] = tau2 * tau * h_ttt;
-    x.h[1][2] = tau * delta2 * h_tdd;
-    x.h[2][1] = tau2 * delta * h_ttd;
-    x.h[2][2] = tau2 * delta2 * h_ttdd;
+    if (!x.third_in_delta) {
+      x.g[3] = third_factor(delta_exponent(slot, j, k, delta), x.g_scaled);
+      // d3 theta / ddelta3 and d3 (B |delta1|^(2 ae)) / ddelta3 from the second derivatives.
+      const double rb = 1.0 / m.crt3[s][j], e = 2.0 * m.crt8[s][j];
+      const double th3 = x.th2 * (rb - 2.0) * x.signed_inv_ad;
+      const double w3 = x.w2 * (e - 2.0) * x.signed_inv_ad;
+      const double xddd = (6.0 * x.th1 * x.th2 + 2.0 * x.theta * th3 + w3) * x.inv;
+      // b1..b3: the falling factorials of b.
+      const double h_ddd = b1 * xddd + 3.0 * b2 * xd * xdd + b3 * xd * xd * xd;
+      x.h[0][3] = delta2 * delta * h_ddd;
+      x.third_in_delta = true;
+    }
+    if (mixed && !x.third_mixed) {
+      x.f[3] = third_factor(tau_exponent(slot, j, k, tau), x.f_scaled);
+      const double b4 = b3 * (b1 - 3.0);
+      const double h_ttt = 3.0 * b2 * xt * xtt + b3 * xt * xt * xt;
+      const double h_tdd = b1 * xtdd + b2 * (2.0 * xtd * xd + xdd * xt) + b3 * xt * xd * xd;
+      const double h_ttd = b2 * (xtt * xd + 2.0 * xtd * xt) + b3 * xt * xt * xd;
+      const double h_ttdd = b2 * (xtt * xdd + 2.0 * xtd * xtd + 2.0 * xtdd * xt) +
+                            b3 * (xtt * xd * xd + 4.0 * xtd * xt * xd + xdd * xt * xt) +
+                            b4 * xt * xt * xd * xd;
+      x.h[3][0] = tau2 * tau * h_ttt;
+      x.h[1][2] = tau * delta2 * h_tdd;
+      x.h[2][1] = tau2 * delta * h_ttd;
+      x.h[2][2] = tau2 * delta2 * h_ttdd;
+      x.third_mixed = true;
+    }
   }
-  slot.e->third_orders_ready = true;
+  slot.e->third_orders_ready = mixed;
 }
 
-// The factors hold whether or not the value carries Delta^b.
-double non_analytic_contribution(const Slot& slot, int j, int k, int itau, int idel) {
-  const double value = slot.e->term_value[k];
-  if (value == 0.0) return 0.0;  // dropped, perhaps without finite factors
-  return value * non_analytic_pair(slot.e->non_analytic[j], 4 * itau + idel);
-}
-
+// The special terms' share of a cell above (0,0). A non-analytic factor holds whether or not
+// the value carries Delta^b.
 double special_terms_sum(const Slot& slot, int itau, int idel) {
-  const int s = slot.s;
-  const FeqEvaluationCache& c = slot.c;
-  const double tau = c.last_tau[s], delta = c.last_delta[s];
+  StateTables& e = *slot.e;
   const int ne = slot.normal(), ns = slot.special(ne);
+  if (itau > 0 && (e.special_formed & kGaussianTau) == 0u) form_gaussian_factors(slot, true);
+  if (idel > 0 && (e.special_formed & kGaussianDelta) == 0u) form_gaussian_factors(slot, false);
+  const int cell = 4 * itau + idel;
   double sum = 0.0;
   for (int j = 0; j < ns; ++j) {
-    const int k = ne + j;
-    sum += slot.gaussian(j) ? gaussian_contribution(slot, j, k, itau, idel, tau, delta)
-                            : non_analytic_contribution(slot, j, k, itau, idel);
+    const double value = e.term_value[ne + j];
+    if (slot.gaussian(j)) {
+      const FeqSpecialTermState& st = e.special[j];
+      sum += value * st.gauss_tau_factors[itau] * st.gauss_delta_factors[idel];
+    } else if (value != 0.0) {  // else dropped, perhaps without finite factors
+      sum += value * non_analytic_pair(e.non_analytic[j], cell);
+    }
   }
   return sum;
 }
@@ -970,7 +983,7 @@ bool is_third_order(int cell) {
   double value = power_pair(slot, cell);
   const int ne = slot.normal();
   if (slot.special(ne) != 0) {
-    if (is_third_order(cell) && !slot.e->third_orders_ready) complete_third_orders(slot);
+    if (is_third_order(cell) && !slot.e->third_orders_ready) complete_third_orders(slot, cell);
     value += special_terms_sum(slot, itau, idel);
   }
   slot.e->result[itau][idel] = value;
