@@ -278,14 +278,12 @@ double exp_power_factor(int n, double e, double s1, double s2, double s3) {
 // the factor of every pair by the product rule, with no division by the term value. The
 // refresh forms the first and second orders; the third orders, which fewer calls ask for, are
 // completed from the kept quantities once per state when first needed, and each pair's factor
-// at its first request.
+// at the pair's request.
 struct NonAnalyticFactors {
   std::array<double, 4> f{1.0}, g{1.0};
   // The first two scaled exponent derivatives s1, s2 behind f and g, for the third orders.
   std::array<double, 2> f_scaled{}, g_scaled{};
   std::array<std::array<double, 4>, 4> h{{{1.0}}};
-  std::array<double, 16> pair{};  // the factor of cell 4 itau + idel, formed at its first request
-  unsigned pairs_formed = 0u;     // bit 4 itau + idel set once pair holds it
   // The third orders formed since the refresh: those of delta alone (g[3], h[0][3]), the rest.
   bool third_in_delta = false, third_mixed = false;
   // Partial derivatives of Delta divided by Delta (those of order three in tau, or of two in
@@ -380,26 +378,22 @@ double product_rule(const NonAnalyticFactors& x) {
   return sum;
 }
 
-// The factor of a supported cell above (0,0); a third order once its parts are complete.
-double non_analytic_pair(NonAnalyticFactors& x, int cell) {
-  if (((x.pairs_formed >> cell) & 1u) != 0u) return x.pair[cell];
-  double f = 0.0;
+// The factor of a supported cell above (0,0); a third order once its parts are complete. Each
+// is asked for once per state: the pair's result is kept.
+double non_analytic_pair(const NonAnalyticFactors& x, int cell) {
   switch (cell) {
-    case 1: f = product_rule<0, 1>(x); break;
-    case 2: f = product_rule<0, 2>(x); break;
-    case 3: f = product_rule<0, 3>(x); break;
-    case 4: f = product_rule<1, 0>(x); break;
-    case 5: f = product_rule<1, 1>(x); break;
-    case 6: f = product_rule<1, 2>(x); break;
-    case 8: f = product_rule<2, 0>(x); break;
-    case 9: f = product_rule<2, 1>(x); break;
-    case 10: f = product_rule<2, 2>(x); break;
-    case 12: f = product_rule<3, 0>(x); break;
-    default: f = product_rule<0, 0>(x); break;
+    case 1: return product_rule<0, 1>(x);
+    case 2: return product_rule<0, 2>(x);
+    case 3: return product_rule<0, 3>(x);
+    case 4: return product_rule<1, 0>(x);
+    case 5: return product_rule<1, 1>(x);
+    case 6: return product_rule<1, 2>(x);
+    case 8: return product_rule<2, 0>(x);
+    case 9: return product_rule<2, 1>(x);
+    case 10: return product_rule<2, 2>(x);
+    case 12: return product_rule<3, 0>(x);
+    default: return product_rule<0, 0>(x);
   }
-  x.pair[cell] = f;
-  x.pairs_formed |= 1u << cell;
-  return f;
 }
 
 // x^i d^iE/dx^i, i = 1..3, of the exponent E = c w^n of F (x = tau, w = 1 - tau) or G
@@ -487,7 +481,6 @@ double refresh_non_analytic(const Slot& slot, int j, int k, double tau, double d
   NonAnalyticFactors& x = slot.e->non_analytic[j];
   const NonAnalyticFactors* prev = previous_non_analytic(slot, j);
   x.formed = false;
-  x.pairs_formed = 0u;
   x.third_in_delta = x.third_mixed = false;
   st.delta_difference = d1;
   st.tau_difference = t1;
