@@ -465,6 +465,26 @@ double refresh_gaussian(const Slot& slot, int j, int k, double tau, double delta
   return st.delta_part + st.tau_part;
 }
 
+// |delta1|^(2 ae): by products where 2 ae is a small whole number, as it is in the data
+// (a few roundings, against one in pow), else by pow.
+double distance_power(double ad, double ae) {
+  const double n = 2.0 * ae;
+  if (n >= 1.0 && n <= 8.0 && n == static_cast<double>(static_cast<int>(n))) {
+    const double a2 = ad * ad, a4 = a2 * a2;
+    switch (static_cast<int>(n)) {
+      case 1: return ad;
+      case 2: return a2;
+      case 3: return a2 * ad;
+      case 4: return a4;
+      case 5: return a4 * ad;
+      case 6: return a4 * a2;
+      case 7: return a4 * (a2 * ad);
+      default: return a4 * a4;
+    }
+  }
+  return std::pow(ad * ad, ae);
+}
+
 double away_from_zero(double x) {
   if (std::abs(x) >= kNearOne) return x;
   return x < 0.0 ? -kNearOne : kNearOne;
@@ -495,7 +515,7 @@ double refresh_non_analytic(const Slot& slot, int j, int k, double tau, double d
   const double theta = t1 + A * root;
   const double dist = prev != nullptr && prev->distance_exponent == ae
                           ? prev->dist
-                          : std::pow(d1 * d1, ae);  // |delta1|^(2 ae)
+                          : distance_power(ad, ae);  // |delta1|^(2 ae)
   const double big_delta = theta * theta + B * dist;
   if (!(big_delta > 0.0)) return -std::numeric_limits<double>::infinity();  // dropped
   const double ln_delta =
