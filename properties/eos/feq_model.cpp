@@ -253,6 +253,13 @@ void clear_cache(int s) {
 // x^i d^i/dx^i (c w^p), i = 1..3, where w moves with x (sx = x) or against it (sx = -x). No
 // power is formed where the falling factorial p (p - 1) .. vanishes.
 double scaled_exponent_derivative(int i, double c, double p, double sx, double w) {
+  if (p == 2.0) {  // the usual exponent: the same products, without the general steps
+    const double k2 = c * 2.0;
+    if (i == 1) return k2 == 0.0 ? 0.0 : k2 * sx * w;
+    if (i == 2) return k2 == 0.0 ? 0.0 : k2 * (sx * sx);
+    const double k3 = k2 * 0.0;  // 0, or NaN for an infinite c
+    return k3 == 0.0 ? 0.0 : k3;
+  }
   double k = c * p, xi = sx;
   for (int m = 1; m < i; ++m) {
     k *= p - m;
