@@ -385,24 +385,6 @@ double product_rule(const NonAnalyticFactors& x) {
   return sum;
 }
 
-// The factor of a supported cell above (0,0); a third order once its parts are complete. Each
-// is asked for once per state: the pair's result is kept.
-double non_analytic_pair(const NonAnalyticFactors& x, int cell) {
-  switch (cell) {
-    case 1: return product_rule<0, 1>(x);
-    case 2: return product_rule<0, 2>(x);
-    case 3: return product_rule<0, 3>(x);
-    case 4: return product_rule<1, 0>(x);
-    case 5: return product_rule<1, 1>(x);
-    case 6: return product_rule<1, 2>(x);
-    case 8: return product_rule<2, 0>(x);
-    case 9: return product_rule<2, 1>(x);
-    case 10: return product_rule<2, 2>(x);
-    case 12: return product_rule<3, 0>(x);
-    default: return product_rule<0, 0>(x);
-  }
-}
-
 // x^i d^iE/dx^i, i = 1..3, of the exponent E = c w^n of F (x = tau, w = 1 - tau) or G
 // (x = delta, w = delta - 1).
 struct PsiExponent {
@@ -971,23 +953,36 @@ void complete_third_orders(const Slot& slot, int cell) {
 
 // The special terms' share of a cell above (0,0). A non-analytic factor holds whether or not
 // the value carries Delta^b.
-double special_terms_sum(const Slot& slot, int itau, int idel) {
+template <int I, int J>
+double special_terms_sum_of(const Slot& slot) {
   StateTables& e = *slot.e;
   const int ne = slot.normal(), ns = slot.special(ne);
-  if (itau > 0 && (e.special_formed & kGaussianTau) == 0u) form_gaussian_factors(slot, true);
-  if (idel > 0 && (e.special_formed & kGaussianDelta) == 0u) form_gaussian_factors(slot, false);
-  const int cell = 4 * itau + idel;
+  if (I > 0 && (e.special_formed & kGaussianTau) == 0u) form_gaussian_factors(slot, true);
+  if (J > 0 && (e.special_formed & kGaussianDelta) == 0u) form_gaussian_factors(slot, false);
   double sum = 0.0;
   for (int j = 0; j < ns; ++j) {
     const double value = e.term_value[ne + j];
     if (slot.gaussian(j)) {
       const FeqSpecialTermState& st = e.special[j];
-      sum += value * st.gauss_tau_factors[itau] * st.gauss_delta_factors[idel];
+      sum += value * st.gauss_tau_factors[I] * st.gauss_delta_factors[J];
     } else if (value != 0.0) {  // else dropped, perhaps without finite factors
-      sum += value * non_analytic_pair(e.non_analytic[j], cell);
+      // A third order once its parts are complete; each pair is asked for once per state.
+      sum += value * product_rule<I, J>(e.non_analytic[j]);
     }
   }
   return sum;
+}
+
+double special_terms_sum(const Slot& slot, int itau, int idel) {
+  using Sum = double (*)(const Slot&);
+  static constexpr Sum kSums[16] = {
+      special_terms_sum_of<0, 0>, special_terms_sum_of<0, 1>, special_terms_sum_of<0, 2>,
+      special_terms_sum_of<0, 3>, special_terms_sum_of<1, 0>, special_terms_sum_of<1, 1>,
+      special_terms_sum_of<1, 2>, special_terms_sum_of<0, 0>, special_terms_sum_of<2, 0>,
+      special_terms_sum_of<2, 1>, special_terms_sum_of<2, 2>, special_terms_sum_of<0, 0>,
+      special_terms_sum_of<3, 0>, special_terms_sum_of<0, 0>, special_terms_sum_of<0, 0>,
+      special_terms_sum_of<0, 0>};
+  return kSums[(4 * itau + idel) & 15](slot);
 }
 
 bool is_third_order(int cell) {
