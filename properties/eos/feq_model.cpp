@@ -310,9 +310,9 @@ struct NonAnalyticFactors {
 // One special term at the state of its table. Gaussian terms: the differences
 // u = delta - crt5 and v = tau - crt4, the exponent parts crt2 u^l and crt3 v^m, the first
 // factors l crt2 delta u^(l-1) and m crt3 tau v^(m-1), and the factors of orders 0..3 in tau
-// and in delta, each set formed for all terms when first asked for after the refresh. Non-analytic terms:
-// delta - 1 and 1 - tau (kept at least 1e-10 from 0) and the exponent parts of psi; the rest
-// of them sits in NonAnalyticFactors.
+// and in delta, each set formed for all terms when first asked for after the refresh.
+// Non-analytic terms: delta - 1 and 1 - tau (kept at least 1e-10 from 0) and the exponent parts
+// of psi; the rest of them sits in NonAnalyticFactors.
 struct FeqSpecialTermState {
   double delta_difference = 0.0, tau_difference = 0.0;
   double tau_part = 0.0, delta_part = 0.0;
@@ -917,6 +917,7 @@ void complete_third_orders(const Slot& slot, int cell) {
     const int k = ne + j;
     if (slot.gaussian(j) || slot.e->term_value[k] == 0.0) continue;
     NonAnalyticFactors& x = slot.e->non_analytic[j];
+    // b1..b4: the falling factorials of b.
     const double b1 = m.crt2[s][j], b2 = b1 * (b1 - 1.0), b3 = b2 * (b1 - 2.0);
     const double xt = x.xt, xtt = x.xtt, xd = x.xd, xdd = x.xdd, xtd = x.xtd, xtdd = x.xtdd;
     const double tau2 = tau * tau, delta2 = delta * delta;
@@ -927,7 +928,6 @@ void complete_third_orders(const Slot& slot, int cell) {
       const double th3 = x.th2 * (rb - 2.0) * x.signed_inv_ad;
       const double w3 = x.w2 * (e - 2.0) * x.signed_inv_ad;
       const double xddd = (6.0 * x.th1 * x.th2 + 2.0 * x.theta * th3 + w3) * x.inv;
-      // b1..b3: the falling factorials of b.
       const double h_ddd = b1 * xddd + 3.0 * b2 * xd * xdd + b3 * xd * xd * xd;
       x.h[0][3] = delta2 * delta * h_ddd;
       x.third_in_delta = true;
