@@ -253,6 +253,13 @@ void clear_cache(int s) {
 // x^i d^i/dx^i (c w^p), i = 1..3, where w moves with x (sx = x) or against it (sx = -x). No
 // power is formed where the falling factorial p (p - 1) .. vanishes.
 double scaled_exponent_derivative(int i, double c, double p, double sx, double w) {
+  if (p == 2.0) {  // the usual exponent: the same products, without the general steps
+    const double k2 = c * 2.0;
+    if (i == 1) return k2 == 0.0 ? 0.0 : k2 * sx * w;
+    if (i == 2) return k2 == 0.0 ? 0.0 : k2 * (sx * sx);
+    const double k3 = k2 * 0.0;  // 0, or NaN for an infinite c
+    return k3 == 0.0 ? 0.0 : k3;
+  }
   double k = c * p, xi = sx;
   for (int m = 1; m < i; ++m) {
     k *= p - m;
@@ -277,30 +284,40 @@ double exp_power_factor(int n, double e, double s1, double s2, double s3) {
 // g[j] = delta^j G^(j) / G and h[p][q] = tau^p delta^q (d^(p+q) H / dtau^p ddelta^q) / H give
 // the factor of every pair by the product rule, with no division by the term value. The
 // refresh forms the first and second orders; the third orders, which fewer calls ask for, are
-// completed from the kept quantities once per state when first needed.
+// completed from the kept quantities once per state when first needed, and each pair's factor
+// at the pair's request.
 struct NonAnalyticFactors {
   std::array<double, 4> f{1.0}, g{1.0};
+  // The first two scaled exponent derivatives s1, s2 behind f and g, for the third orders.
+  std::array<double, 2> f_scaled{}, g_scaled{};
   std::array<std::array<double, 4>, 4> h{{{1.0}}};
-  std::array<double, 16> pair{};  // the factor of cell 4 itau + idel
+  // The third orders formed since the refresh: those of delta alone (g[3], h[0][3]), the rest.
+  bool third_in_delta = false, third_mixed = false;
   // Partial derivatives of Delta divided by Delta (those of order three in tau, or of two in
   // tau with delta, vanish), and what the third in delta is formed from: theta, its first two
   // delta derivatives, the second of B |delta1|^(2 ae), 1 / Delta and sign(delta1) / |delta1|.
   double xt = 0.0, xtt = 0.0, xd = 0.0, xdd = 0.0, xtd = 0.0, xtdd = 0.0;
   double theta = 0.0, th1 = 0.0, th2 = 0.0, w2 = 0.0, inv = 0.0, signed_inv_ad = 0.0;
+  // What the terms of a fluid often share at one state (the same beta, ae or Delta): the
+  // arguments and results of the powers and the logarithm, valid while formed is set.
+  bool formed = false;
+  double root_exponent = 0.0, root = 0.0, distance_exponent = 0.0, dist = 0.0;
+  double big_delta = 0.0, ln_delta = 0.0;
+  double tau_e = 0.0, tau_c = 0.0, delta_e = 0.0, delta_c = 0.0;
+  int psi_n = 0;
 };
 
 // One special term at the state of its table. Gaussian terms: the differences
-// u = delta - crt5 and v = tau - crt4, the exponent parts crt2 u^l and crt3 v^m, and the first
-// factors l crt2 delta u^(l-1) and m crt3 tau v^(m-1). Non-analytic terms: delta - 1 and
-// 1 - tau (kept at least 1e-10 from 0), the exponent parts of psi, Delta^b, and the
-// derivatives of Delta^b divided by Delta^b (d/ddelta, d/dtau, d2/dtau ddelta, d2/dtau2,
-// d2/ddelta2); the third orders are formed from them at the first request.
+// u = delta - crt5 and v = tau - crt4, the exponent parts crt2 u^l and crt3 v^m, the first
+// factors l crt2 delta u^(l-1) and m crt3 tau v^(m-1), and the factors of orders 0..3 in tau
+// and in delta, each set formed for all terms when first asked for after the refresh.
+// Non-analytic terms: delta - 1 and 1 - tau (kept at least 1e-10 from 0) and the exponent parts
+// of psi; the rest of them sits in NonAnalyticFactors.
 struct FeqSpecialTermState {
   double delta_difference = 0.0, tau_difference = 0.0;
   double tau_part = 0.0, delta_part = 0.0;
   double gauss_delta_factor = 0.0, gauss_tau_factor = 0.0;
-  double delta_b = 1.0, delta_b_d = 0.0, delta_b_t = 0.0, delta_b_td = 0.0, delta_b_tt = 0.0,
-         delta_b_dd = 0.0;
+  std::array<double, 4> gauss_tau_factors{1.0}, gauss_delta_factors{1.0};
 };
 
 // What one kept state of a slot holds beside its results: the term values T_k, the cached
@@ -317,6 +334,8 @@ struct StateTables {
   DeltaFactors delta_factors;
   std::array<FeqSpecialTermState, kMaxFeqSpecialTerms> special;
   std::array<NonAnalyticFactors, kMaxFeqSpecialTerms> non_analytic;
+  // kGaussianTau and kGaussianDelta: the Gaussian factors of that variable are formed.
+  unsigned special_formed = 0u;
 };
 
 // The tables of the two kept states of every slot, feq_evaluation_cache.entry naming the one
@@ -357,17 +376,13 @@ Slot slot_of(int s, bool& kept) {
 // C(I, p) C(J, q) f[I-p] g[J-q] h[p][q].
 template <int I, int J>
 double product_rule(const NonAnalyticFactors& x) {
-  constexpr double kBinomial[4][4] = {{1.0}, {1.0, 1.0}, {1.0, 2.0, 1.0}, {1.0, 3.0, 3.0, 1.0}};
+  static constexpr double kBinomial[4][4] = {
+      {1.0}, {1.0, 1.0}, {1.0, 2.0, 1.0}, {1.0, 3.0, 3.0, 1.0}};
   double sum = 0.0;
   for (int p = 0; p <= I; ++p)
     for (int q = 0; q <= J; ++q)
       sum += kBinomial[I][p] * kBinomial[J][q] * x.f[I - p] * x.g[J - q] * x.h[p][q];
   return sum;
-}
-
-template <int I, int J>
-void store_pair(NonAnalyticFactors& x) {
-  x.pair[4 * I + J] = product_rule<I, J>(x);
 }
 
 // x^i d^iE/dx^i, i = 1..3, of the exponent E = c w^n of F (x = tau, w = 1 - tau) or G
@@ -393,14 +408,33 @@ PsiExponent delta_exponent(const Slot& slot, int j, int k, double delta) {
           slot.e->special[j].delta_difference};
 }
 
-void first_and_second_factors(std::array<double, 4>& out, const PsiExponent& x) {
-  const double s1 = x.scaled(1);
-  out[1] = exp_power_factor(1, x.e, s1, 0.0, 0.0);
-  out[2] = exp_power_factor(2, x.e, s1, x.scaled(2), 0.0);
+// The first and second factors of F or G, with the scaled derivatives they come from; those of
+// an earlier term at the same state when its exponent is the same.
+void first_and_second_factors(std::array<double, 4>& out, std::array<double, 2>& scaled,
+                              const PsiExponent& x, const std::array<double, 4>* same,
+                              const std::array<double, 2>* same_scaled) {
+  if (same != nullptr) {
+    out[1] = (*same)[1];
+    out[2] = (*same)[2];
+    scaled = *same_scaled;
+    return;
+  }
+  scaled = {x.scaled(1), x.scaled(2)};
+  out[1] = exp_power_factor(1, x.e, scaled[0], 0.0, 0.0);
+  out[2] = exp_power_factor(2, x.e, scaled[0], scaled[1], 0.0);
 }
 
-double third_factor(const PsiExponent& x) {
-  return exp_power_factor(3, x.e, x.scaled(1), x.scaled(2), x.scaled(3));
+double third_factor(const PsiExponent& x, const std::array<double, 2>& scaled) {
+  return exp_power_factor(3, x.e, scaled[0], scaled[1], x.scaled(3));
+}
+
+// The non-analytic term formed last before term j at the present refresh, if any: a later
+// term with the same beta, ae, Delta or exponents takes its values, to the last bit.
+const NonAnalyticFactors* previous_non_analytic(const Slot& slot, int j) {
+  for (int i = j - 1; i >= 0; --i)
+    if (!slot.gaussian(i))
+      return slot.e->non_analytic[i].formed ? &slot.e->non_analytic[i] : nullptr;
+  return nullptr;
 }
 
 // Refreshes the state of special term j (term k) and returns what it adds to
@@ -411,7 +445,6 @@ double refresh_gaussian(const Slot& slot, int j, int k, double tau, double delta
   FeqSpecialTermState& st = slot.e->special[j];
   const double u = delta - m.crt5[s][j], v = tau - m.crt4[s][j];
   const double l = m.dlif[s][k], mt = m.crt1[s][j];
-  st = FeqSpecialTermState{};
   st.delta_difference = u;
   st.tau_difference = v;
   st.delta_part = m.crt2[s][j] * power(u, l);
@@ -419,6 +452,26 @@ double refresh_gaussian(const Slot& slot, int j, int k, double tau, double delta
   st.gauss_delta_factor = scaled_exponent_derivative(1, m.crt2[s][j], l, delta, u);
   st.gauss_tau_factor = scaled_exponent_derivative(1, m.crt3[s][j], mt, tau, v);
   return st.delta_part + st.tau_part;
+}
+
+// |delta1|^(2 ae): by products where 2 ae is a small whole number, as it is in the data
+// (a few roundings, against one in pow), else by pow.
+double distance_power(double ad, double ae) {
+  const double n = 2.0 * ae;
+  if (n >= 1.0 && n <= 8.0 && n == static_cast<double>(static_cast<int>(n))) {
+    const double a2 = ad * ad, a4 = a2 * a2;
+    switch (static_cast<int>(n)) {
+      case 1: return ad;
+      case 2: return a2;
+      case 3: return a2 * ad;
+      case 4: return a4;
+      case 5: return a4 * ad;
+      case 6: return a4 * a2;
+      case 7: return a4 * (a2 * ad);
+      default: return a4 * a4;
+    }
+  }
+  return std::pow(ad * ad, ae);
 }
 
 double away_from_zero(double x) {
@@ -434,30 +487,52 @@ double refresh_non_analytic(const Slot& slot, int j, int k, double tau, double d
                D = m.crt6[s][j], B = m.crt7[s][j], ae = m.crt8[s][j];
   const int n = slot.w.psi_exponents[s][k];
   const double d1 = away_from_zero(delta - 1.0), t1 = away_from_zero(1.0 - tau);
-  st = FeqSpecialTermState{};
+  NonAnalyticFactors& x = slot.e->non_analytic[j];
+  const NonAnalyticFactors* prev = previous_non_analytic(slot, j);
+  x.formed = false;
+  x.third_in_delta = x.third_mixed = false;
   st.delta_difference = d1;
   st.tau_difference = t1;
   st.delta_part = -C * integer_power(d1, n);
   st.tau_part = -D * integer_power(t1, n);
 
   const double ad = std::abs(d1), sign = d1 < 0.0 ? -1.0 : 1.0;
-  const double root = std::pow(ad, 1.0 / beta);  // |delta1|^(1/beta)
+  const double rb = 1.0 / beta;
+  const double root = prev != nullptr && prev->root_exponent == rb
+                          ? prev->root
+                          : std::pow(ad, rb);  // |delta1|^(1/beta)
   const double theta = t1 + A * root;
-  const double dist = std::pow(d1 * d1, ae);  // |delta1|^(2 ae)
+  const double dist = prev != nullptr && prev->distance_exponent == ae
+                          ? prev->dist
+                          : distance_power(ad, ae);  // |delta1|^(2 ae)
   const double big_delta = theta * theta + B * dist;
-  if (!(big_delta > 0.0)) {
-    st.delta_b = 0.0;  // no finite value: the term is dropped
-    return -std::numeric_limits<double>::infinity();
-  }
-  const double ln_delta = std::log(big_delta);
-  st.delta_b = std::exp(b * ln_delta);
+  if (!(big_delta > 0.0)) return -std::numeric_limits<double>::infinity();  // dropped
+  const double ln_delta =
+      prev != nullptr && prev->big_delta == big_delta ? prev->ln_delta : std::log(big_delta);
 
-  NonAnalyticFactors& x = slot.e->non_analytic[j];
-  first_and_second_factors(x.f, tau_exponent(slot, j, k, tau));
-  first_and_second_factors(x.g, delta_exponent(slot, j, k, delta));
+  const PsiExponent tx = tau_exponent(slot, j, k, tau), dx = delta_exponent(slot, j, k, delta);
+  const bool same_n = prev != nullptr && prev->psi_n == n;
+  const bool same_f = same_n && prev->tau_e == tx.e && prev->tau_c == tx.c;
+  const bool same_g = same_n && prev->delta_e == dx.e && prev->delta_c == dx.c;
+  first_and_second_factors(x.f, x.f_scaled, tx, same_f ? &prev->f : nullptr,
+                           same_f ? &prev->f_scaled : nullptr);
+  first_and_second_factors(x.g, x.g_scaled, dx, same_g ? &prev->g : nullptr,
+                           same_g ? &prev->g_scaled : nullptr);
+  x.root_exponent = rb;
+  x.root = root;
+  x.distance_exponent = ae;
+  x.dist = dist;
+  x.big_delta = big_delta;
+  x.ln_delta = ln_delta;
+  x.tau_e = tx.e;
+  x.tau_c = tx.c;
+  x.delta_e = dx.e;
+  x.delta_c = dx.c;
+  x.psi_n = n;
+  x.formed = true;
 
   // Partial derivatives in delta of theta and of B |delta1|^(2 ae), then those of Delta.
-  const double inv = 1.0 / big_delta, inv_ad = 1.0 / ad, e = 2.0 * ae, rb = 1.0 / beta;
+  const double inv = 1.0 / big_delta, inv_ad = 1.0 / ad, e = 2.0 * ae;
   const double th1 = sign * A * rb * root * inv_ad;
   const double th2 = A * rb * (rb - 1.0) * root * inv_ad * inv_ad;
   const double w1 = sign * e * B * dist * inv_ad;
@@ -477,21 +552,16 @@ double refresh_non_analytic(const Slot& slot, int j, int k, double tau, double d
 
   // Derivatives of Delta^b over Delta^b by the chain rule.
   const double b2 = b * (b - 1.0);
-  st.delta_b_d = b * x.xd;
-  st.delta_b_dd = b * x.xdd + b2 * x.xd * x.xd;
-  st.delta_b_t = b * x.xt;
-  st.delta_b_tt = b * x.xtt + b2 * x.xt * x.xt;
-  st.delta_b_td = b * x.xtd + b2 * x.xt * x.xd;
-  x.h[0][1] = delta * st.delta_b_d;
-  x.h[0][2] = delta * delta * st.delta_b_dd;
-  x.h[1][0] = tau * st.delta_b_t;
-  x.h[2][0] = tau * tau * st.delta_b_tt;
-  x.h[1][1] = tau * delta * st.delta_b_td;
-  store_pair<0, 1>(x);
-  store_pair<0, 2>(x);
-  store_pair<1, 0>(x);
-  store_pair<1, 1>(x);
-  store_pair<2, 0>(x);
+  const double delta_b_d = b * x.xd;
+  const double delta_b_dd = b * x.xdd + b2 * x.xd * x.xd;
+  const double delta_b_t = b * x.xt;
+  const double delta_b_tt = b * x.xtt + b2 * x.xt * x.xt;
+  const double delta_b_td = b * x.xtd + b2 * x.xt * x.xd;
+  x.h[0][1] = delta * delta_b_d;
+  x.h[0][2] = delta * delta * delta_b_dd;
+  x.h[1][0] = tau * delta_b_t;
+  x.h[2][0] = tau * tau * delta_b_tt;
+  x.h[1][1] = tau * delta * delta_b_td;
   return st.delta_part + st.tau_part + (m.feq_skip_delta_factor[s] != kFalse ? 0.0 : b * ln_delta);
 }
 
@@ -620,6 +690,7 @@ double power_term_values(const Slot& slot, const TauTables& tt, int ne) {
   tables.refresh_delta = delta;
   tables.delta_factors_ready = 0u;
   tables.third_orders_ready = false;
+  tables.special_formed = 0u;
   if (!same_tau) {
     c.last_tau[s] = tau;
     const double ln_tau = std::log(tau);
@@ -802,92 +873,116 @@ double power_pair(const Slot& slot, int cell) {
   }
 }
 
-// Factor of order n in one variable x of a Gaussian term exp(c w^p) x^e with w = x - centre,
-// first = p c x w^(p-1) from the refresh.
-double gaussian_factor(int n, double e, double first, double c, double p, double x, double w) {
-  if (n == 0) return 1.0;
-  const double s2 = n >= 2 ? scaled_exponent_derivative(2, c, p, x, w) : 0.0;
-  const double s3 = n == 3 ? scaled_exponent_derivative(3, c, p, x, w) : 0.0;
-  return exp_power_factor(n, e, first, s2, s3);
+// The factors of orders 1..3 of a Gaussian term exp(c w^p) x^e in one variable x,
+// w = x - centre, with first = p c x w^(p-1) from the refresh.
+void form_gaussian_factors(std::array<double, 4>& f, double e, double first, double c, double p,
+                           double x, double w) {
+  const double s2 = scaled_exponent_derivative(2, c, p, x, w);
+  f[1] = exp_power_factor(1, e, first, 0.0, 0.0);
+  f[2] = exp_power_factor(2, e, first, s2, 0.0);
+  f[3] = exp_power_factor(3, e, first, s2, scaled_exponent_derivative(3, c, p, x, w));
 }
 
-double gaussian_contribution(const Slot& slot, int j, int k, int itau, int idel, double tau,
-                             double delta) {
-  const int s = slot.s;
-  const FeqModelData& m = slot.m;
-  const FeqSpecialTermState& st = slot.e->special[j];
-  const double value = slot.e->term_value[k];
-  const double ft = gaussian_factor(itau, m.tifeq[s][k], st.gauss_tau_factor, m.crt3[s][j],
-                                    m.crt1[s][j], tau, st.tau_difference);
-  const double fd = gaussian_factor(idel, m.difeq[s][k], st.gauss_delta_factor, m.crt2[s][j],
-                                    m.dlif[s][k], delta, st.delta_difference);
-  return value * ft * fd;
-}
+constexpr unsigned kGaussianTau = 1u << 16, kGaussianDelta = 1u << 17;
 
-// The third orders of the non-analytic factors at the last refresh.
-void complete_third_orders(const Slot& slot) {
+// The factors in tau (or delta) of every Gaussian term at the last refresh.
+void form_gaussian_factors(const Slot& slot, bool in_tau) {
   const int s = slot.s;
   const FeqModelData& m = slot.m;
   const double tau = slot.c.last_tau[s], delta = slot.c.last_delta[s];
   const int ne = slot.normal(), ns = slot.special(ne);
   for (int j = 0; j < ns; ++j) {
+    if (!slot.gaussian(j)) continue;
+    const int k = ne + j;
+    FeqSpecialTermState& st = slot.e->special[j];
+    if (in_tau)
+      form_gaussian_factors(st.gauss_tau_factors, m.tifeq[s][k], st.gauss_tau_factor,
+                            m.crt3[s][j], m.crt1[s][j], tau, st.tau_difference);
+    else
+      form_gaussian_factors(st.gauss_delta_factors, m.difeq[s][k], st.gauss_delta_factor,
+                            m.crt2[s][j], m.dlif[s][k], delta, st.delta_difference);
+  }
+  slot.e->special_formed |= in_tau ? kGaussianTau : kGaussianDelta;
+}
+
+// The third orders of the non-analytic factors at the last refresh that cell needs: the third
+// in delta alone needs only g[3] and h[0][3], which most calls ask for without the others.
+void complete_third_orders(const Slot& slot, int cell) {
+  const int s = slot.s;
+  const FeqModelData& m = slot.m;
+  const double tau = slot.c.last_tau[s], delta = slot.c.last_delta[s];
+  const int ne = slot.normal(), ns = slot.special(ne);
+  const bool mixed = cell != 3;
+  for (int j = 0; j < ns; ++j) {
     const int k = ne + j;
     if (slot.gaussian(j) || slot.e->term_value[k] == 0.0) continue;
     NonAnalyticFactors& x = slot.e->non_analytic[j];
-    x.f[3] = third_factor(tau_exponent(slot, j, k, tau));
-    x.g[3] = third_factor(delta_exponent(slot, j, k, delta));
-
-    // d3 theta / ddelta3 and d3 (B |delta1|^(2 ae)) / ddelta3 from the second derivatives.
-    const double rb = 1.0 / m.crt3[s][j], e = 2.0 * m.crt8[s][j];
-    const double th3 = x.th2 * (rb - 2.0) * x.signed_inv_ad;
-    const double w3 = x.w2 * (e - 2.0) * x.signed_inv_ad;
-    const double xddd = (6.0 * x.th1 * x.th2 + 2.0 * x.theta * th3 + w3) * x.inv;
-
     // b1..b4: the falling factorials of b.
-    const double b1 = m.crt2[s][j], b2 = b1 * (b1 - 1.0), b3 = b2 * (b1 - 2.0),
-                 b4 = b3 * (b1 - 3.0);
+    const double b1 = m.crt2[s][j], b2 = b1 * (b1 - 1.0), b3 = b2 * (b1 - 2.0);
     const double xt = x.xt, xtt = x.xtt, xd = x.xd, xdd = x.xdd, xtd = x.xtd, xtdd = x.xtdd;
-    const double h_ddd = b1 * xddd + 3.0 * b2 * xd * xdd + b3 * xd * xd * xd;
-    const double h_ttt = 3.0 * b2 * xt * xtt + b3 * xt * xt * xt;
-    const double h_tdd = b1 * xtdd + b2 * (2.0 * xtd * xd + xdd * xt) + b3 * xt * xd * xd;
-    const double h_ttd = b2 * (xtt * xd + 2.0 * xtd * xt) + b3 * xt * xt * xd;
-    const double h_ttdd = b2 * (xtt * xdd + 2.0 * xtd * xtd + 2.0 * xtdd * xt) +
-                          b3 * (xtt * xd * xd + 4.0 * xtd * xt * xd + xdd * xt * xt) +
-                          b4 * xt * xt * xd * xd;
     const double tau2 = tau * tau, delta2 = delta * delta;
-    x.h[0][3] = delta2 * delta * h_ddd;
-    x.h[3][0] = tau2 * tau * h_ttt;
-    x.h[1][2] = tau * delta2 * h_tdd;
-    x.h[2][1] = tau2 * delta * h_ttd;
-    x.h[2][2] = tau2 * delta2 * h_ttdd;
-    store_pair<0, 3>(x);
-    store_pair<1, 2>(x);
-    store_pair<2, 1>(x);
-    store_pair<2, 2>(x);
-    store_pair<3, 0>(x);
+    if (!x.third_in_delta) {
+      x.g[3] = third_factor(delta_exponent(slot, j, k, delta), x.g_scaled);
+      // d3 theta / ddelta3 and d3 (B |delta1|^(2 ae)) / ddelta3 from the second derivatives.
+      const double rb = 1.0 / m.crt3[s][j], e = 2.0 * m.crt8[s][j];
+      const double th3 = x.th2 * (rb - 2.0) * x.signed_inv_ad;
+      const double w3 = x.w2 * (e - 2.0) * x.signed_inv_ad;
+      const double xddd = (6.0 * x.th1 * x.th2 + 2.0 * x.theta * th3 + w3) * x.inv;
+      const double h_ddd = b1 * xddd + 3.0 * b2 * xd * xdd + b3 * xd * xd * xd;
+      x.h[0][3] = delta2 * delta * h_ddd;
+      x.third_in_delta = true;
+    }
+    if (mixed && !x.third_mixed) {
+      x.f[3] = third_factor(tau_exponent(slot, j, k, tau), x.f_scaled);
+      const double b4 = b3 * (b1 - 3.0);
+      const double h_ttt = 3.0 * b2 * xt * xtt + b3 * xt * xt * xt;
+      const double h_tdd = b1 * xtdd + b2 * (2.0 * xtd * xd + xdd * xt) + b3 * xt * xd * xd;
+      const double h_ttd = b2 * (xtt * xd + 2.0 * xtd * xt) + b3 * xt * xt * xd;
+      const double h_ttdd = b2 * (xtt * xdd + 2.0 * xtd * xtd + 2.0 * xtdd * xt) +
+                            b3 * (xtt * xd * xd + 4.0 * xtd * xt * xd + xdd * xt * xt) +
+                            b4 * xt * xt * xd * xd;
+      x.h[3][0] = tau2 * tau * h_ttt;
+      x.h[1][2] = tau * delta2 * h_tdd;
+      x.h[2][1] = tau2 * delta * h_ttd;
+      x.h[2][2] = tau2 * delta2 * h_ttdd;
+      x.third_mixed = true;
+    }
   }
-  slot.e->third_orders_ready = true;
+  slot.e->third_orders_ready = mixed;
 }
 
-// The factors hold whether or not the value carries Delta^b.
-double non_analytic_contribution(const Slot& slot, int j, int k, int itau, int idel) {
-  const double value = slot.e->term_value[k];
-  if (value == 0.0) return 0.0;  // dropped, perhaps without finite factors
-  return value * slot.e->non_analytic[j].pair[4 * itau + idel];
+// The special terms' share of a cell above (0,0). A non-analytic factor holds whether or not
+// the value carries Delta^b.
+template <int I, int J>
+double special_terms_sum_of(const Slot& slot) {
+  StateTables& e = *slot.e;
+  const int ne = slot.normal(), ns = slot.special(ne);
+  if (I > 0 && (e.special_formed & kGaussianTau) == 0u) form_gaussian_factors(slot, true);
+  if (J > 0 && (e.special_formed & kGaussianDelta) == 0u) form_gaussian_factors(slot, false);
+  double sum = 0.0;
+  for (int j = 0; j < ns; ++j) {
+    const double value = e.term_value[ne + j];
+    if (slot.gaussian(j)) {
+      const FeqSpecialTermState& st = e.special[j];
+      sum += value * st.gauss_tau_factors[I] * st.gauss_delta_factors[J];
+    } else if (value != 0.0) {  // else dropped, perhaps without finite factors
+      // A third order once its parts are complete; each pair is asked for once per state.
+      sum += value * product_rule<I, J>(e.non_analytic[j]);
+    }
+  }
+  return sum;
 }
 
 double special_terms_sum(const Slot& slot, int itau, int idel) {
-  const int s = slot.s;
-  const FeqEvaluationCache& c = slot.c;
-  const double tau = c.last_tau[s], delta = c.last_delta[s];
-  const int ne = slot.normal(), ns = slot.special(ne);
-  double sum = 0.0;
-  for (int j = 0; j < ns; ++j) {
-    const int k = ne + j;
-    sum += slot.gaussian(j) ? gaussian_contribution(slot, j, k, itau, idel, tau, delta)
-                            : non_analytic_contribution(slot, j, k, itau, idel);
-  }
-  return sum;
+  using Sum = double (*)(const Slot&);
+  static constexpr Sum kSums[16] = {
+      special_terms_sum_of<0, 0>, special_terms_sum_of<0, 1>, special_terms_sum_of<0, 2>,
+      special_terms_sum_of<0, 3>, special_terms_sum_of<1, 0>, special_terms_sum_of<1, 1>,
+      special_terms_sum_of<1, 2>, special_terms_sum_of<0, 0>, special_terms_sum_of<2, 0>,
+      special_terms_sum_of<2, 1>, special_terms_sum_of<2, 2>, special_terms_sum_of<0, 0>,
+      special_terms_sum_of<3, 0>, special_terms_sum_of<0, 0>, special_terms_sum_of<0, 0>,
+      special_terms_sum_of<0, 0>};
+  return kSums[(4 * itau + idel) & 15](slot);
 }
 
 bool is_third_order(int cell) {
@@ -903,7 +998,7 @@ bool is_third_order(int cell) {
   double value = power_pair(slot, cell);
   const int ne = slot.normal();
   if (slot.special(ne) != 0) {
-    if (is_third_order(cell) && !slot.e->third_orders_ready) complete_third_orders(slot);
+    if (is_third_order(cell) && !slot.e->third_orders_ready) complete_third_orders(slot, cell);
     value += special_terms_sum(slot, itau, idel);
   }
   slot.e->result[itau][idel] = value;

@@ -126,6 +126,18 @@ std::string non_analytic_term(const std::string& fixture, int special) {
   return small_block("0 4 1 12 0 0", {lines[15 + ne + special - 1]});
 }
 
+// The same with its exponent a, the last value of its line, replaced: |delta - 1|^(2a) is formed
+// by products for a whole 2a and by pow otherwise.
+std::string non_analytic_term_with_a(const std::string& fixture, int special,
+                                     const std::string& a) {
+  const std::vector<std::string> lines = lines_of(read_text(data_file(fixture)));
+  const int ne = static_cast<int>(numbers(lines[14])[0]);
+  std::string line = lines[15 + ne + special - 1];
+  line.erase(line.find_last_not_of(" \t\r") + 1);
+  line = line.substr(0, line.find_last_of(" \t") + 1) + a;
+  return small_block("0 4 1 12 0 0", {line});
+}
+
 TEST_F(FeqEos, EveryPairOfEveryTermTypeMatchesFiniteDifferences) {
   using States = std::vector<std::pair<double, double>>;  // (tau, delta)
   struct Case {
@@ -168,6 +180,12 @@ TEST_F(FeqEos, EveryPairOfEveryTermTypeMatchesFiniteDifferences) {
        1e-6, 1e-8},
       {"water: second non-analytic term", non_analytic_term("feq_water.dat", 5), one_term, 1e-6,
        1e-6, 1e-8},
+      {"co2: first non-analytic term, a = 1.6", non_analytic_term_with_a("feq_co2.dat", 6, "1.6"),
+       one_term, 1e-6, 1e-6, 1e-8},
+      {"co2: first non-analytic term, a = 2.5", non_analytic_term_with_a("feq_co2.dat", 6, "2.5"),
+       one_term, 1e-6, 1e-6, 1e-8},
+      {"co2: first non-analytic term, a = 4", non_analytic_term_with_a("feq_co2.dat", 6, "4.0"),
+       one_term, 1e-6, 1e-6, 1e-8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -487,6 +505,30 @@ TEST_F(FeqEos, TwoKeptStatesAnswerAsAFreshEvaluation) {
   EXPECT_EQ(std::string(c.result_valid[1].data(), 16), "1111111011101000");
   EXPECT_EQ(c.last_delta[1], 2.6);
   EXPECT_EQ(c.other_delta[1], 0.05);
+}
+
+TEST_F(FeqEos, EveryPairIsTheSameWhicheverPairIsAskedForFirst) {
+  // The parts of the special terms are formed per state as the pairs need them: a third order
+  // in delta alone, the mixed ones, the Gaussian factors of either variable.
+  const double states[][2] = {{1.2, 2.4}, {0.9995, 1.0008}, {1.3, 0.1}};
+  for (const char* fixture : {"feq_co2.dat", "feq_water.dat"}) {
+    SCOPED_TRACE(fixture);
+    load(fixture);
+    for (const auto& st : states) {
+      SCOPED_TRACE(testing::Message() << "tau " << st[0] << ", delta " << st[1]);
+      forget_saved_state();
+      const std::vector<double> in_order = all_pairs(st[0], st[1]);
+      for (Pair first : kAllPairs) {
+        SCOPED_TRACE(testing::Message() << "first " << first.itau << "," << first.idel);
+        forget_saved_state();
+        feq(first.itau, first.idel, st[0], st[1]);
+        std::vector<double> v{feq(0, 0, st[0], st[1])};
+        for (auto it = std::rbegin(kAllPairs); it != std::rend(kAllPairs); ++it)
+          v.insert(v.begin() + 1, feq(it->itau, it->idel, st[0], st[1]));
+        EXPECT_EQ(v, in_order);
+      }
+    }
+  }
 }
 
 // Doubles a1 by name, as the host writes it.
