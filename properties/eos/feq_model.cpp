@@ -1229,6 +1229,16 @@ bool supported(int itau, int idel) {
          ((kSupportedCells >> (4 * itau + idel)) & 1u) != 0;
 }
 
+// The cell of a pair, -1 where none is supported: one unsigned test per order.
+int cell_of(int itau, int idel) {
+  const bool in_table = static_cast<unsigned>(itau) <= 3u && static_cast<unsigned>(idel) <= 3u;
+  return in_table && ((kSupportedCells >> (4 * itau + idel)) & 1u) != 0 ? 4 * itau + idel : -1;
+}
+
+// delta_factor_set of the delta order of a cell.
+constexpr std::array<unsigned, 4> kCellDeltaFactors{0u, kFirstAndSecond, kFirstAndSecond,
+                                                    kFirstAndSecond | kThird};
+
 }  // namespace
 
 double FEQ_RESIDUAL_HELMHOLTZ(int icomp, int itau, int idel, double tau, double delta) {
@@ -1251,9 +1261,9 @@ void feq_residual_pairs(int icomp, double tau, double delta, const int* itau, co
   int cells[kMostPairs];
   unsigned set = 0u;
   for (int i = 0; i < n; ++i) {
-    const int cell = supported(itau[i], idel[i]) ? 4 * itau[i] + idel[i] : -1;
+    const int cell = cell_of(itau[i], idel[i]);
     if (i < kMostPairs) cells[i] = cell;
-    if (cell >= 0) set |= delta_factor_set(idel[i]);
+    if (cell >= 0) set |= kCellDeltaFactors[cell & 3];
   }
   bool kept = false;
   Slot slot = slot_of(icomp, kept);
@@ -1262,9 +1272,7 @@ void feq_residual_pairs(int icomp, double tau, double delta, const int* itau, co
   if ((set & kThird) != 0u && slot.e->delta_factors_ready == 0u)
     form_delta_factors(slot, kFirstAndSecond | kThird);
   for (int i = 0; i < n; ++i) {
-    const int cell = i < kMostPairs                ? cells[i]
-                     : supported(itau[i], idel[i]) ? 4 * itau[i] + idel[i]
-                                                   : -1;
+    const int cell = i < kMostPairs ? cells[i] : cell_of(itau[i], idel[i]);
     out[i] = cell >= 0 ? cell_value(slot, cell) : 0.0;
   }
 }
