@@ -156,15 +156,8 @@ State begin_component(int icomp, double t, double d) {
   return s;
 }
 
-Derivatives residual(const State& s, std::initializer_list<Pair> pairs) {
+Derivatives residual_by_branch(const State& s, std::initializer_list<Pair> pairs) {
   Derivatives a;
-  if (s.branch == Branch::component && pairs.size() <= PairList::kMost) {
-    // All pairs of a component from one dispatch and one look at its model's cache.
-    PairList l(pairs);
-    residual_component_pairs(s.slot, s.helmholtz, s.tau, s.delta, l.itau, l.idel, l.n, l.v);
-    l.store(a);
-    return a;
-  }
   for (const Pair& p : pairs) {
     double& v = a.at(p.itau, p.idel);
     switch (s.branch) {
