@@ -42,8 +42,10 @@ void slot_critical_point(const ComponentConstants& c, int icomp, double& tc, dou
   tc = valid ? c.tcrit[icomp] : 0.0;
   pc = valid ? c.pcrit[icomp] : 0.0;
   dc = valid ? c.dcrit[icomp] : 0.0;
-  if (valid && eos_model_codes.eos_code[icomp].starts_with("PR"))
-    peng_robinson_critical_point(c, icomp, tc, pc, dc);
+  if (!valid) return;
+  // The two characters by hand: every density solution asks, and starts_with calls memcmp.
+  const ModelCode& code = eos_model_codes.eos_code[icomp];
+  if (code[0] == 'P' && code[1] == 'R') peng_robinson_critical_point(c, icomp, tc, pc, dc);
 }
 
 void replace_non_positive(double& tc, double& pc, double& dc) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/fortran_format.h"
+#include "platform/thread_state.h"
 #include "properties/eos/api.h"
 #include "properties/eos/composition_rules.h"
 #include "properties/eos/mixture_models.h"
@@ -83,6 +84,22 @@ bool mixed_derivative_acceptable(double d2pdtdd) {
 }
 
 int component_count() { return std::clamp(component_selection.nc, 0, kMaxComponents); }
+
+// -ln(dc) of the last critical density asked for: every liquid solution of a fluid needs the
+// same logarithm.
+struct CriticalDensityLog {
+  double dc = 0.0, value = 0.0;
+};
+VAPRON_LOCAL_TLS constinit thread_local CriticalDensityLog critical_density_log;
+
+double minus_log_of_critical_density(double dc) {
+  CriticalDensityLog& c = thread_record(critical_density_log);
+  if (dc != c.dc) {
+    c.value = -std::log(dc);
+    c.dc = dc;
+  }
+  return c.value;
+}
 
 // ---- the solver -------------------------------------------------------------------------------
 
@@ -272,9 +289,9 @@ class DensitySolver {
   }
 
   Outcome liquid_branch() {
-    const double ln_inv_dc = dc_ > 0.0 ? -std::log(dc_) : 0.0;
+    const double ln_inv_dc = dc_ > 0.0 ? minus_log_of_critical_density(dc_) : 0.0;
     d_stable_ = 100.0;
-    double last_good_v = v_, previous_d = 0.0, d = std::exp(-v_);
+    double last_good_v = v_, previous_d = 0.0, d = 0.0;  // d is set before it is read
     for (int i = 1; i <= kMaxIterations; ++i) {
       if (i == 12 || i == 18) v_ = -std::log(1.3 * d);
       d = std::exp(-v_);

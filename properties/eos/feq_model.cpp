@@ -125,9 +125,10 @@ struct DeltaFactors {
 // tau^t of each distinct t at one tau, with t ln tau. A factor outside [1e-100, 1e100] is kept
 // as NaN: a product of three factors in that range neither overflows nor underflows, and a NaN
 // product sends its term back to exp(E). finite tells whether the table holds no NaN, and
-// low and high bound t ln tau over it.
+// low and high bound t ln tau over it. a_tau holds a_k tau^t_k of each power term: the term
+// product is formed from the left, so that it is the same product at every density.
 struct TauTables {
-  FeqTermValues t_ln_tau, tau;
+  FeqTermValues t_ln_tau, tau, a_tau;
   bool finite = false;
   double low = 0.0, high = 0.0;
 };
@@ -204,9 +205,13 @@ double exp_of_exponent(double e) {
   return e > kLowestExponent && e < kHighestExponent ? window_exp(e) : std::exp(e);
 }
 
+// Whole powers up to the plan's top lie within [1e-100, 1e100] when top |ln x| stays below
+// this: e^225 leaves a factor of 140 to the bounds, far more than the rounding of a product.
+constexpr double kWholePowersInRange = 225.0;
+
 // x^e of every entry by its plan, from e ln x where the exponential is taken. A whole power
 // n is x^(n mod 8) x^(8 (n div 8)), both from short tables. True when no factor is NaN.
-bool fill_factors(const PowerPlan& plan, double x, const FeqTermValues& e_ln_x,
+bool fill_factors(const PowerPlan& plan, double x, double ln_x, const FeqTermValues& e_ln_x,
                   FeqTermValues& out) {
   std::array<double, 8> low, high;
   low[0] = high[0] = 1.0;
@@ -223,11 +228,18 @@ bool fill_factors(const PowerPlan& plan, double x, const FeqTermValues& e_ln_x,
     for (int n = 1; n <= top_high; ++n) high[n] = high[n - 1] * x8;
   }
   bool finite = true;
-  for (int i = 0; i < plan.whole; ++i) {
-    const int n = plan.power[i];
-    const double f = low[n & 7] * high[n >> 3];
-    out[plan.whole_entry[i]] = f;
-    finite &= in_factor_range(f);
+  if (std::abs(ln_x) * plan.top < kWholePowersInRange) {
+    for (int i = 0; i < plan.whole; ++i) {
+      const int n = plan.power[i];
+      out[plan.whole_entry[i]] = low[n & 7] * high[n >> 3];
+    }
+  } else {
+    for (int i = 0; i < plan.whole; ++i) {
+      const int n = plan.power[i];
+      const double f = low[n & 7] * high[n >> 3];
+      out[plan.whole_entry[i]] = f;
+      finite &= in_factor_range(f);
+    }
   }
   for (int i = 0; i < plan.other; ++i) {
     const int entry = plan.other_entry[i];
@@ -640,8 +652,6 @@ template <unsigned Set>
 double power_term_values(const Slot& slot, const TauTables& tt, int ne) {
   const FeqModelData& m = slot.m;
   const int s = slot.s;
-  const FeqTermValues& a = m.afeq[s];
-  const FeqTermIndexes& tm = m.t_map[s];
   const FeqTermIndexes& dm = m.d_map[s];
   const FeqTermIndexes& lm = m.l_map[s];
   StateTables& e = *slot.e;
@@ -650,7 +660,7 @@ double power_term_values(const Slot& slot, const TauTables& tt, int ne) {
   double alphar = 0.0;
   for (int k = 0; k < ne; ++k) {
     const int il = lm[k];
-    const double v = a[k] * tt.tau[tm[k]] * f.delta[dm[k]] * f.exp[il];
+    const double v = tt.a_tau[k] * f.delta[dm[k]] * f.exp[il];
     e.term_value[k] = v;
     alphar += v;
     if constexpr (Set != 0u) x[k] = e.g_delta_l[il];
@@ -696,15 +706,18 @@ double power_term_values(const Slot& slot, const TauTables& tt, int ne) {
     const double ln_tau = std::log(tau);
     const int n = table_count(m.unique_t_count[s]);
     for (int i = 0; i < n; ++i) tt.t_ln_tau[i] = m.unique_t[s][i] * ln_tau;
-    tt.finite = fill_factors(slot.w.tau_plan[s], tau, tt.t_ln_tau, tt.tau);
+    tt.finite = fill_factors(slot.w.tau_plan[s], tau, ln_tau, tt.t_ln_tau, tt.tau);
     range_of_products(slot.w.tau_plan[s], tt.t_ln_tau, n, ln_tau, tt.low, tt.high);
+    const int ne = slot.normal();
+    for (int k = 0; k < ne; ++k) tt.a_tau[k] = m.afeq[s][k] * tt.tau[m.t_map[s][k]];
   }
   if (!same_delta) {
     c.last_delta[s] = delta;
     const double ln_delta = std::log(delta);
     const int nd = table_count(m.unique_d_count[s]);
     for (int i = 0; i < nd; ++i) tables.d_ln_delta[i] = m.unique_d[s][i] * ln_delta;
-    f.delta_finite = fill_factors(slot.w.delta_plan[s], delta, tables.d_ln_delta, f.delta);
+    f.delta_finite =
+        fill_factors(slot.w.delta_plan[s], delta, ln_delta, tables.d_ln_delta, f.delta);
     const int nl = table_count(m.unique_l_count[s]);
     const FeqTermIndexes& kind = slot.w.delta_power_kinds[s];
     const double delta2 = delta * delta;
@@ -750,7 +763,7 @@ double power_term_values(const Slot& slot, const TauTables& tt, int ne) {
       const double e = tl[it] + dl[id] - gl[il];
       double v = 0.0;
       if (e > kLowestExponent && e < kHighestExponent) {
-        v = a[k] * tt.tau[it] * f.delta[id] * f.exp[il];
+        v = tt.a_tau[k] * f.delta[id] * f.exp[il];
         if (std::isnan(v)) v = a[k] * window_exp(e);
       }
       value[k] = v;
@@ -1311,6 +1324,16 @@ bool supported(int itau, int idel) {
          ((kSupportedCells >> (4 * itau + idel)) & 1u) != 0;
 }
 
+// The cell of a pair, -1 where none is supported: one unsigned test per order.
+int cell_of(int itau, int idel) {
+  const bool in_table = static_cast<unsigned>(itau) <= 3u && static_cast<unsigned>(idel) <= 3u;
+  return in_table && ((kSupportedCells >> (4 * itau + idel)) & 1u) != 0 ? 4 * itau + idel : -1;
+}
+
+// delta_factor_set of the delta order of a cell.
+constexpr std::array<unsigned, 4> kCellDeltaFactors{0u, kFirstAndSecond, kFirstAndSecond,
+                                                    kFirstAndSecond | kThird};
+
 }  // namespace
 
 double FEQ_RESIDUAL_HELMHOLTZ(int icomp, int itau, int idel, double tau, double delta) {
@@ -1333,9 +1356,9 @@ void feq_residual_pairs(int icomp, double tau, double delta, const int* itau, co
   int cells[kMostPairs];
   unsigned set = 0u;
   for (int i = 0; i < n; ++i) {
-    const int cell = supported(itau[i], idel[i]) ? 4 * itau[i] + idel[i] : -1;
+    const int cell = cell_of(itau[i], idel[i]);
     if (i < kMostPairs) cells[i] = cell;
-    if (cell >= 0) set |= delta_factor_set(idel[i]);
+    if (cell >= 0) set |= kCellDeltaFactors[cell & 3];
   }
   bool kept = false;
   Slot slot = slot_of(icomp, kept);
@@ -1344,9 +1367,7 @@ void feq_residual_pairs(int icomp, double tau, double delta, const int* itau, co
   if ((set & kThird) != 0u && slot.e->delta_factors_ready == 0u)
     form_delta_factors(slot, kFirstAndSecond | kThird);
   for (int i = 0; i < n; ++i) {
-    const int cell = i < kMostPairs                ? cells[i]
-                     : supported(itau[i], idel[i]) ? 4 * itau[i] + idel[i]
-                                                   : -1;
+    const int cell = i < kMostPairs ? cells[i] : cell_of(itau[i], idel[i]);
     out[i] = cell >= 0 ? cell_value(slot, cell) : 0.0;
   }
 }

@@ -10,7 +10,6 @@
 namespace vapron {
 namespace {
 
-constexpr double kZeroDensity = 1e-10;
 constexpr double kNoResidual = -9.99e99;   // a slot whose code names no model
 constexpr double kNoReducing = 9.99e99;
 
@@ -52,7 +51,7 @@ bool with_pressure(ComponentReducingWithPressure reducing, int icomp, double& tr
 }  // namespace
 
 double RESIDUAL_HELMHOLTZ_COMPONENT(int icomp, int itau, int idel, double tau, double delta) {
-  if (delta <= kZeroDensity) return 0.0;
+  if (delta <= kResidualZeroDelta) return 0.0;
   ComponentResidual residual = nullptr;
   switch (component_model(icomp)) {
     case ComponentModel::helmholtz:
@@ -78,18 +77,14 @@ bool helmholtz_component(const EosModelCodes& codes, int icomp) {
   return component_model(codes, icomp) == ComponentModel::helmholtz;
 }
 
-void residual_component_pairs(int icomp, bool helmholtz, double tau, double delta,
-                              const int* itau, const int* idel, int n, double* out) {
-  if (delta > kZeroDensity && helmholtz) {
-    feq_residual_pairs(icomp, tau, delta, itau, idel, n, out);
-    return;
-  }
+void residual_component_pairs_by_model(int icomp, double tau, double delta, const int* itau,
+                                       const int* idel, int n, double* out) {
   for (int i = 0; i < n; ++i)
     out[i] = RESIDUAL_HELMHOLTZ_COMPONENT(icomp, itau[i], idel[i], tau, delta);
 }
 
 double RESIDUAL_HELMHOLTZ_MIXTURE(int itau, int idel, double tau, double delta, const double* x) {
-  if (delta <= kZeroDensity) return 0.0;
+  if (delta <= kResidualZeroDelta) return 0.0;
   const int pure = PURE_COMPONENT_INDEX(x);
   if (pure != 0) return RESIDUAL_HELMHOLTZ_COMPONENT(pure, itau, idel, tau, delta);
   const MixtureModels& m = mixture_models();

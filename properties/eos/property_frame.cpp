@@ -15,6 +15,12 @@ namespace {
 
 constexpr ModelCode kBwr("BWR");
 
+// code == kBwr, character by character: every property call asks, and the compiler would
+// call memcmp for the three characters.
+bool is_bwr(const ModelCode& code) {
+  return code[0] == kBwr[0] && code[1] == kBwr[1] && code[2] == kBwr[2];
+}
+
 int component_count() { return std::clamp(component_selection.nc, 0, kMaxComponents); }
 
 void reduce(State& s) {
@@ -69,7 +75,7 @@ State start(const Records& r, double t, double d, const double* x) {
 
 void select_branch(const Records& r, State& s, BwrUse bwr) {
   const ReducingParameters& reducing = r.reducing;
-  if (bwr != BwrUse::none && r.codes.heos == kBwr) {
+  if (bwr != BwrUse::none && is_bwr(r.codes.heos)) {
     s.slot = 1;
     if (bwr == BwrUse::closed_forms) {
       s.branch = Branch::bwr_closed_forms;
@@ -134,7 +140,7 @@ State begin_component(int icomp, double t, double d) {
   s.r = thread_record(current_gas_constant).r;
   s.slot = icomp;
   const EosModelCodes& codes = thread_record(eos_model_codes);
-  if (SlotArray<ModelCode>::valid(icomp) && codes.eos_code[icomp] == kBwr) {
+  if (SlotArray<ModelCode>::valid(icomp) && is_bwr(codes.eos_code[icomp])) {
     s.branch = Branch::bwr_closed_forms;
     return s;
   }
@@ -150,15 +156,8 @@ State begin_component(int icomp, double t, double d) {
   return s;
 }
 
-Derivatives residual(const State& s, std::initializer_list<Pair> pairs) {
+Derivatives residual_by_branch(const State& s, std::initializer_list<Pair> pairs) {
   Derivatives a;
-  if (s.branch == Branch::component && pairs.size() <= PairList::kMost) {
-    // All pairs of a component from one dispatch and one look at its model's cache.
-    PairList l(pairs);
-    residual_component_pairs(s.slot, s.helmholtz, s.tau, s.delta, l.itau, l.idel, l.n, l.v);
-    l.store(a);
-    return a;
-  }
   for (const Pair& p : pairs) {
     double& v = a.at(p.itau, p.idel);
     switch (s.branch) {

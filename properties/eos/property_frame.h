@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 
+#include "properties/eos/model_dispatch.h"
 #include "properties/storage.h"
 
 namespace vapron::frame {
@@ -77,8 +78,26 @@ class Derivatives {
   double v_[4][4] = {};
 };
 
-// The residual pairs, each evaluated once, in the order given.
-Derivatives residual(const State& s, std::initializer_list<Pair> pairs);
+// The residual pairs of the state's model, each evaluated once, in the order given.
+Derivatives residual_by_branch(const State& s, std::initializer_list<Pair> pairs);
+// The same. Inline, so that the pairs of a component, mostly constants at the call, reach its
+// model with one dispatch and come back without a loop over a copied list.
+inline Derivatives residual(const State& s, std::initializer_list<Pair> pairs) {
+  constexpr std::size_t kMost = 16;
+  if (s.branch != Branch::component || pairs.size() > kMost) return residual_by_branch(s, pairs);
+  int itau[kMost], idel[kMost];
+  double v[kMost];
+  int n = 0;
+  for (const Pair& p : pairs) {
+    itau[n] = p.itau;
+    idel[n] = p.idel;
+    ++n;
+  }
+  residual_component_pairs(s.slot, s.helmholtz, s.tau, s.delta, itau, idel, n, v);
+  Derivatives a;
+  for (int k = 0; k < n; ++k) a.at(itau[k], idel[k]) = v[k];
+  return a;
+}
 // The ideal-gas pairs; (0,0) at density d00, the others at the state's density.
 Derivatives ideal(const State& s, std::initializer_list<Pair> pairs, double d00);
 

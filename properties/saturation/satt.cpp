@@ -93,7 +93,11 @@ class SaturationAtTemperature {
       at_critical_point();
       return;
     }
-    start_values();
+    // A pure fluid takes these starts only where its saturation-curve table does not reach.
+    if (i_ == 0) {
+      start_pressure();
+      start_densities();
+    }
     saturation::AgaModelSwitch aga;
     if (i_ != 0) {
       pure_fluid();
@@ -217,9 +221,14 @@ class SaturationAtTemperature {
                          ierr_, herr_);
   }
 
-  void start_values() {
+  void start_pressure() {
     // A start pressure of zero or less would hold the Newton steps at zero.
     if (!start_mode_ || !(p_ > 0.0)) p_ = corresponding_states_pressure(t_, tc_, pc_, omega_);
+  }
+
+  void start_densities() {
+    if (densities_known_) return;
+    densities_known_ = true;
     const double theta = std::cbrt(std::abs(1.0 - t_ / tc_));
     const double s = (omega_ + 1.5) * theta;
     dl_start_ = dc_ * (1.0 + 1.113614 * s + 0.0804 * s * s);
@@ -239,6 +248,8 @@ class SaturationAtTemperature {
         return;
       }
       if (newton(kguess)) return;
+    } else {
+      start_pressure();
     }
     spinodal_brackets();
   }
@@ -254,6 +265,8 @@ class SaturationAtTemperature {
       dv_ = start.dv;
       return 1;
     }
+    start_pressure();
+    start_densities();
     dl_ = dl_start_;
     dv_ = dv_start_;
     int kguess = 0;
@@ -378,6 +391,7 @@ class SaturationAtTemperature {
   // Near the critical point: both densities between their spinodal and the density of the
   // other spinodal's pressure, the pressure by Newton steps toward equal Gibbs energies.
   void spinodal_brackets() {
+    start_densities();
     if (!(dl_start_ > 0.0 && dv_start_ > 0.0)) return;
     double dls = 0.0, dvs = 0.0;
     int lerr = 0, verr = 0;
@@ -541,6 +555,7 @@ class SaturationAtTemperature {
   Composition unit_{};
   double tc_ = 0.0, pc_ = 0.0, dc_ = 0.0, omega_ = 0.0;
   double dl_start_ = 0.0, dv_start_ = 0.0;
+  bool densities_known_ = false;
 };
 
 // A state returned as a success has matter on both sides of the line: the melting line has
