@@ -5,6 +5,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "cycle/api.h"
@@ -21,11 +22,17 @@ void run_example(benchmark::State& state, const char* example) {
     state.SkipWithError("example request unreadable");
     return;
   }
-  const auto base = std::filesystem::temp_directory_path() / "vapron_cycle_bench";
+  // One scratch folder per fluid folder, whose link is renewed when it points elsewhere: a
+  // link left by a build of another tree may dangle.
+  const auto base = std::filesystem::temp_directory_path() / "vapron_cycle_bench" /
+                    std::to_string(std::hash<std::string>{}(VAPRON_FLUIDS));
+  const auto fluids = base / "fluids";
   std::error_code ec;
   std::filesystem::create_directories(base, ec);
-  if (!std::filesystem::exists(base / "fluids"))
-    std::filesystem::create_directory_symlink(VAPRON_FLUIDS, base / "fluids", ec);
+  if (std::filesystem::read_symlink(fluids, ec) != std::filesystem::path(VAPRON_FLUIDS)) {
+    std::filesystem::remove(fluids, ec);
+    std::filesystem::create_directory_symlink(VAPRON_FLUIDS, fluids, ec);
+  }
   host::HostTextBuffers buffers;
   std::string error;
   if (!host::fill_host_texts(request.texts, base.string(), buffers, request.options, error)) {
