@@ -160,6 +160,8 @@ struct ThreeSums {
 
 ThreeSums sums(const Piece& q, double x) {
   double p1 = 0.0, p2 = 0.0, l1 = 0.0, l2 = 0.0, v1 = 0.0, v2 = 0.0;
+  // Unrolled whole: the shifts of the recurrence then become renamed registers.
+#pragma GCC unroll 16
   for (int j = kSaturationCurveTerms - 1; j >= 1; --j) {
     const std::size_t k = static_cast<std::size_t>(j);
     const double p0 = 2.0 * x * p1 - p2 + q.lnp[k];
