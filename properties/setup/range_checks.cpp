@@ -34,6 +34,7 @@ enum class Key { eos, trp, stn, tcx, eta };
 
 // The key as CHECK_LIMITS reads it; the component check has no "TRP" row.
 Key key_of(const ModelCode& htyp, bool component) {
+  if (htyp == "EOS") return Key::eos;  // nearly every call
   const auto is = [&](std::string_view upper, std::string_view lower) {
     return htyp == upper || htyp == lower;
   };
