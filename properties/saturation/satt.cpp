@@ -332,7 +332,7 @@ class SaturationAtTemperature {
       const double gv = saturation::gibbs_at_temperature(t_, dv_, x_);
       double delta = (saturation::gibbs_at_temperature(t_, dl_, x_) - gv) / dvol;
       if (std::abs(delta / p_) < 1e-6 || std::abs((delta - previous) / previous) < 1e-11)
-        return converged(delta, kguess, it);
+        return converged(delta, kguess, it, scratch);
       previous = delta;
       for (int h = 0; h < 10 && std::abs(delta) > 0.4 * p_; ++h) delta *= 0.5;
       p_ -= delta;
@@ -349,8 +349,9 @@ class SaturationAtTemperature {
   // The last step, and both densities at the pressure it gives. The liquid is solved first,
   // from the state the model still holds, and the vapour pressure taken while it holds the
   // vapour; a failed vapour is still the one reported, with the liquid density as it was.
-  bool converged(double delta, int kguess, int it) {
-    ErrorText lscratch, vscratch;
+  // lscratch is the steps' own, which TPRHO rewrites.
+  bool converged(double delta, int kguess, int it, ErrorText& lscratch) {
+    ErrorText vscratch;
     int lerr = 0, verr = 0;
     p_ -= delta;
     const double dl_before = dl_;
@@ -376,8 +377,7 @@ class SaturationAtTemperature {
           ierr_, herr_);
       return false;
     }
-    ierr_ = 0;
-    herr_.blank();
+    // The error pair is still the blank one of the call's start: the steps use their own.
     return true;
   }
 

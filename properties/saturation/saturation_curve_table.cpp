@@ -160,6 +160,8 @@ struct ThreeSums {
 
 ThreeSums sums(const Piece& q, double x) {
   double p1 = 0.0, p2 = 0.0, l1 = 0.0, l2 = 0.0, v1 = 0.0, v2 = 0.0;
+  // Unrolled whole: the shifts of the recurrence then become renamed registers.
+#pragma GCC unroll 16
   for (int j = kSaturationCurveTerms - 1; j >= 1; --j) {
     const std::size_t k = static_cast<std::size_t>(j);
     const double p0 = 2.0 * x * p1 - p2 + q.lnp[k];
@@ -175,12 +177,12 @@ ThreeSums sums(const Piece& q, double x) {
   return {x * p1 - p2 + q.lnp[0], x * l1 - l2 + q.lndl[0], x * v1 - v2 + q.lndv[0]};
 }
 
-void read(const Piece& q, double s, double tc, CurveStart& start) {
+// The densities at s, and the pressure where it is not the given one.
+void read(const Piece& q, double s, bool pressure, CurveStart& start) {
   const double x = piece_x(q, s);
   const double tr = 1.0 - s * s;
   const ThreeSums f = sums(q, x);
-  start.t = tc * tr;
-  start.p = std::exp(f.lnp / tr);
+  if (pressure) start.p = std::exp(f.lnp / tr);
   start.dl = std::exp(f.lndl);
   start.dv = std::exp(f.lndv / tr);
 }
@@ -197,7 +199,7 @@ bool curve_start_at_temperature(int i, double t, CurveStart& start) {
   const double s = std::sqrt(share);
   int k = 0;
   while (k < table->pieces - 1 && s > table->piece[static_cast<std::size_t>(k)].s_high) ++k;
-  read(table->piece[static_cast<std::size_t>(k)], s, table->tc, start);
+  read(table->piece[static_cast<std::size_t>(k)], s, true, start);
   start.t = t;
   return true;
 }
@@ -225,7 +227,9 @@ bool curve_start_at_pressure(int i, double p, CurveStart& start) {
     // Quadratic steps: after one of 1e-11 the rest is far below the table's own accuracy.
     if (std::abs(dx) < 1e-11) break;
   }
-  read(q, mid + half * x, table->tc, start);
+  const double s = mid + half * x;
+  read(q, s, false, start);
+  start.t = table->tc * (1.0 - s * s);
   start.p = p;
   return true;
 }

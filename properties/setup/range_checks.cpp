@@ -34,6 +34,7 @@ enum class Key { eos, trp, stn, tcx, eta };
 
 // The key as CHECK_LIMITS reads it; the component check has no "TRP" row.
 Key key_of(const ModelCode& htyp, bool component) {
+  if (htyp == "EOS") return Key::eos;  // nearly every call
   const auto is = [&](std::string_view upper, std::string_view lower) {
     return htyp == upper || htyp == lower;
   };
@@ -108,7 +109,7 @@ CompositionLimits composition_limits(Key key, const double* x) {
   Limits& l = result.limits;
   if (result.pure != 0) {
     l = component_of_composition(key, result.pure);
-    if (is_water(result.pure) && l.tmin > kWaterLowestMeltingTemperature)
+    if (l.tmin > kWaterLowestMeltingTemperature && is_water(result.pure))
       l.tmin = kWaterLowestMeltingTemperature;
     return result;
   }
@@ -232,7 +233,8 @@ struct Findings {
            composition.code != 0;
   }
 
-  void report(int& ierr, ErrorText& herr) const {
+  // Out of line: its message is built only where a finding is.
+  [[gnu::noinline]] void report(int& ierr, ErrorText& herr) const {
     std::string message = "one or more inputs are out of range: ";
     int sum = 0;
     bool error = false;
@@ -256,14 +258,24 @@ void low_temperature(Findings& f, Key key, double t, double tmin) {
                                                   kelvin(t) + ", Tmin =" + kelvin(tmin) + ";");
 }
 
+// A finding's text, "<head><value>[<limit head><limit>];", built out of line: the tests
+// that call it run in every iteration and mostly find nothing.
+[[gnu::noinline]] void set_finding(Finding& f, int code, std::string_view head,
+                                   std::string (*shown)(double), double value,
+                                   std::string_view limit_head = {}, double limit = 0.0) {
+  std::string text = std::string(head) + shown(value);
+  if (!limit_head.empty()) text += std::string(limit_head) + shown(limit);
+  f.set(code, text + ";");
+}
+
 // Only reached when the lower test did not apply.
 void high_temperature(Findings& f, double t, double tmax) {
   if (t > 1.5 * tmax)
-    f.temperature.set(1, " temperature > 1.5 x upper limit, T =" + kelvin(t) +
-                             ", Tmax =" + kelvin(tmax) + ";");
+    set_finding(f.temperature, 1, " temperature > 1.5 x upper limit, T =", kelvin, t, ", Tmax =",
+                tmax);
   else if (t > tmax)
-    f.temperature.set(-1, " temperature above upper limit, T =" + kelvin(t) + ", Tmax =" +
-                              kelvin(tmax) + ";");
+    set_finding(f.temperature, -1, " temperature above upper limit, T =", kelvin, t, ", Tmax =",
+                tmax);
 }
 
 // A state below the lower limit that lies under the sublimation line is a vapour, and valid.
@@ -273,37 +285,30 @@ bool below_lower_limit_reported(double p, double psub, int sub_ierr) {
 
 void density_tests(Findings& f, double d, double dmax) {
   if (d < 0.0)
-    f.density.set(2, " density < 0, D =" + mol_per_litre(d) + ";");
+    set_finding(f.density, 2, " density < 0, D =", mol_per_litre, d);
   else if (d > dmax)
-    f.density.set(2, " density > upper limit, D =" + mol_per_litre(d) + ", Dmax =" +
-                         mol_per_litre(dmax) + ";");
+    set_finding(f.density, 2, " density > upper limit, D =", mol_per_litre, d, ", Dmax =", dmax);
 }
 
 void pressure_tests(Findings& f, double p, double pmax, bool above_limit_is_error,
                     double pmelt) {
   if (p < 0.0)
-    f.pressure.set(4, " pressure < 0, P =" + megapascal(p) + ";");
+    set_finding(f.pressure, 4, " pressure < 0, P =", megapascal, p);
   else if (p > 2.0 * pmax)
-    f.pressure.set(4, " pressure > 2 x upper limit, P =" + megapascal(p) + ", Pmax =" +
-                          megapascal(pmax) + ";");
+    set_finding(f.pressure, 4, " pressure > 2 x upper limit, P =", megapascal, p, ", Pmax =",
+                pmax);
   else if (p > pmax + kPressureMargin)
-    f.pressure.set(above_limit_is_error ? 4 : -4, " pressure above upper limit, P =" +
-                                                      megapascal(p) + ", Pmax =" +
-                                                      megapascal(pmax) + ";");
+    set_finding(f.pressure, above_limit_is_error ? 4 : -4, " pressure above upper limit, P =",
+                megapascal, p, ", Pmax =", pmax);
   if (0.9995 * p > pmelt && std::abs(pmelt) > kTinyPressure)
-    f.pressure.set(16, " pressure > melting pressure, P =" + megapascal(p) + ", Pmelt =" +
-                           megapascal(pmelt) + ";");
+    set_finding(f.pressure, 16, " pressure > melting pressure, P =", megapascal, p,
+                ", Pmelt =", pmelt);
 }
 
-// Below the triple point of slot s (no temperature finding yet, t > 0). Water is solid on the
-// solid side of its ice lines, unless the state is a vapour under the sublimation line;
-// `margin` widens the liquid range between the lines.
-void triple_point_tests(Findings& f, int s, double t, double p, double margin,
-                        const BoundaryLine& sublimation) {
-  const double ttp = component_constants.ttpn[s];
-  if (!(t < ttp - kEps)) return;
-  f.temperature.set(-16, " temperature less than triple point, T=" + kelvin(t) + ", Ttrp=" +
-                             kelvin(ttp) + ";");
+// Water below its triple point is solid on the solid side of its ice lines, unless the state
+// is a vapour under the sublimation line; `margin` widens the liquid range between the lines.
+[[gnu::noinline]] void water_solid_test(Findings& f, int s, double t, double p, double margin,
+                                        const BoundaryLine& sublimation) {
   const auto ice_lines = phase_boundary_services().water_ice_melting_pressure;
   if (!is_water(s) || !(std::abs(p) > kTinyPressure) || ice_lines == nullptr) return;
   double p_high = 0.0, p_ih = 0.0;
@@ -311,6 +316,16 @@ void triple_point_tests(Findings& f, int s, double t, double p, double margin,
   const bool ice_side = margin * p_ih > p || p > p_high / margin;
   if (ice_side && !sublimation.vapour_below(t, p))
     f.temperature.set(16, " inputs are within the solid phase;");
+}
+
+// Below the triple point of slot s (no temperature finding yet, t > 0).
+void triple_point_tests(Findings& f, int s, double t, double p, double margin,
+                        const BoundaryLine& sublimation) {
+  const double ttp = component_constants.ttpn[s];
+  if (!(t < ttp - kEps)) return;
+  set_finding(f.temperature, -16, " temperature less than triple point, T=", kelvin, t,
+              ", Ttrp=", ttp);
+  water_solid_test(f, s, t, p, margin, sublimation);
 }
 
 std::string fraction(double v) { return fortran::format_f(v, 13, 10); }
