@@ -18,6 +18,7 @@
 #include "properties/saturation/saturation_cache.h"
 #include "properties/storage.h"
 #include "tests/fluids/check_values.h"
+#include "tests/properties/saturation/saturation_fixture.h"
 #include "tests/properties/setup_support.h"
 
 namespace vapron {
@@ -140,12 +141,9 @@ TEST(TpFlash, PureFluidAtTheSaturationLineIsLiquidOrVapour) {
                                   component_constants.ttpn[1] + 1.0);
         SCOPED_TRACE(std::string(f.name) + ", T = " + std::to_string(t) +
                      ", offset = " + std::to_string(offset));
-        double psat = 0.0, dl = 0.0, dv = 0.0;
-        Composition xl{}, xv{};
-        int ierr = 0;
-        ErrorText herr;
-        SATT(t, kPure.data(), 1, psat, dl, dv, xl.data(), xv.data(), ierr, herr);
-        ASSERT_EQ(ierr, 0) << herr.message();
+        const saturation_test::Saturation sat = saturation_test::satt(t, 1);
+        ASSERT_EQ(sat.ierr, 0) << sat.herr;
+        const double psat = sat.p, dl = sat.dl, dv = sat.dv;
 
         const TpState liquid = tp_flash(t, psat * (1.0 + offset));
         EXPECT_EQ(liquid.ierr, 0) << liquid.herr;
@@ -176,14 +174,14 @@ TEST(TpFlash, PureFluidVapourAtTheAncillaryBound) {
     for (const double share : {0.0, 0.6, 0.8, 0.98}) {
       const double t =
           std::max(share * component_constants.tcrit[1], component_constants.ttpn[1] + 1.0);
-      double pa = 0.0, psat = 0.0, dl = 0.0, dv = 0.0;
-      Composition xl{}, xv{};
+      double pa = 0.0;
       int ierr = 0;
       ErrorText herr;
       VAPOR_PRESSURE_ANCILLARY_MIXTURE(t, kPure.data(), pa, ierr, herr);
       ASSERT_EQ(ierr, 0) << f.name << ": " << herr.message();
-      SATT(t, kPure.data(), 1, psat, dl, dv, xl.data(), xv.data(), ierr, herr);
-      ASSERT_EQ(ierr, 0) << f.name << ": " << herr.message();
+      const saturation_test::Saturation sat = saturation_test::satt(t, 1);
+      ASSERT_EQ(sat.ierr, 0) << f.name << ": " << sat.herr;
+      const double psat = sat.p;
       const double bound = 0.95 * pa;
       for (const double offset : {1e-6, 1e-9}) {
         SCOPED_TRACE(std::string(f.name) + ", T = " + std::to_string(t) +
