@@ -115,7 +115,11 @@ void HELMHOLTZ_GIBBS_TDX(double t, double d, const double* x, double& a, double&
 void RESIDUAL_HELMHOLTZ_GIBBS_TDX(double t, double d, const double* x, double& ar, double& gd) {
   ar = gd = 0.0;
   if (!(t > 0.0)) return;
-  const frame::State s = frame::begin(t, d, x);
+  frame::residual_helmholtz_gibbs(frame::begin(t, d, x), ar, gd);
+}
+
+void frame::residual_helmholtz_gibbs(const State& s, double& ar, double& gd, bool density_steps_next) {
+  const double t = s.t, d = s.d;
   if (frame::closed_forms(s)) {
     const frame::BwrValues b =
         frame::bwr_values(s, BwrQuantity::kHelmholtz | BwrQuantity::kPressure);
@@ -124,7 +128,9 @@ void RESIDUAL_HELMHOLTZ_GIBBS_TDX(double t, double d, const double* x, double& a
     gd = d > 0.0 ? b.ar + b.p / d + s.r * t * (std::log(d) - 1.0) : frame::kNoZeroDensityValue;
     return;
   }
-  const frame::Derivatives a = frame::residual(s, {{0, 0}, {0, 1}});
+  // The third delta order is formed with the terms for the density steps to come, in one pass.
+  const frame::Derivatives a = density_steps_next ? frame::residual(s, {{0, 0}, {0, 1}, {0, 3}})
+                                                  : frame::residual(s, {{0, 0}, {0, 1}});
   ar = s.r * t * a(0, 0);
   gd = d > 0.0 ? ar + s.r * t * a(0, 1) + s.r * t * std::log(d) : frame::kNoZeroDensityValue;
 }

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "platform/fortran_format.h"
 #include "platform/thread_state.h"
 #include "properties/eos/api.h"
 #include "properties/eos/composition_rules.h"
+#include "properties/eos/densities_at_temperature.h"
 #include "properties/eos/mixture_models.h"
 #include "properties/eos/property_frame.h"
 #include "properties/setup/api.h"
@@ -108,13 +110,18 @@ enum class Outcome { converged, vapour_branch, failed };
 class DensitySolver {
  public:
   DensitySolver(double t, double p, const double* x, int kph, int kguess, double& d, int& ierr,
-                ErrorText& herr)
-      : t_(t), p_(p), x_(x), kph_(kph), kguess_(kguess), d_(d), ierr_(ierr), herr_(herr) {}
+                ErrorText& herr, density::SharedParts& shared)
+      : t_(t), p_(p), x_(x), kph_(kph), kguess_(kguess), d_(d), ierr_(ierr), herr_(herr),
+        shared_(shared) {}
 
   void run() {
     ierr_ = 0;
     herr_.blank();
-    MIXTURE_GAS_CONSTANT(x_, r_);
+    if (!shared_.gas_constant_known) {
+      MIXTURE_GAS_CONSTANT(x_, shared_.r);
+      shared_.gas_constant_known = true;
+    }
+    r_ = shared_.r;
     if (!valid_inputs() || low_pressure()) return;
     if (peng_robinson_active() && peng_robinson_estimate()) return;
     if (!critical_point()) return;
@@ -143,11 +150,18 @@ class DensitySolver {
   // Inputs for which no density exists: the solver does not guess one.
   bool valid_inputs() {
     using checks::Need;
-    if (!checks::accept("TPRHO",
-                        {checks::temperature(t_, 201, Need::finite),
-                         checks::pressure(p_, 201, Need::finite)},
-                        x_, 201, ierr_, herr_))
-      return false;
+    // Once t and x have passed, only the pressure is new.
+    if (shared_.inputs_accepted) {
+      if (!checks::accept("TPRHO", {checks::pressure(p_, 201, Need::finite)}, ierr_, herr_))
+        return false;
+    } else {
+      if (!checks::accept("TPRHO",
+                          {checks::temperature(t_, 201, Need::finite),
+                           checks::pressure(p_, 201, Need::finite)},
+                          x_, 201, ierr_, herr_))
+        return false;
+      shared_.inputs_accepted = true;
+    }
     if (!(t_ > 0.0)) return illegal_input("(T <= 0)");
     if (!(p_ >= 0.0)) return illegal_input("(P < 0)");
     if (p_ == 0.0 && liquid_request()) return illegal_input("(P = 0 for a liquid)");
@@ -190,6 +204,13 @@ class DensitySolver {
   }
 
   bool critical_point() {
+    if (shared_.critical_point_known) {
+      tc_ = shared_.tc;
+      pc_ = shared_.pc;
+      dc_ = shared_.dc;
+      d_unstable_ = dc_;
+      return true;
+    }
     // A pure fluid's critical point needs no error pair.
     if (!pure_critical_point(x_, tc_, pc_, dc_)) {
       int cierr = 0;
@@ -201,6 +222,10 @@ class DensitySolver {
       }
     }
     d_unstable_ = dc_;
+    shared_.critical_point_known = true;
+    shared_.tc = tc_;
+    shared_.pc = pc_;
+    shared_.dc = dc_;
     return true;
   }
 
@@ -226,7 +251,7 @@ class DensitySolver {
   // v at the start of a branch; first tells whether no branch ran before.
   void start_value(bool first) {
     if (kguess_ == 1 && d_ > 0.0) {
-      v_ = -std::log(d_);
+      start_from(d_);
       return;
     }
     if (kguess_ != 0 && kguess_ != 1) {
@@ -241,8 +266,17 @@ class DensitySolver {
     else
       d0 = liquid_start();
     if (!(d0 > 0.0) || !std::isfinite(d0)) d0 = 1.0;
-    v_ = -std::log(d0);
+    start_from(d0);
   }
+
+  void start_from(double d) {
+    v_ = -std::log(d);
+    start_v_ = v_;
+    start_d_ = d;
+  }
+
+  // The density of v: the start density itself while v is the start's.
+  double density_of_v() const { return v_ == start_v_ ? start_d_ : std::exp(-v_); }
 
   // The Rackett estimate, raised until it lies on the stable liquid side, and at least 2 Dc.
   double liquid_start() {
@@ -267,14 +301,7 @@ class DensitySolver {
 
   // The frame state at density d: the temperature and the composition stay for the whole call,
   // and with them the gas constant, the model branch and the reducing values.
-  frame::State state_at(double d) {
-    if (!frame_known_) {
-      frame_ = frame::begin(t_, d, x_);
-      frame_known_ = true;
-      return frame_;
-    }
-    return frame::at_density(frame_, d);
-  }
+  frame::State state_at(double d) { return shared_.state_at(t_, d, x_); }
 
   // The pressure state at d. Near the critical temperature the iterations can swing between
   // the same two densities; the last two states answer again, as the model's inputs do not
@@ -294,7 +321,7 @@ class DensitySolver {
     double last_good_v = v_, previous_d = 0.0, d = 0.0;  // d is set before it is read
     for (int i = 1; i <= kMaxIterations; ++i) {
       if (i == 12 || i == 18) v_ = -std::log(1.3 * d);
-      d = std::exp(-v_);
+      d = density_of_v();
       d_ = d;
       if (d > kDensityCeiling) return fail_liquid();
       const PressureState s = pressure_at(d);
@@ -329,7 +356,7 @@ class DensitySolver {
   Outcome vapour_branch() {
     const double ln_p = std::log(p_);
     for (int i = 1; i <= kMaxIterations; ++i) {
-      const double d = std::exp(-v_);
+      const double d = density_of_v();
       d_ = d;
       const PressureState s = pressure_at(d);
       if (s.dpdd <= 0.0) d_unstable_ = std::min(d_unstable_, d);
@@ -420,6 +447,8 @@ class DensitySolver {
   double tc_ = 0.0, pc_ = 0.0, dc_ = 0.0;
   bool liquid_ = false, was_liquid_ = false;
   double v_ = 0.0;
+  // v of the start and the density it came from, which exp(-v) may miss in the last bit.
+  double start_v_ = std::numeric_limits<double>::quiet_NaN(), start_d_ = 0.0;
   double tol_ = 1e-8;
   double d_stable_ = 0.0, d_unstable_ = 0.0;
   struct Remembered {
@@ -429,15 +458,37 @@ class DensitySolver {
   };
   std::array<Remembered, 2> remembered_{};
   int next_remembered_ = 0;
-  frame::State frame_;
-  bool frame_known_ = false;
+  density::SharedParts& shared_;
 };
 
 }  // namespace
 
 void TPRHO(double t, double p, const double* x, int kph, int kguess, double& d, int& ierr,
            ErrorText& herr) {
-  DensitySolver(t, p, x, kph, kguess, d, ierr, herr).run();
+  density::SharedParts shared;
+  DensitySolver(t, p, x, kph, kguess, d, ierr, herr, shared).run();
+}
+
+frame::State density::SharedParts::first_state(double t, double d, const double* x) {
+  frame = frame::begin(t, d, x);
+  frame_known = true;
+  return frame;
+}
+
+void DensitiesAtTemperature::solve(double p, int kph, int kguess, double& d, int& ierr,
+                                   ErrorText& herr) {
+  DensitySolver(t_, p, x_, kph, kguess, d, ierr, herr, shared_).run();
+}
+
+double DensitiesAtTemperature::gibbs(double d) {
+  if (!(t_ > 0.0)) return 0.0;
+  double ar = 0.0, gd = 0.0;
+  frame::residual_helmholtz_gibbs(shared_.state_at(t_, d, x_), ar, gd, true);
+  return gd;
+}
+
+double DensitiesAtTemperature::pressure(double d) {
+  return t_ > 0.0 ? frame::pressure_of(shared_.state_at(t_, d, x_)) : 0.0;
 }
 
 }  // namespace vapron

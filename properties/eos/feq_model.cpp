@@ -1247,6 +1247,16 @@ void copy_delta_tables(const FeqModelData& m, int s, const StateTables& from, St
     feq_evaluation_cache.get();
   const bool tau_of_current = near_tau(c.last_tau[s], tau);
   const bool delta_of_current = near_delta(c.last_delta[s], delta);
+  // A state nearer the current one than the other kept state (the same phase again, in a
+  // saturation step) takes the current one's place: the other is the one asked for next.
+  // The refresh starts from the current state either way, so the values are the same.
+  if (c.last_delta[s] != 0.0 && c.other_delta[s] != 0.0 &&
+      std::abs(delta - c.last_delta[s]) < std::abs(delta - c.other_delta[s])) {
+    StateTables& tables = w.states[s][c.entry[s] & 1];
+    if (!tau_of_current) tables.tau_index = (w.states[s][(c.entry[s] & 1) ^ 1].tau_index & 1) ^ 1;
+    refresh(s, m, c, w, tables, tau, delta, tau_of_current, delta_of_current, set);
+    return tables;
+  }
   swap_states(c, s);
   StateTables& tables = w.states[s][c.entry[s] & 1];
   // The other state answers when its tables are those that a refresh from the state just

@@ -21,12 +21,15 @@ double dp_dt(const frame::State& s) {
 
 }  // namespace
 
+double frame::pressure_of(const State& s) {
+  return closed_forms(s) ? bwr_values(s, BwrQuantity::kPressure).p
+                         : pressure(s, residual(s, {{0, 1}}));
+}
+
 void PRESSURE_TDX(double t, double d, const double* x, double& p) {
   p = 0.0;
   if (!(t > 0.0)) return;
-  const frame::State s = frame::begin(t, d, x);
-  p = frame::closed_forms(s) ? frame::bwr_values(s, BwrQuantity::kPressure).p
-                             : frame::pressure(s, frame::residual(s, {{0, 1}}));
+  p = frame::pressure_of(frame::begin(t, d, x));
 }
 
 void DP_DRHO_TDX(double t, double d, const double* x, double& dpdd) {

@@ -154,6 +154,13 @@ inline double joule_thomson(const State& s, const Derivatives& a, double cp) {
   return -(a(0, 1) + a(1, 1) + a(0, 2)) / (s.d * cp * y_factor(a));
 }
 
+// PRESSURE_TDX and RESIDUAL_HELMHOLTZ_GIBBS_TDX of a state from begin (T > 0), for callers that
+// keep a frame.
+double pressure_of(const State& s);
+// density_steps_next: a density iteration at this state follows, and asks the third delta order.
+void residual_helmholtz_gibbs(const State& s, double& ar, double& gd,
+                              bool density_steps_next = false);
+
 // ---- BWR branch -----------------------------------------------------------------------------
 
 // The closed forms of the branch's slot at the state; only those asked for are evaluated.

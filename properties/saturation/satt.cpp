@@ -12,6 +12,7 @@
 #include "platform/thread_state.h"
 #include "properties/eos/api.h"
 #include "properties/eos/composition_rules.h"
+#include "properties/eos/densities_at_temperature.h"
 #include "properties/saturation/api.h"
 #include "properties/saturation/mixture_saturation_iterations.h"
 #include "properties/saturation/mixture_saturation_services.h"
@@ -309,14 +310,15 @@ class SaturationAtTemperature {
     double previous = 1e6;
     ErrorText scratch;
     int serr = 0;
+    DensitiesAtTemperature at(t_, x_);
     for (int it = 1; it <= kNewtonIterations; ++it) {
-      TPRHO(t_, p_, x_, 1, kguess, dl_, serr, scratch);
+      at.solve(p_, 1, kguess, dl_, serr, scratch);
       if (serr != 0 || dl_ <= 0.0) {
         p_ *= 1.005;
         kguess = 0;
         continue;
       }
-      TPRHO(t_, p_, x_, 2, kguess, dv_, serr, scratch);
+      at.solve(p_, 2, kguess, dv_, serr, scratch);
       if (serr != 0 || dv_ <= 0.0) {
         p_ *= 0.95;
         continue;
@@ -329,10 +331,10 @@ class SaturationAtTemperature {
       }
       // The vapour first, while the model still holds its state; the liquid's state then
       // starts the next liquid density.
-      const double gv = saturation::gibbs_at_temperature(t_, dv_, x_);
-      double delta = (saturation::gibbs_at_temperature(t_, dl_, x_) - gv) / dvol;
+      const double gv = at.gibbs(dv_);
+      double delta = (at.gibbs(dl_) - gv) / dvol;
       if (std::abs(delta / p_) < 1e-6 || std::abs((delta - previous) / previous) < 1e-11)
-        return converged(delta, kguess, it, scratch);
+        return converged(at, delta, kguess, it, scratch);
       previous = delta;
       for (int h = 0; h < 10 && std::abs(delta) > 0.4 * p_; ++h) delta *= 0.5;
       p_ -= delta;
@@ -350,13 +352,14 @@ class SaturationAtTemperature {
   // from the state the model still holds, and the vapour pressure taken while it holds the
   // vapour; a failed vapour is still the one reported, with the liquid density as it was.
   // lscratch is the steps' own, which TPRHO rewrites.
-  bool converged(double delta, int kguess, int it, ErrorText& lscratch) {
+  bool converged(DensitiesAtTemperature& at, double delta, int kguess, int it,
+                 ErrorText& lscratch) {
     ErrorText vscratch;
     int lerr = 0, verr = 0;
     p_ -= delta;
     const double dl_before = dl_;
-    TPRHO(t_, p_, x_, 1, kguess, dl_, lerr, lscratch);
-    TPRHO(t_, p_, x_, 2, kguess, dv_, verr, vscratch);
+    at.solve(p_, 1, kguess, dl_, lerr, lscratch);
+    at.solve(p_, 2, kguess, dv_, verr, vscratch);
     if (verr != 0 || p_ > pc_ || dv_ > dc_) {
       dl_ = dl_before;
       saturation::report_untidied(
@@ -368,7 +371,7 @@ class SaturationAtTemperature {
     }
     // The pressure of the vapour density: the liquid, far stiffer, would turn the last digits
     // of its density into a noisy pressure.
-    PRESSURE_TDX(t_, dv_, x_, p_);
+    p_ = at.pressure(dv_);
     if (lerr != 0 || p_ > pc_ || dl_ < dc_) {
       saturation::report_untidied(
           122,
