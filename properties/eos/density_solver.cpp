@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 #include <string>
 
 #include "platform/fortran_format.h"
@@ -251,7 +250,7 @@ class DensitySolver {
   // v at the start of a branch; first tells whether no branch ran before.
   void start_value(bool first) {
     if (kguess_ == 1 && d_ > 0.0) {
-      start_from(d_);
+      v_ = -std::log(d_);
       return;
     }
     if (kguess_ != 0 && kguess_ != 1) {
@@ -266,17 +265,8 @@ class DensitySolver {
     else
       d0 = liquid_start();
     if (!(d0 > 0.0) || !std::isfinite(d0)) d0 = 1.0;
-    start_from(d0);
+    v_ = -std::log(d0);
   }
-
-  void start_from(double d) {
-    v_ = -std::log(d);
-    start_v_ = v_;
-    start_d_ = d;
-  }
-
-  // The density of v: the start density itself while v is the start's.
-  double density_of_v() const { return v_ == start_v_ ? start_d_ : std::exp(-v_); }
 
   // The Rackett estimate, raised until it lies on the stable liquid side, and at least 2 Dc.
   double liquid_start() {
@@ -321,7 +311,7 @@ class DensitySolver {
     double last_good_v = v_, previous_d = 0.0, d = 0.0;  // d is set before it is read
     for (int i = 1; i <= kMaxIterations; ++i) {
       if (i == 12 || i == 18) v_ = -std::log(1.3 * d);
-      d = density_of_v();
+      d = std::exp(-v_);
       d_ = d;
       if (d > kDensityCeiling) return fail_liquid();
       const PressureState s = pressure_at(d);
@@ -356,7 +346,7 @@ class DensitySolver {
   Outcome vapour_branch() {
     const double ln_p = std::log(p_);
     for (int i = 1; i <= kMaxIterations; ++i) {
-      const double d = density_of_v();
+      const double d = std::exp(-v_);
       d_ = d;
       const PressureState s = pressure_at(d);
       if (s.dpdd <= 0.0) d_unstable_ = std::min(d_unstable_, d);
@@ -447,8 +437,6 @@ class DensitySolver {
   double tc_ = 0.0, pc_ = 0.0, dc_ = 0.0;
   bool liquid_ = false, was_liquid_ = false;
   double v_ = 0.0;
-  // v of the start and the density it came from, which exp(-v) may miss in the last bit.
-  double start_v_ = std::numeric_limits<double>::quiet_NaN(), start_d_ = 0.0;
   double tol_ = 1e-8;
   double d_stable_ = 0.0, d_unstable_ = 0.0;
   struct Remembered {
