@@ -132,7 +132,7 @@ void frame::residual_helmholtz_gibbs(const State& s, double& ar, double& gd, boo
   const frame::Derivatives a = density_steps_next ? frame::residual(s, {{0, 0}, {0, 1}, {0, 3}})
                                                   : frame::residual(s, {{0, 0}, {0, 1}});
   ar = s.r * t * a(0, 0);
-  gd = d > 0.0 ? ar + s.r * t * a(0, 1) + s.r * t * std::log(d) : frame::kNoZeroDensityValue;
+  gd = frame::residual_gibbs(s, a(0, 0), a(0, 1));
 }
 
 void IDEAL_GAS_PROPERTIES_TDX(double t, double d, const double* x, double& p, double& e, double& h,

@@ -10,8 +10,17 @@
 namespace vapron {
 namespace density {
 
+// The last density a solution evaluated, with its pressure and residual pairs (0, 0) and
+// (0, 1), where the model is a Helmholtz branch.
+struct Evaluated {
+  bool known = false;
+  double d = 0.0, a00 = 0.0, a01 = 0.0, p = 0.0;
+};
+
 // What the solutions of one (t, x) share; each part is found at its first use.
 struct SharedParts {
+  bool keep_evaluated = false;
+  Evaluated evaluated;
   bool inputs_accepted = false;  // t and x passed TPRHO's input checks
   bool gas_constant_known = false;
   double r = 0.0;
@@ -32,7 +41,9 @@ struct SharedParts {
 // Only for as long as nothing changes the fluid, its models or the gas constant in effect.
 class DensitiesAtTemperature {
  public:
-  DensitiesAtTemperature(double t, const double* x) : t_(t), x_(x) {}
+  DensitiesAtTemperature(double t, const double* x) : t_(t), x_(x) {
+    shared_.keep_evaluated = true;
+  }
 
   // TPRHO(t, p, x, kph, kguess, d, ierr, herr).
   void solve(double p, int kph, int kguess, double& d, int& ierr, ErrorText& herr);

@@ -51,15 +51,24 @@ struct PressureState {
   double p = 0.0, dpdd = 0.0, d2pdd2 = 0.0;
 };
 
-PressureState pressure_state(const frame::State& s) {
-  const double t = s.t;
+PressureState pressure_state(const frame::State& s, const frame::Derivatives& a) {
+  return {frame::pressure(s, a), s.r * s.t * frame::y_factor(a), d2p_drho2(s, a)};
+}
+
+// With kept, the state's pressure and residual energy pair are kept too (the Helmholtz
+// branches only): the Gibbs energy at the same density then needs no model call.
+PressureState pressure_state(const frame::State& s, density::Evaluated* kept = nullptr) {
   if (frame::closed_forms(s)) {
     const frame::BwrValues b =
         frame::bwr_values(s, frame::kPressure | frame::kPressureDrho | frame::kPressureDrho2);
     return {b.p, b.pd, b.pdd};
   }
-  const frame::Derivatives a = frame::residual(s, {{0, 1}, {0, 2}, {0, 3}});
-  return {frame::pressure(s, a), s.r * t * frame::y_factor(a), d2p_drho2(s, a)};
+  if (kept == nullptr) return pressure_state(s, frame::residual(s, {{0, 1}, {0, 2}, {0, 3}}));
+  // (0, 0) is formed with every refresh: asking it costs a look-up.
+  const frame::Derivatives a = frame::residual(s, {{0, 1}, {0, 2}, {0, 3}, {0, 0}});
+  const PressureState r = pressure_state(s, a);
+  *kept = {true, s.d, a(0, 0), a(0, 1), r.p};
+  return r;
 }
 
 // dP/dD, d2P/dD2 and d2P/dT dD as ALL_PROPERTIES_TDX gives them (the mixed derivative is 0 for
@@ -301,7 +310,7 @@ class DensitySolver {
       if (r.known && r.d == d) return r.state;
     Remembered& r = remembered_[next_remembered_];
     next_remembered_ = 1 - next_remembered_;
-    r = {true, d, pressure_state(state_at(d))};
+    r = {true, d, pressure_state(state_at(d), shared_.keep_evaluated ? &shared_.evaluated : nullptr)};
     return r.state;
   }
 
@@ -470,13 +479,17 @@ void DensitiesAtTemperature::solve(double p, int kph, int kguess, double& d, int
 
 double DensitiesAtTemperature::gibbs(double d) {
   if (!(t_ > 0.0)) return 0.0;
+  const density::Evaluated& e = shared_.evaluated;
+  if (e.known && e.d == d) return frame::residual_gibbs(shared_.state_at(t_, d, x_), e.a00, e.a01);
   double ar = 0.0, gd = 0.0;
   frame::residual_helmholtz_gibbs(shared_.state_at(t_, d, x_), ar, gd, true);
   return gd;
 }
 
 double DensitiesAtTemperature::pressure(double d) {
-  return t_ > 0.0 ? frame::pressure_of(shared_.state_at(t_, d, x_)) : 0.0;
+  if (!(t_ > 0.0)) return 0.0;
+  const density::Evaluated& e = shared_.evaluated;
+  return e.known && e.d == d ? e.p : frame::pressure_of(shared_.state_at(t_, d, x_));
 }
 
 }  // namespace vapron

@@ -5,6 +5,7 @@
 // several functions use live here once.
 #pragma once
 
+#include <cmath>
 #include <initializer_list>
 
 #include "properties/eos/model_dispatch.h"
@@ -152,6 +153,13 @@ inline double helmholtz_energy(const State& s, const Derivatives& a, const Deriv
 // -(phi01 + phi11 + phi02) / (D cp Y): the Joule-Thomson coefficient above zero density.
 inline double joule_thomson(const State& s, const Derivatives& a, double cp) {
   return -(a(0, 1) + a(1, 1) + a(0, 2)) / (s.d * cp * y_factor(a));
+}
+
+// The residual Gibbs energy of RESIDUAL_HELMHOLTZ_GIBBS_TDX from the pairs (0, 0) and (0, 1)
+// of a Helmholtz branch state.
+inline double residual_gibbs(const State& s, double a00, double a01) {
+  const double ar = s.r * s.t * a00;
+  return s.d > 0.0 ? ar + s.r * s.t * a01 + s.r * s.t * std::log(s.d) : kNoZeroDensityValue;
 }
 
 // PRESSURE_TDX and RESIDUAL_HELMHOLTZ_GIBBS_TDX of a state from begin (T > 0), for callers that
