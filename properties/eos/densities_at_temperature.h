@@ -19,8 +19,10 @@ struct Evaluated {
 
 // What the solutions of one (t, x) share; each part is found at its first use.
 struct SharedParts {
-  bool keep_evaluated = false;
+  bool keep_evaluated = false;  // for the solutions of one caller
   Evaluated evaluated;
+  // Whether the Peng-Robinson model is switched on, asked once for one caller's solutions.
+  bool peng_robinson_known = false, peng_robinson = false;
   bool inputs_accepted = false;  // t and x passed TPRHO's input checks
   bool gas_constant_known = false;
   double r = 0.0;

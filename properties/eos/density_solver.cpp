@@ -131,8 +131,19 @@ class DensitySolver {
     }
     r_ = shared_.r;
     if (!valid_inputs() || low_pressure()) return;
-    if (peng_robinson_active() && peng_robinson_estimate()) return;
-    if (!critical_point()) return;
+    if (!shared_.peng_robinson_known) {
+      shared_.peng_robinson = peng_robinson_active();
+      shared_.peng_robinson_known = true;
+    }
+    if (shared_.peng_robinson && peng_robinson_estimate()) return;
+    if (shared_.critical_point_known) {
+      tc_ = shared_.tc;
+      pc_ = shared_.pc;
+      dc_ = shared_.dc;
+      d_unstable_ = dc_;
+    } else if (!critical_point()) {
+      return;
+    }
     if (!choose_branch()) return;
     Outcome outcome = Outcome::vapour_branch;
     if (liquid_) {
@@ -212,13 +223,6 @@ class DensitySolver {
   }
 
   bool critical_point() {
-    if (shared_.critical_point_known) {
-      tc_ = shared_.tc;
-      pc_ = shared_.pc;
-      dc_ = shared_.dc;
-      d_unstable_ = dc_;
-      return true;
-    }
     // A pure fluid's critical point needs no error pair.
     if (!pure_critical_point(x_, tc_, pc_, dc_)) {
       int cierr = 0;
