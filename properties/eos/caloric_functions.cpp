@@ -118,7 +118,7 @@ void RESIDUAL_HELMHOLTZ_GIBBS_TDX(double t, double d, const double* x, double& a
   frame::residual_helmholtz_gibbs(frame::begin(t, d, x), ar, gd);
 }
 
-void frame::residual_helmholtz_gibbs(const State& s, double& ar, double& gd, bool density_steps_next) {
+void frame::residual_helmholtz_gibbs(const State& s, double& ar, double& gd) {
   const double t = s.t, d = s.d;
   if (frame::closed_forms(s)) {
     const frame::BwrValues b =
@@ -128,9 +128,7 @@ void frame::residual_helmholtz_gibbs(const State& s, double& ar, double& gd, boo
     gd = d > 0.0 ? b.ar + b.p / d + s.r * t * (std::log(d) - 1.0) : frame::kNoZeroDensityValue;
     return;
   }
-  // The third delta order is formed with the terms for the density steps to come, in one pass.
-  const frame::Derivatives a = density_steps_next ? frame::residual(s, {{0, 0}, {0, 1}, {0, 3}})
-                                                  : frame::residual(s, {{0, 0}, {0, 1}});
+  const frame::Derivatives a = frame::residual(s, {{0, 0}, {0, 1}});
   ar = s.r * t * a(0, 0);
   gd = frame::residual_gibbs(s, a(0, 0), a(0, 1));
 }

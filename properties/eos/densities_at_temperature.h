@@ -3,6 +3,9 @@
 // the gas constant, the critical point and the model's frame are found once.
 #pragma once
 
+#include <array>
+#include <optional>
+
 #include "platform/fixed_text.h"
 #include "properties/eos/property_frame.h"
 #include "properties/storage.h"
@@ -10,17 +13,40 @@
 namespace vapron {
 namespace density {
 
-// The last density a solution evaluated, with its pressure and residual pairs (0, 0) and
-// (0, 1), where the model is a Helmholtz branch.
+// A density evaluated on a Helmholtz branch, with its residual pairs (0, 0) to (0, 3).
 struct Evaluated {
   bool known = false;
-  double d = 0.0, a00 = 0.0, a01 = 0.0, p = 0.0;
+  double d = 0.0;
+  std::array<double, 4> a{};
+
+  frame::Derivatives derivatives() const {
+    frame::Derivatives r;
+    for (int k = 0; k < 4; ++k) r.at(0, k) = a[static_cast<std::size_t>(k)];
+    return r;
+  }
+};
+
+// The last two densities evaluated for one caller: a saturation step returns to each phase's
+// density after the other's.
+struct Evaluations {
+  std::array<Evaluated, 2> kept{};
+  int next = 0;
+
+  const Evaluated* find(double d) const {
+    for (const Evaluated& e : kept)
+      if (e.known && e.d == d) return &e;
+    return nullptr;
+  }
+  void keep(double d, const frame::Derivatives& a) {
+    kept[static_cast<std::size_t>(next)] = {true, d, {a(0, 0), a(0, 1), a(0, 2), a(0, 3)}};
+    next ^= 1;
+  }
 };
 
 // What the solutions of one (t, x) share; each part is found at its first use.
 struct SharedParts {
-  bool keep_evaluated = false;  // for the solutions of one caller
-  Evaluated evaluated;
+  Evaluations* evaluations = nullptr;  // for the solutions of one caller
+
   // Whether the Peng-Robinson model is switched on, asked once for one caller's solutions.
   bool peng_robinson_known = false, peng_robinson = false;
   bool inputs_accepted = false;  // t and x passed TPRHO's input checks
@@ -28,12 +54,11 @@ struct SharedParts {
   double r = 0.0;
   bool critical_point_known = false;
   double tc = 0.0, pc = 0.0, dc = 0.0;
-  bool frame_known = false;
-  frame::State frame;
+  std::optional<frame::State> frame;  // not formed before its first use
 
   // The frame state at density d, as frame::begin(t, d, x) gives it.
   frame::State state_at(double t, double d, const double* x) {
-    return frame_known ? frame::at_density(frame, d) : first_state(t, d, x);
+    return frame ? frame::at_density(*frame, d) : first_state(t, d, x);
   }
   frame::State first_state(double t, double d, const double* x);
 };
@@ -44,8 +69,10 @@ struct SharedParts {
 class DensitiesAtTemperature {
  public:
   DensitiesAtTemperature(double t, const double* x) : t_(t), x_(x) {
-    shared_.keep_evaluated = true;
+    shared_.evaluations = &evaluations_;
   }
+  DensitiesAtTemperature(const DensitiesAtTemperature&) = delete;
+  DensitiesAtTemperature& operator=(const DensitiesAtTemperature&) = delete;
 
   // TPRHO(t, p, x, kph, kguess, d, ierr, herr).
   void solve(double p, int kph, int kguess, double& d, int& ierr, ErrorText& herr);
@@ -55,8 +82,11 @@ class DensitiesAtTemperature {
   double pressure(double d);
 
  private:
+  frame::Derivatives pairs_at(const frame::State& s);
+
   double t_;
   const double* x_;
+  density::Evaluations evaluations_;
   density::SharedParts shared_;
 };
 

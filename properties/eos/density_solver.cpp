@@ -51,24 +51,25 @@ struct PressureState {
   double p = 0.0, dpdd = 0.0, d2pdd2 = 0.0;
 };
 
-PressureState pressure_state(const frame::State& s, const frame::Derivatives& a) {
+[[gnu::always_inline]] inline PressureState pressure_state(const frame::State& s,
+                                                          const frame::Derivatives& a) {
   return {frame::pressure(s, a), s.r * s.t * frame::y_factor(a), d2p_drho2(s, a)};
 }
 
-// With kept, the state's pressure and residual energy pair are kept too (the Helmholtz
-// branches only): the Gibbs energy at the same density then needs no model call.
-PressureState pressure_state(const frame::State& s, density::Evaluated* kept = nullptr) {
+// With shared parts that keep evaluations (the Helmholtz branches only), a density evaluated
+// before answers from its pairs, and a new one is kept with (0, 0) too, which every refresh
+// forms: the Gibbs energy at the same density then needs no model call.
+PressureState pressure_state(const frame::State& s, density::Evaluations* keep = nullptr) {
   if (frame::closed_forms(s)) {
     const frame::BwrValues b =
         frame::bwr_values(s, frame::kPressure | frame::kPressureDrho | frame::kPressureDrho2);
     return {b.p, b.pd, b.pdd};
   }
-  if (kept == nullptr) return pressure_state(s, frame::residual(s, {{0, 1}, {0, 2}, {0, 3}}));
-  // (0, 0) is formed with every refresh: asking it costs a look-up.
-  const frame::Derivatives a = frame::residual(s, {{0, 1}, {0, 2}, {0, 3}, {0, 0}});
-  const PressureState r = pressure_state(s, a);
-  *kept = {true, s.d, a(0, 0), a(0, 1), r.p};
-  return r;
+  if (keep == nullptr) return pressure_state(s, frame::residual(s, {{0, 1}, {0, 2}, {0, 3}}));
+  if (const density::Evaluated* e = keep->find(s.d)) return pressure_state(s, e->derivatives());
+  const frame::Derivatives a = frame::residual(s, {{0, 0}, {0, 1}, {0, 2}, {0, 3}});
+  keep->keep(s.d, a);
+  return pressure_state(s, a);
 }
 
 // dP/dD, d2P/dD2 and d2P/dT dD as ALL_PROPERTIES_TDX gives them (the mixed derivative is 0 for
@@ -314,7 +315,7 @@ class DensitySolver {
       if (r.known && r.d == d) return r.state;
     Remembered& r = remembered_[next_remembered_];
     next_remembered_ = 1 - next_remembered_;
-    r = {true, d, pressure_state(state_at(d), shared_.keep_evaluated ? &shared_.evaluated : nullptr)};
+    r = {true, d, pressure_state(state_at(d), shared_.evaluations)};
     return r.state;
   }
 
@@ -472,8 +473,7 @@ void TPRHO(double t, double p, const double* x, int kph, int kguess, double& d, 
 
 frame::State density::SharedParts::first_state(double t, double d, const double* x) {
   frame = frame::begin(t, d, x);
-  frame_known = true;
-  return frame;
+  return *frame;
 }
 
 void DensitiesAtTemperature::solve(double p, int kph, int kguess, double& d, int& ierr,
@@ -481,19 +481,31 @@ void DensitiesAtTemperature::solve(double p, int kph, int kguess, double& d, int
   DensitySolver(t_, p, x_, kph, kguess, d, ierr, herr, shared_).run();
 }
 
+// The pairs (0, 0) to (0, 3) of a Helmholtz-branch state, kept or evaluated and kept: the
+// density steps that follow at the same density ask the others.
+frame::Derivatives DensitiesAtTemperature::pairs_at(const frame::State& s) {
+  if (const density::Evaluated* e = evaluations_.find(s.d)) return e->derivatives();
+  const frame::Derivatives a = frame::residual(s, {{0, 0}, {0, 1}, {0, 2}, {0, 3}});
+  evaluations_.keep(s.d, a);
+  return a;
+}
+
 double DensitiesAtTemperature::gibbs(double d) {
   if (!(t_ > 0.0)) return 0.0;
-  const density::Evaluated& e = shared_.evaluated;
-  if (e.known && e.d == d) return frame::residual_gibbs(shared_.state_at(t_, d, x_), e.a00, e.a01);
+  const frame::State s = shared_.state_at(t_, d, x_);
+  if (!frame::closed_forms(s)) {
+    const frame::Derivatives a = pairs_at(s);
+    return frame::residual_gibbs(s, a(0, 0), a(0, 1));
+  }
   double ar = 0.0, gd = 0.0;
-  frame::residual_helmholtz_gibbs(shared_.state_at(t_, d, x_), ar, gd, true);
+  frame::residual_helmholtz_gibbs(s, ar, gd);
   return gd;
 }
 
 double DensitiesAtTemperature::pressure(double d) {
   if (!(t_ > 0.0)) return 0.0;
-  const density::Evaluated& e = shared_.evaluated;
-  return e.known && e.d == d ? e.p : frame::pressure_of(shared_.state_at(t_, d, x_));
+  const frame::State s = shared_.state_at(t_, d, x_);
+  return frame::closed_forms(s) ? frame::pressure_of(s) : frame::pressure(s, pairs_at(s));
 }
 
 }  // namespace vapron

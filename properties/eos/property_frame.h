@@ -165,9 +165,7 @@ inline double residual_gibbs(const State& s, double a00, double a01) {
 // PRESSURE_TDX and RESIDUAL_HELMHOLTZ_GIBBS_TDX of a state from begin (T > 0), for callers that
 // keep a frame.
 double pressure_of(const State& s);
-// density_steps_next: a density iteration at this state follows, and asks the third delta order.
-void residual_helmholtz_gibbs(const State& s, double& ar, double& gd,
-                              bool density_steps_next = false);
+void residual_helmholtz_gibbs(const State& s, double& ar, double& gd);
 
 // ---- BWR branch -----------------------------------------------------------------------------
 
