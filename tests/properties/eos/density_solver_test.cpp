@@ -10,9 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "properties/api.h"
+#include "properties/eos/densities_at_temperature.h"
 #include "properties/eos/mixture_models.h"
+#include "properties/saturation/saturation_support.h"
 #include "properties/saturation/saturation_cache.h"
 #include "properties/storage.h"
 #include "tests/fluids/check_values.h"
@@ -333,6 +336,118 @@ TEST_F(HandOff, PengRobinsonEstimatesStandInWhileThatModelIsActive) {
   EXPECT_EQ(liquid.ierr, 0) << liquid.herr;
   EXPECT_NEAR(pressure(250.0, liquid.d), 0.5, 1e-3);
   EXPECT_GT(liquid.d, 13.0);
+}
+
+// ---- several solutions at one temperature ----------------------------------------------------
+
+struct Request {
+  double p;
+  int kph, kguess;
+  double d;  // the density passed in; < 0: the last solution's
+};
+
+// Each solution of the shared context, and the Gibbs energy and pressure at each density it
+// returns, are TPRHO's, saturation::gibbs_at_temperature's and PRESSURE_TDX's to the last bit,
+// whether the density was evaluated before or not.
+void expect_tprho_own(double t, const std::vector<Request>& requests,
+                      const double* x = kPure.data()) {
+  DensitiesAtTemperature at(t, x);
+  double last = 0.0;
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    const Request& r = requests[i];
+    SCOPED_TRACE(testing::Message() << "T " << t << ", request " << i << ": p " << r.p << ", kph "
+                                    << r.kph << ", kguess " << r.kguess);
+    const double start = r.d < 0.0 ? last : r.d;
+    const Solution plain = tprho(t, r.p, r.kph, r.kguess, start, x);
+    Solution shared;
+    shared.d = start;
+    ErrorText herr("not blank");
+    at.solve(r.p, r.kph, r.kguess, shared.d, shared.ierr, herr);
+    shared.herr = std::string(herr.message());
+    EXPECT_EQ(shared.ierr, plain.ierr);
+    EXPECT_EQ(shared.herr, plain.herr);
+    EXPECT_EQ(shared.d, plain.d);
+    if (plain.ierr != 0 || !(plain.d > 0.0)) continue;
+    last = plain.d;
+    for (double d : {plain.d, start, 1.001 * plain.d}) {
+      if (!(d > 0.0)) continue;
+      double p = 0.0;
+      PRESSURE_TDX(t, d, x, p);
+      EXPECT_EQ(at.gibbs(d), saturation::gibbs_at_temperature(t, d, x)) << d;
+      EXPECT_EQ(at.pressure(d), p) << d;
+    }
+  }
+}
+
+// A saturation step's pattern and its ways out: both phases at one pressure, both again from
+// their own densities at the next, returns to densities met before, and illegal pressures among
+// them, which leave the rest as they were.
+std::vector<Request> saturation_requests(double psat, double dl, double dv) {
+  return {{psat, 1, 1, dl},      {psat, 2, 1, dv},         {psat * (1 + 1e-9), 1, 1, -1},
+          {psat, 2, 1, dv},      {psat * (1 - 1e-9), 2, 1, -1}, {-1.0, 1, 1, dl},
+          {0.0, 1, 0, 0.0},      {psat, 1, 0, 0.0},        {psat, 2, 0, 0.0},
+          {2.0 * psat, 1, 1, dl}, {0.5 * psat, 2, 1, dv},  {psat, -1, 1, dv}};
+}
+
+TEST(DensitiesAtTemperature, EachSolutionIsTprhoOwn) {
+  for (const char* fluid : {"r134a", "co2", "water"}) {
+    SCOPED_TRACE(fluid);
+    ASSERT_TRUE(set_up_fluids({fluid}));
+    double tc = 0.0, pc = 0.0, dc = 0.0;
+    int ierr = 0;
+    ErrorText herr;
+    CRITICAL_PARAMETERS(kPure.data(), tc, pc, dc, ierr, herr);
+    for (double share : {0.75, 0.85, 0.97, 0.995}) {
+      const double t = share * tc;
+      double p = 0.0, dl = 0.0, dv = 0.0;
+      std::array<double, kMaxComponents> xl{}, xv{};
+      SATT(t, kPure.data(), 1, p, dl, dv, xl.data(), xv.data(), ierr, herr);
+      ASSERT_EQ(ierr, 0) << herr.message();
+      expect_tprho_own(t, saturation_requests(p, dl, dv));
+    }
+    // Above Tc, where the branch follows the pressure.
+    expect_tprho_own(1.1 * tc, {{0.5 * pc, 2, 0, 0.0}, {2.0 * pc, 1, 0, 0.0}, {0.5 * pc, 1, 1, -1}});
+  }
+}
+
+TEST(DensitiesAtTemperature, InputsRefusedAsByTprho) {
+  ASSERT_TRUE(set_up_fluids({"r134a"}));
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  // The temperature refused at every solution, not only at the first.
+  for (double t : {nan, -5.0, 0.0})
+    expect_tprho_own(t, {{100.0, 1, 0, 0.0}, {100.0, 2, 0, 0.0}});
+  // A pressure that is no number, between good ones.
+  expect_tprho_own(250.0, {{100.0, 2, 0, 0.0}, {nan, 2, 1, -1}, {100.0, 1, 0, 0.0}});
+  // A composition that is no number.
+  std::array<double, kMaxComponents> x = {nan};
+  expect_tprho_own(250.0, {{100.0, 2, 0, 0.0}, {100.0, 1, 0, 0.0}}, x.data());
+}
+
+TEST(DensitiesAtTemperature, MixtureSolutionsAreTprhoOwn) {
+  ASSERT_TRUE(set_up_fluids({"r134a", "propane"}));
+  const std::array<double, kMaxComponents> x = {0.5, 0.5};
+  expect_tprho_own(280.0, {{2000.0, 1, 0, 0.0}, {200.0, 2, 0, 0.0}, {2000.0, 1, 1, -1},
+                           {210.0, 2, 1, -1}},
+                   x.data());
+}
+
+TEST_F(BwrDensities, SolutionsAtOneTemperatureAreTprhoOwn) {
+  ASSERT_NO_FATAL_FAILURE(load_bwr_fluid());
+  // The closed forms have no residual pairs to keep: each answer is the routines' own.
+  expect_tprho_own(420.0, {{BWR_PRESSURE_COMPONENT(1, 420.0, 1.0), 2, 0, 0.0},
+                           {BWR_PRESSURE_COMPONENT(1, 420.0, 8.0), 1, 0, 0.0},
+                           {BWR_PRESSURE_COMPONENT(1, 420.0, 1.0), 2, 1, -1}});
+}
+
+TEST_F(HandOff, SolutionsAtOneTemperatureTakeThePengRobinsonEstimates) {
+  ASSERT_TRUE(set_up_fluids({"r134a"}));
+  mixture_models().pr_model_switch = [](int& iflag) { iflag = iflag == -1 ? 1 : iflag; };
+  mixture_models().pr_density_estimate = [](double, double, const double*, double& dl,
+                                            double& dv) {
+    dl = 12.0;
+    dv = 0.02;
+  };
+  expect_tprho_own(300.0, {{50.0, 2, 0, 5.0}, {50.0, 1, 0, 5.0}, {0.5, 1, 1, 5.0}});
 }
 
 // Asking whether the Peng-Robinson model is in effect changes nothing: a density call keeps the

@@ -507,6 +507,41 @@ TEST_F(FeqEos, TwoKeptStatesAnswerAsAFreshEvaluation) {
   EXPECT_EQ(c.other_delta[1], 0.05);
 }
 
+TEST_F(FeqEos, ANewStateOfTheCurrentPhaseTakesItsPlace) {
+  // A state nearer the current one than the other takes the current one's place, at the
+  // current tau (whose tables the other state shares) and at a new one. The other state
+  // still answers, also for pairs it had not formed, and every answer is a fresh
+  // evaluation's.
+  struct Step {
+    double tau, delta;
+    bool all;  // every pair, else (0,1) alone
+  };
+  const Step steps[] = {{1.2, 2.6, false},   {1.2, 0.05, false}, {1.2, 2.6, false},
+                        {1.2, 2.5, false},   {1.2, 0.05, false}, {1.2, 2.5, false},
+                        {1.25, 2.45, false}, {1.2, 0.05, true},  {1.2, 0.07, true},
+                        {1.25, 2.45, false}, {1.25, 2.3, true},  {1.2, 0.07, true}};
+  for (const char* fixture : {"feq_r134a.dat", "feq_co2.dat", "feq_water.dat"}) {
+    SCOPED_TRACE(fixture);
+    load(fixture);
+    std::vector<std::vector<double>> fresh;
+    for (const Step& st : steps) {
+      forget_saved_state();
+      fresh.push_back(all_pairs(st.tau, st.delta));
+    }
+    forget_saved_state();
+    const FeqEvaluationCache& c = *feq_evaluation_cache;
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+      SCOPED_TRACE(i);
+      const Step& st = steps[i];
+      EXPECT_EQ(feq(0, 1, st.tau, st.delta), fresh[i][1]);
+      if (st.all) EXPECT_EQ(all_pairs(st.tau, st.delta), fresh[i]);
+    }
+    // The vapour was kept through the liquid's moves.
+    EXPECT_EQ(c.last_delta[1], 0.07);
+    EXPECT_EQ(c.other_delta[1], 2.3);
+  }
+}
+
 TEST_F(FeqEos, EveryPairIsTheSameWhicheverPairIsAskedForFirst) {
   // The parts of the special terms are formed per state as the pairs need them: a third order
   // in delta alone, the mixed ones, the Gaussian factors of either variable.
