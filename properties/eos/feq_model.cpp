@@ -616,36 +616,6 @@ DoublePair load_lanes(const double* p) {
 void store_lanes(double* p, DoublePair v) { std::memcpy(p, &v, sizeof v); }
 #endif
 
-// The delta factors of the power and exponential terms k < ne from X_k = g_k delta^l_k, two
-// terms at a time (an odd count forms one more, unused entry: the tables have room).
-template <bool Third>
-void form_term_delta_factors(const FeqModelData& m, int s, const FeqTermValues& x, int ne,
-                             DeltaFactors& df) {
-  const double* d = m.difeq[s].data();
-  const double* l = m.dlif[s].data();
-#if defined(__GNUC__)
-  static_assert(kMaxFeqTerms % 2 == 0);
-  const DoublePair one = {1.0, 1.0}, two = {2.0, 2.0};
-  for (int k = 0; k < ne; k += 2) {
-    const DoublePair lk = load_lanes(l + k), lx = lk * load_lanes(x.data() + k);
-    const DoublePair q = load_lanes(d + k) - lx;
-    const DoublePair f2 = q * (q - one) - lk * lx;
-    store_lanes(df.first.data() + k, q);
-    store_lanes(df.second.data() + k, f2);
-    if constexpr (Third)
-      store_lanes(df.third.data() + k, (q - two) * f2 - lk * lx * (two * q - one + lk));
-  }
-#else
-  for (int k = 0; k < ne; ++k) {
-    const double lk = l[k], lx = lk * x[k], q = d[k] - lx;
-    const double f2 = second_delta_factor(lk, lx, q);
-    df.first[k] = q;
-    df.second[k] = f2;
-    if constexpr (Third) df.third[k] = third_delta_factor(lk, lx, q, f2);
-  }
-#endif
-}
-
 // The values T_k of the power and exponential terms from the factor tables, every E being
 // inside the window; with the delta factors of the set and their sums when set is not 0.
 template <unsigned Set>
@@ -656,33 +626,72 @@ double power_term_values(const Slot& slot, const TauTables& tt, int ne) {
   const FeqTermIndexes& lm = m.l_map[s];
   StateTables& e = *slot.e;
   const FactorTables& f = e.factors;
-  FeqTermValues x;  // X_k of each term
   double alphar = 0.0;
-  for (int k = 0; k < ne; ++k) {
-    const int il = lm[k];
-    const double v = tt.a_tau[k] * f.delta[dm[k]] * f.exp[il];
-    e.term_value[k] = v;
-    alphar += v;
-    if constexpr (Set != 0u) x[k] = e.g_delta_l[il];
-  }
-  if constexpr (Set != 0u) {
-    if (ne % 2 != 0) x[ne] = 0.0;
-    DeltaFactors& df = e.delta_factors;
-    constexpr bool third = (Set & kThird) != 0u;
-    form_term_delta_factors<third>(m, s, x, ne, df);
-    double s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  if constexpr (Set == 0u) {
     for (int k = 0; k < ne; ++k) {
-      const double v = e.term_value[k];
-      s1 += v * df.first[k];
-      s2 += v * df.second[k];
-      if constexpr (third) s3 += v * df.third[k];
+      const double v = tt.a_tau[k] * f.delta[dm[k]] * f.exp[lm[k]];
+      e.term_value[k] = v;
+      alphar += v;
+    }
+    return alphar;
+  } else {
+    constexpr bool third = (Set & kThird) != 0u;
+    DeltaFactors& df = e.delta_factors;
+#if defined(__GNUC__)
+    // The values and the factors two terms at a time, each lane as the scalar expressions
+    // form them; the sums then in the order of the terms, as before.
+    const double* d = m.difeq[s].data();
+    const double* l = m.dlif[s].data();
+    const DoublePair one = {1.0, 1.0}, two = {2.0, 2.0};
+    int k = 0;
+    for (; k + 2 <= ne; k += 2) {
+      const int l0 = lm[k], l1 = lm[k + 1];
+      const DoublePair delta_power = {f.delta[dm[k]], f.delta[dm[k + 1]]};
+      const DoublePair exponential = {f.exp[l0], f.exp[l1]};
+      store_lanes(e.term_value.data() + k, load_lanes(tt.a_tau.data() + k) * delta_power * exponential);
+      const DoublePair lk = load_lanes(l + k);
+      const DoublePair lx = lk * DoublePair{e.g_delta_l[l0], e.g_delta_l[l1]};
+      const DoublePair q = load_lanes(d + k) - lx;
+      const DoublePair f2 = q * (q - one) - lk * lx;
+      store_lanes(df.first.data() + k, q);
+      store_lanes(df.second.data() + k, f2);
+      if constexpr (third)
+        store_lanes(df.third.data() + k, (q - two) * f2 - lk * lx * (two * q - one + lk));
+    }
+    for (; k < ne; ++k) {
+      const int il = lm[k];
+      e.term_value[k] = tt.a_tau[k] * f.delta[dm[k]] * f.exp[il];
+      const double lk = m.dlif[s][k], lx = lk * e.g_delta_l[il], q = m.difeq[s][k] - lx;
+      const double f2 = second_delta_factor(lk, lx, q);
+      df.first[k] = q;
+      df.second[k] = f2;
+      if constexpr (third) df.third[k] = third_delta_factor(lk, lx, q, f2);
+    }
+#else
+    for (int k = 0; k < ne; ++k) {
+      const int il = lm[k];
+      e.term_value[k] = tt.a_tau[k] * f.delta[dm[k]] * f.exp[il];
+      const double lk = m.dlif[s][k], lx = lk * e.g_delta_l[il], q = m.difeq[s][k] - lx;
+      const double f2 = second_delta_factor(lk, lx, q);
+      df.first[k] = q;
+      df.second[k] = f2;
+      if constexpr (third) df.third[k] = third_delta_factor(lk, lx, q, f2);
+    }
+#endif
+    double s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    for (int i = 0; i < ne; ++i) {
+      const double v = e.term_value[i];
+      alphar += v;
+      s1 += v * df.first[i];
+      s2 += v * df.second[i];
+      if constexpr (third) s3 += v * df.third[i];
     }
     df.sum[1] = s1;
     df.sum[2] = s2;
     if constexpr (third) df.sum[3] = s3;
     e.delta_factors_ready = Set;
+    return alphar;
   }
-  return alphar;
 }
 
 // The evaluations stay out of line, so that a cache hit remains a short call. The delta
