@@ -32,8 +32,10 @@ constexpr double kHighestExponent = 100.0;
 constexpr double kExponentTolerance = 1e-20;  // l taken as 0, 1, 2, 3 or 4 within this
 constexpr double kNearOne = 1e-10;  // closest approach of a non-analytic term to tau, delta = 1
 
-// Cells of the supported pairs (itau, idel), cell = 4 itau + idel.
-constexpr unsigned kSupportedCells = 0x177Fu;
+using feq::cell_of;
+using feq::kFirstAndSecond;
+using feq::kSupportedCells;
+using feq::kThird;
 
 int normal_count(const FeqModelData& m, int s) {
   return std::clamp(m.ntermf[s], 0, kMaxFeqTerms);
@@ -113,10 +115,8 @@ double term_from_exponent(double a, double e) {
 }
 
 // The power and exponential terms' share of a pair is summed at its first request; the
-// special terms are added to it. The delta factors of the terms (first and second orders
-// together, the third alone or with them) are formed once per refresh, when a pair first
-// needs them.
-enum DeltaFactorSet : unsigned { kFirstAndSecond = 1u, kThird = 2u };
+// special terms are added to it. The delta factors of the terms are formed once per refresh,
+// when a pair first needs them.
 struct DeltaFactors {
   FeqTermValues first, second, third;
   std::array<double, 4> sum{};  // of T_k times each order, index the order
@@ -1333,51 +1333,22 @@ bool refused(int icomp, double tau, double delta) {
   return delta <= kMinDelta || !(tau > 0.0) || !SlotArray<int>::valid(icomp);
 }
 
-// The delta factors that a pair of delta order idel is formed from.
-unsigned delta_factor_set(int idel) {
-  return idel == 3 ? kFirstAndSecond | kThird : idel >= 1 ? kFirstAndSecond : 0u;
-}
-
-bool supported(int itau, int idel) {
-  return itau >= 0 && idel >= 0 && itau <= 3 && idel <= 3 &&
-         ((kSupportedCells >> (4 * itau + idel)) & 1u) != 0;
-}
-
-// The cell of a pair, -1 where none is supported: one unsigned test per order.
-int cell_of(int itau, int idel) {
-  const bool in_table = static_cast<unsigned>(itau) <= 3u && static_cast<unsigned>(idel) <= 3u;
-  return in_table && ((kSupportedCells >> (4 * itau + idel)) & 1u) != 0 ? 4 * itau + idel : -1;
-}
-
-// delta_factor_set of the delta order of a cell.
-constexpr std::array<unsigned, 4> kCellDeltaFactors{0u, kFirstAndSecond, kFirstAndSecond,
-                                                    kFirstAndSecond | kThird};
-
 }  // namespace
 
 double FEQ_RESIDUAL_HELMHOLTZ(int icomp, int itau, int idel, double tau, double delta) {
-  if (refused(icomp, tau, delta) || !supported(itau, idel)) return 0.0;
+  const int cell = cell_of(itau, idel);
+  if (refused(icomp, tau, delta) || cell < 0) return 0.0;
   bool kept = false;
   Slot slot = slot_of(icomp, kept);
-  move_to_state(slot, kept, tau, delta, delta_factor_set(idel));
-  return cell_value(slot, 4 * itau + idel);
+  move_to_state(slot, kept, tau, delta, feq::delta_factor_set(cell));
+  return cell_value(slot, cell);
 }
 
-void feq_residual_pairs(int icomp, double tau, double delta, const int* itau, const int* idel,
-                        int n, double* out) {
-  const bool none = refused(icomp, tau, delta);
-  if (none) {
+void feq_residual_cells(int icomp, double tau, double delta, const int* cells, int n,
+                        unsigned set, double* out) {
+  if (refused(icomp, tau, delta)) {
     for (int i = 0; i < n; ++i) out[i] = 0.0;
     return;
-  }
-  // The cell of each pair, -1 where none is supported, and the delta factors they need.
-  constexpr int kMostPairs = 16;
-  int cells[kMostPairs];
-  unsigned set = 0u;
-  for (int i = 0; i < n; ++i) {
-    const int cell = cell_of(itau[i], idel[i]);
-    if (i < kMostPairs) cells[i] = cell;
-    if (cell >= 0) set |= kCellDeltaFactors[cell & 3];
   }
   bool kept = false;
   Slot slot = slot_of(icomp, kept);
@@ -1385,9 +1356,20 @@ void feq_residual_pairs(int icomp, double tau, double delta, const int* itau, co
   // A third delta order among the pairs: all delta factors in one pass over the terms.
   if ((set & kThird) != 0u && slot.e->delta_factors_ready == 0u)
     form_delta_factors(slot, kFirstAndSecond | kThird);
-  for (int i = 0; i < n; ++i) {
-    const int cell = i < kMostPairs ? cells[i] : cell_of(itau[i], idel[i]);
-    out[i] = cell >= 0 ? cell_value(slot, cell) : 0.0;
+  for (int i = 0; i < n; ++i) out[i] = cells[i] >= 0 ? cell_value(slot, cells[i]) : 0.0;
+}
+
+void feq_residual_pairs(int icomp, double tau, double delta, const int* itau, const int* idel,
+                        int n, double* out) {
+  // In blocks: the delta factors all the pairs need are formed with the first block's state.
+  constexpr int kBlock = 16;
+  std::array<int, kBlock> cells{};
+  unsigned set = 0u;
+  for (int i = 0; i < n; ++i) set |= feq::delta_factor_set(cell_of(itau[i], idel[i]));
+  for (int start = 0; start < n; start += kBlock) {
+    const int count = std::min(kBlock, n - start);
+    for (int i = 0; i < count; ++i) cells[i] = cell_of(itau[start + i], idel[start + i]);
+    feq_residual_cells(icomp, tau, delta, cells.data(), count, set, out + start);
   }
 }
 

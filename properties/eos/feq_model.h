@@ -66,9 +66,37 @@ struct FeqEvaluationCache {
 VAPRON_LOCAL_TLS inline constinit thread_local FeqModelData feq_model_data;
 VAPRON_LOCAL_TLS inline constinit thread_local SavedState<FeqEvaluationCache> feq_evaluation_cache;
 
+namespace feq {
+
+// Cells of the supported pairs (itau, idel), cell = 4 itau + idel.
+inline constexpr unsigned kSupportedCells = 0x177Fu;
+// The delta factors of the terms that pairs need: the first and second orders together, the
+// third alone or with them.
+enum DeltaFactorSet : unsigned { kFirstAndSecond = 1u, kThird = 2u };
+
+// The cell of a pair, -1 where none is supported: one unsigned test per order.
+constexpr int cell_of(int itau, int idel) {
+  const bool in_table = static_cast<unsigned>(itau) <= 3u && static_cast<unsigned>(idel) <= 3u;
+  return in_table && ((kSupportedCells >> (4 * itau + idel)) & 1u) != 0 ? 4 * itau + idel : -1;
+}
+
+// The delta factors that the delta order of a cell (-1: none) is formed from.
+constexpr unsigned delta_factor_set(int cell) {
+  return cell < 0 ? 0u
+         : (cell & 3) == 3 ? kFirstAndSecond | kThird
+         : (cell & 3) >= 1 ? kFirstAndSecond
+                           : 0u;
+}
+
+}  // namespace feq
+
 // FEQ_RESIDUAL_HELMHOLTZ(icomp, itau[i], idel[i], tau, delta) into out[i], i < n, with one look
 // at the cache for the state.
 void feq_residual_pairs(int icomp, double tau, double delta, const int* itau, const int* idel,
                         int n, double* out);
+// The same for the cells of the pairs (feq::cell_of) and the union of their delta_factor_set:
+// for callers whose pairs are known where they are compiled.
+void feq_residual_cells(int icomp, double tau, double delta, const int* cells, int n,
+                        unsigned set, double* out);
 
 }  // namespace vapron

@@ -83,19 +83,25 @@ class Derivatives {
 Derivatives residual_by_branch(const State& s, std::initializer_list<Pair> pairs);
 // The same. Inline, so that the pairs of a component, mostly constants at the call, reach its
 // model with one dispatch and come back without a loop over a copied list.
-inline Derivatives residual(const State& s, std::initializer_list<Pair> pairs) {
+[[gnu::always_inline]] inline Derivatives residual(const State& s,
+                                                   std::initializer_list<Pair> pairs) {
   constexpr std::size_t kMost = 16;
   if (s.branch != Branch::component || pairs.size() > kMost) return residual_by_branch(s, pairs);
-  int itau[kMost], idel[kMost];
+  int itau[kMost], idel[kMost], cells[kMost];
   double v[kMost];
+  unsigned set = 0u;
   int n = 0;
+#pragma GCC unroll 16
   for (const Pair& p : pairs) {
     itau[n] = p.itau;
     idel[n] = p.idel;
+    cells[n] = feq::cell_of(p.itau, p.idel);
+    set |= feq::delta_factor_set(cells[n]);
     ++n;
   }
-  residual_component_pairs(s.slot, s.helmholtz, s.tau, s.delta, itau, idel, n, v);
+  residual_component_pairs(s.slot, s.helmholtz, s.tau, s.delta, itau, idel, cells, set, n, v);
   Derivatives a;
+#pragma GCC unroll 16
   for (int k = 0; k < n; ++k) a.at(itau[k], idel[k]) = v[k];
   return a;
 }

@@ -534,7 +534,9 @@ TEST_F(FeqEos, ANewStateOfTheCurrentPhaseTakesItsPlace) {
       SCOPED_TRACE(i);
       const Step& st = steps[i];
       EXPECT_EQ(feq(0, 1, st.tau, st.delta), fresh[i][1]);
-      if (st.all) EXPECT_EQ(all_pairs(st.tau, st.delta), fresh[i]);
+      if (st.all) {
+        EXPECT_EQ(all_pairs(st.tau, st.delta), fresh[i]);
+      }
     }
     // The vapour was kept through the liquid's moves.
     EXPECT_EQ(c.last_delta[1], 0.07);
