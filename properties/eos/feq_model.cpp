@@ -637,18 +637,28 @@ double power_term_values(const Slot& slot, const TauTables& tt, int ne) {
   } else {
     constexpr bool third = (Set & kThird) != 0u;
     DeltaFactors& df = e.delta_factors;
+    const auto one_term = [&](int k) {
+      const int il = lm[k];
+      e.term_value[k] = tt.a_tau[k] * f.delta[dm[k]] * f.exp[il];
+      const double lk = m.dlif[s][k], lx = lk * e.g_delta_l[il], q = m.difeq[s][k] - lx;
+      const double f2 = second_delta_factor(lk, lx, q);
+      df.first[k] = q;
+      df.second[k] = f2;
+      if constexpr (third) df.third[k] = third_delta_factor(lk, lx, q, f2);
+    };
+    int k = 0;
 #if defined(__GNUC__)
     // The values and the factors two terms at a time, each lane as the scalar expressions
     // form them; the sums then in the order of the terms, as before.
     const double* d = m.difeq[s].data();
     const double* l = m.dlif[s].data();
     const DoublePair one = {1.0, 1.0}, two = {2.0, 2.0};
-    int k = 0;
     for (; k + 2 <= ne; k += 2) {
       const int l0 = lm[k], l1 = lm[k + 1];
       const DoublePair delta_power = {f.delta[dm[k]], f.delta[dm[k + 1]]};
       const DoublePair exponential = {f.exp[l0], f.exp[l1]};
-      store_lanes(e.term_value.data() + k, load_lanes(tt.a_tau.data() + k) * delta_power * exponential);
+      const DoublePair value = load_lanes(tt.a_tau.data() + k) * delta_power * exponential;
+      store_lanes(e.term_value.data() + k, value);
       const DoublePair lk = load_lanes(l + k);
       const DoublePair lx = lk * DoublePair{e.g_delta_l[l0], e.g_delta_l[l1]};
       const DoublePair q = load_lanes(d + k) - lx;
@@ -658,26 +668,8 @@ double power_term_values(const Slot& slot, const TauTables& tt, int ne) {
       if constexpr (third)
         store_lanes(df.third.data() + k, (q - two) * f2 - lk * lx * (two * q - one + lk));
     }
-    for (; k < ne; ++k) {
-      const int il = lm[k];
-      e.term_value[k] = tt.a_tau[k] * f.delta[dm[k]] * f.exp[il];
-      const double lk = m.dlif[s][k], lx = lk * e.g_delta_l[il], q = m.difeq[s][k] - lx;
-      const double f2 = second_delta_factor(lk, lx, q);
-      df.first[k] = q;
-      df.second[k] = f2;
-      if constexpr (third) df.third[k] = third_delta_factor(lk, lx, q, f2);
-    }
-#else
-    for (int k = 0; k < ne; ++k) {
-      const int il = lm[k];
-      e.term_value[k] = tt.a_tau[k] * f.delta[dm[k]] * f.exp[il];
-      const double lk = m.dlif[s][k], lx = lk * e.g_delta_l[il], q = m.difeq[s][k] - lx;
-      const double f2 = second_delta_factor(lk, lx, q);
-      df.first[k] = q;
-      df.second[k] = f2;
-      if constexpr (third) df.third[k] = third_delta_factor(lk, lx, q, f2);
-    }
 #endif
+    for (; k < ne; ++k) one_term(k);
     double s1 = 0.0, s2 = 0.0, s3 = 0.0;
     for (int i = 0; i < ne; ++i) {
       const double v = e.term_value[i];

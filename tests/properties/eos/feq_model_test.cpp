@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -456,30 +457,39 @@ std::vector<double> all_pairs(double tau, double delta) {
   return v;
 }
 
+// A state asked for (0,1) first, a Gibbs-energy request, then, where `all`, for every pair.
+struct Step {
+  double tau, delta;
+  bool all = true;
+};
+
+// The cache's answers over the steps, each against a fresh evaluation of its state.
+void expect_fresh_answers(std::span<const Step> steps) {
+  std::vector<std::vector<double>> fresh;
+  for (const Step& st : steps) {
+    forget_saved_state();
+    fresh.push_back(all_pairs(st.tau, st.delta));
+  }
+  forget_saved_state();
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Step& st = steps[i];
+    EXPECT_EQ(feq(0, 1, st.tau, st.delta), fresh[i][1]);
+    if (st.all) {
+      EXPECT_EQ(all_pairs(st.tau, st.delta), fresh[i]);
+    }
+  }
+}
+
 TEST_F(FeqEos, TwoKeptStatesAnswerAsAFreshEvaluation) {
   // A saturation step's pattern: liquid and vapour at one tau, then both at the next tau, with
   // returns to states already seen; the special terms of CO2 and water included.
-  struct State {
-    double tau, delta;
-  };
-  const State sequence[] = {{1.2, 2.6},  {1.2, 0.05}, {1.2, 2.6},  {1.1, 2.4},  {1.1, 0.1},
-                            {1.2, 0.05}, {1.1, 2.4},  {1.1, 0.1},  {1.2, 2.6},  {1.1, 0.1}};
+  const Step sequence[] = {{1.2, 2.6},  {1.2, 0.05}, {1.2, 2.6},  {1.1, 2.4},  {1.1, 0.1},
+                           {1.2, 0.05}, {1.1, 2.4},  {1.1, 0.1},  {1.2, 2.6},  {1.1, 0.1}};
   for (const char* fixture : {"feq_r134a.dat", "feq_co2.dat", "feq_water.dat"}) {
     SCOPED_TRACE(fixture);
     load(fixture);
-    std::vector<std::vector<double>> fresh;
-    for (const State& st : sequence) {
-      forget_saved_state();
-      fresh.push_back(all_pairs(st.tau, st.delta));
-    }
-    forget_saved_state();
-    for (std::size_t i = 0; i < std::size(sequence); ++i) {
-      SCOPED_TRACE(i);
-      const State& st = sequence[i];
-      // A Gibbs-energy request first, then every pair.
-      EXPECT_EQ(feq(0, 1, st.tau, st.delta), fresh[i][1]);
-      EXPECT_EQ(all_pairs(st.tau, st.delta), fresh[i]);
-    }
+    expect_fresh_answers(sequence);
   }
 
   // A state within the tolerance of the other kept state, with the current state's tau tables:
@@ -512,10 +522,6 @@ TEST_F(FeqEos, ANewStateOfTheCurrentPhaseTakesItsPlace) {
   // current tau (whose tables the other state shares) and at a new one. The other state
   // still answers, also for pairs it had not formed, and every answer is a fresh
   // evaluation's.
-  struct Step {
-    double tau, delta;
-    bool all;  // every pair, else (0,1) alone
-  };
   const Step steps[] = {{1.2, 2.6, false},   {1.2, 0.05, false}, {1.2, 2.6, false},
                         {1.2, 2.5, false},   {1.2, 0.05, false}, {1.2, 2.5, false},
                         {1.25, 2.45, false}, {1.2, 0.05, true},  {1.2, 0.07, true},
@@ -523,24 +529,10 @@ TEST_F(FeqEos, ANewStateOfTheCurrentPhaseTakesItsPlace) {
   for (const char* fixture : {"feq_r134a.dat", "feq_co2.dat", "feq_water.dat"}) {
     SCOPED_TRACE(fixture);
     load(fixture);
-    std::vector<std::vector<double>> fresh;
-    for (const Step& st : steps) {
-      forget_saved_state();
-      fresh.push_back(all_pairs(st.tau, st.delta));
-    }
-    forget_saved_state();
-    const FeqEvaluationCache& c = *feq_evaluation_cache;
-    for (std::size_t i = 0; i < std::size(steps); ++i) {
-      SCOPED_TRACE(i);
-      const Step& st = steps[i];
-      EXPECT_EQ(feq(0, 1, st.tau, st.delta), fresh[i][1]);
-      if (st.all) {
-        EXPECT_EQ(all_pairs(st.tau, st.delta), fresh[i]);
-      }
-    }
+    expect_fresh_answers(steps);
     // The vapour was kept through the liquid's moves.
-    EXPECT_EQ(c.last_delta[1], 0.07);
-    EXPECT_EQ(c.other_delta[1], 2.3);
+    EXPECT_EQ(feq_evaluation_cache->last_delta[1], 0.07);
+    EXPECT_EQ(feq_evaluation_cache->other_delta[1], 2.3);
   }
 }
 
