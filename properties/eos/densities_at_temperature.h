@@ -37,9 +37,13 @@ struct Evaluations {
       if (e.known && e.d == d) return &e;
     return nullptr;
   }
-  void keep(double d, const frame::Derivatives& a) {
-    kept[static_cast<std::size_t>(next)] = {true, d, {a(0, 0), a(0, 1), a(0, 2), a(0, 3)}};
+  // The pairs (0, 0) to (0, 3) of a Helmholtz-branch state: kept, or evaluated and kept.
+  frame::Derivatives pairs_at(const frame::State& s) {
+    if (const Evaluated* e = find(s.d)) return e->derivatives();
+    const frame::Derivatives a = frame::residual(s, {{0, 0}, {0, 1}, {0, 2}, {0, 3}});
+    kept[static_cast<std::size_t>(next)] = {true, s.d, {a(0, 0), a(0, 1), a(0, 2), a(0, 3)}};
     next ^= 1;
+    return a;
   }
 };
 
@@ -82,8 +86,6 @@ class DensitiesAtTemperature {
   double pressure(double d);
 
  private:
-  frame::Derivatives pairs_at(const frame::State& s);
-
   double t_;
   const double* x_;
   density::Evaluations evaluations_;

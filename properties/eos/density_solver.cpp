@@ -56,20 +56,17 @@ struct PressureState {
   return {frame::pressure(s, a), s.r * s.t * frame::y_factor(a), d2p_drho2(s, a)};
 }
 
-// With shared parts that keep evaluations (the Helmholtz branches only), a density evaluated
-// before answers from its pairs, and a new one is kept with (0, 0) too, which every refresh
-// forms: the Gibbs energy at the same density then needs no model call.
-PressureState pressure_state(const frame::State& s, density::Evaluations* keep = nullptr) {
+// With the evaluations of one caller's solutions (the Helmholtz branches only), a density
+// evaluated before answers from its pairs, and a new one is kept with (0, 0) too, which every
+// refresh forms: the Gibbs energy at the same density then needs no model call.
+PressureState pressure_state(const frame::State& s, density::Evaluations* kept = nullptr) {
   if (frame::closed_forms(s)) {
     const frame::BwrValues b =
         frame::bwr_values(s, frame::kPressure | frame::kPressureDrho | frame::kPressureDrho2);
     return {b.p, b.pd, b.pdd};
   }
-  if (keep == nullptr) return pressure_state(s, frame::residual(s, {{0, 1}, {0, 2}, {0, 3}}));
-  if (const density::Evaluated* e = keep->find(s.d)) return pressure_state(s, e->derivatives());
-  const frame::Derivatives a = frame::residual(s, {{0, 0}, {0, 1}, {0, 2}, {0, 3}});
-  keep->keep(s.d, a);
-  return pressure_state(s, a);
+  return pressure_state(s, kept != nullptr ? kept->pairs_at(s)
+                                           : frame::residual(s, {{0, 1}, {0, 2}, {0, 3}}));
 }
 
 // dP/dD, d2P/dD2 and d2P/dT dD as ALL_PROPERTIES_TDX gives them (the mixed derivative is 0 for
@@ -481,20 +478,12 @@ void DensitiesAtTemperature::solve(double p, int kph, int kguess, double& d, int
   DensitySolver(t_, p, x_, kph, kguess, d, ierr, herr, shared_).run();
 }
 
-// The pairs (0, 0) to (0, 3) of a Helmholtz-branch state, kept or evaluated and kept: the
-// density steps that follow at the same density ask the others.
-frame::Derivatives DensitiesAtTemperature::pairs_at(const frame::State& s) {
-  if (const density::Evaluated* e = evaluations_.find(s.d)) return e->derivatives();
-  const frame::Derivatives a = frame::residual(s, {{0, 0}, {0, 1}, {0, 2}, {0, 3}});
-  evaluations_.keep(s.d, a);
-  return a;
-}
 
 double DensitiesAtTemperature::gibbs(double d) {
   if (!(t_ > 0.0)) return 0.0;
   const frame::State s = shared_.state_at(t_, d, x_);
   if (!frame::closed_forms(s)) {
-    const frame::Derivatives a = pairs_at(s);
+    const frame::Derivatives a = evaluations_.pairs_at(s);
     return frame::residual_gibbs(s, a(0, 0), a(0, 1));
   }
   double ar = 0.0, gd = 0.0;
@@ -505,7 +494,8 @@ double DensitiesAtTemperature::gibbs(double d) {
 double DensitiesAtTemperature::pressure(double d) {
   if (!(t_ > 0.0)) return 0.0;
   const frame::State s = shared_.state_at(t_, d, x_);
-  return frame::closed_forms(s) ? frame::pressure_of(s) : frame::pressure(s, pairs_at(s));
+  return frame::closed_forms(s) ? frame::pressure_of(s)
+                                : frame::pressure(s, evaluations_.pairs_at(s));
 }
 
 }  // namespace vapron

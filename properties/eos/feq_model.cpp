@@ -34,7 +34,6 @@ constexpr double kNearOne = 1e-10;  // closest approach of a non-analytic term t
 
 using feq::cell_of;
 using feq::kFirstAndSecond;
-using feq::kSupportedCells;
 using feq::kThird;
 
 int normal_count(const FeqModelData& m, int s) {
